@@ -1,0 +1,7 @@
+// The program takes no arguments: everything it needs is data.dat and tolvin.xm in the
+// current directory, and the answers given on the sound set-up screen.
+#include "driver/demo.h"
+
+int main() {
+    runDemo();
+}

@@ -1,0 +1,56 @@
+#include "gfxlib/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <termios.h>
+#include <unistd.h>
+
+void consolePrint(const char* text) {
+    // The PC text screen shows byte 254 as a small filled square; a UTF-8 terminal needs U+25A0.
+    const char* run = text;
+    for (const char* p = text; *p; ++p) {
+        if (static_cast<unsigned char>(*p) == 254) {
+            std::fwrite(run, 1, static_cast<std::size_t>(p - run), stdout);
+            std::fputs("\u25A0", stdout);
+            run = p + 1;
+        }
+    }
+    std::fputs(run, stdout);
+}
+
+void consolePrintf(const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    consolePrint(buffer);
+}
+
+void consoleFlush() {
+    std::fflush(stdout);
+}
+
+void consoleClear() {
+    if (isatty(STDOUT_FILENO)) {
+        std::fputs("\033[H\033[2J", stdout);
+        std::fflush(stdout);
+    }
+}
+
+void consoleWaitKey() {
+    consoleFlush();
+    termios saved{};
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios raw = saved;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    }
+    char key = 0;
+    [[maybe_unused]] const ssize_t got = read(STDIN_FILENO, &key, 1);
+    if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}

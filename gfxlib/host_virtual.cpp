@@ -1,0 +1,13 @@
+// Placeholder definitions until this subsystem lands; deleted by its real sources.
+#include <cstdlib>
+#include "gfxlib/host.h"
+
+bool host::displayOpen(int width, int height) { return {}; }
+void host::displayClose() {  }
+void host::frameShown() {  }
+void host::waitRetrace() {  }
+void host::idle() {  }
+void host::keySource(bool on) {  }
+bool host::startTimer(std::uint64_t periodNanoseconds, void (*routine)()) { return {}; }
+void host::stopTimer() {  }
+[[noreturn]] void host::exitProcess(int code) { std::exit(code); }

@@ -1,0 +1,24 @@
+#include "gfxlib/keyboard.h"
+
+#include "gfxlib/host.h"
+
+std::atomic<std::uint8_t> lastScanCode{0};
+std::atomic<std::uint8_t> keyDown[128];
+
+void keyboardInterrupt(std::uint8_t byte) {
+    lastScanCode.store(byte, std::memory_order_relaxed);
+    // Break codes and the 0xE0 prefix both clear the entry 128 below them.
+    if (byte < 128) {
+        keyDown[byte].store(1, std::memory_order_relaxed);
+    } else {
+        keyDown[byte - 128].store(0, std::memory_order_relaxed);
+    }
+}
+
+void installKeyboard() {
+    host::keySource(true);
+}
+
+void removeKeyboard() {
+    host::keySource(false);
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the unit and recorder tests, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the end-to-end tests of the real program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh
+
+jobs=$(nproc)
+status=0
+echo "== tests"
+ctest --test-dir build --output-on-failure -j "$jobs" || status=1
+
+echo "== tests under ASan and UBSan"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLVIN_SANITIZE=ON -DTOLVIN_WERROR=ON -DTOLVIN_BUILD_DATA=OFF >/dev/null
+cmake --build build-sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE demo || status=1
+
+if [ -x tests/e2e/run.sh ]; then
+  echo "== end-to-end tests of the real program"
+  tests/e2e/run.sh build || status=1
+fi
+
+if [ "$status" -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
+exit "$status"

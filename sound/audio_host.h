@@ -1,0 +1,35 @@
+// What the sound system needs of the machine: an output device that pulls mixed samples.
+// Defined by the real-time host (SDL2 audio) and by the recorder (virtual clock, WAV file).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace audiohost {
+
+struct Format {
+    int rate = 44100;       // frames per second
+    int channels = 2;       // 1 or 2
+    int bits = 16;          // 8 (unsigned) or 16 (signed, native order)
+};
+
+// Fills bytes of interleaved samples in the opened format; called from the audio side.
+using Fill = void (*)(void* out, std::size_t bytes);
+
+// The host's playback devices, by name, for the set-up screen.
+std::vector<std::string> deviceNames();
+
+// How the recorder answers the set-up screen: 0 ask the user, 1 accept the defaults, -1 cancel.
+int scriptedSetup();
+
+// Opens device (an index of deviceNames, or -1 for "No sound", which still pulls samples in
+// real time so the song and its sync marks go on). False with a message when it cannot.
+bool open(int device, const Format& format, Fill fill, std::string* error);
+void close();
+
+// Holds the fill routine off while the caller changes what it reads.
+void lock();
+void unlock();
+
+}  // namespace audiohost

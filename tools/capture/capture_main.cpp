@@ -1,0 +1,6 @@
+// tolvin-capture: runs the demo on the virtual clock.
+#include "driver/demo.h"
+
+int main() {
+    runDemo();
+}
