@@ -2,6 +2,7 @@
 #include <xmp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -208,6 +209,63 @@ TEST_F(PlayerTest, ARateThePlayerRefusesIsAnErrorWithAMessage) {
     EXPECT_FALSE(playerStart(&testPlayer, song.context, &song.marks, {1000, 2, 16}, true, 64, &error));
     EXPECT_NE(error.find("1000 Hz"), std::string::npos) << error;
     EXPECT_FALSE(playerPlaying(&testPlayer));
+}
+
+}  // namespace
+
+namespace {
+
+// The square wave held for a whole pattern, for levels and formats.
+xmtest::Song toneSong() {
+    xmtest::Song song;
+    song.channels = 2;
+    song.squareWave = true;
+    xmtest::Pattern pattern;
+    pattern.rows = 64;
+    pattern.at(0, 0, 2) = {49, 1, 0, 0, 0};
+    song.patterns = {pattern};
+    return song;
+}
+
+// Root mean square of the rendered samples, on the 16-bit scale whatever the format.
+double renderedLevel(const audiohost::Format& format, int volume) {
+    LoadedSong song(toneSong());
+    std::string error;
+    if (!playerStart(&testPlayer, song.context, &song.marks, format, false, volume, &error)) return -1;
+    const std::vector<std::uint8_t> bytes = pull(static_cast<std::uint64_t>(format.rate), format);
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += format.bits / 8) {
+        const double sample = format.bits == 8 ? (bytes[i] - 128) * 256.0
+                                                : static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8);
+        sum += sample * sample;
+        ++count;
+    }
+    return std::sqrt(sum / static_cast<double>(count));
+}
+
+TEST_F(PlayerTest, LevelsFollowTheMusicVolumeInEveryFormat) {
+    const double full = renderedLevel({44100, 2, 16}, 64);
+    ASSERT_GT(full, 1000.0);
+    // libxmp mixes 8-bit and mono itself; each format keeps the level of 16-bit stereo.
+    struct Case {
+        audiohost::Format format;
+        int volume;
+        double expected;
+    } cases[] = {
+        {{44100, 2, 16}, 32, full / 2},
+        {{44100, 2, 16}, 16, full / 4},
+        {{44100, 2, 16}, 0, 0},
+        {{44100, 2, 16}, 200, full},   // volumes past 64 stay at full
+        {{44100, 2, 8}, 64, full},
+        {{44100, 1, 16}, 64, full},
+        {{22050, 1, 8}, 64, full},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(renderedLevel(c.format, c.volume), c.expected, full * 0.02)
+            << c.format.rate << " Hz " << c.format.bits << " bits " << c.format.channels
+            << " channels, volume " << c.volume;
+    }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct Song {
     std::vector<std::uint8_t> orders{0};
     std::vector<Pattern> patterns;
     bool packed = true;   // flag-byte cells, or five plain bytes per cell
+    bool squareWave = false;   // instrument 1: a looped full-scale 8-bit square wave
 };
 
 inline void put16(std::vector<std::uint8_t>* out, int value) {
@@ -70,6 +71,37 @@ inline std::vector<std::uint8_t> packCells(const Song& song, const Pattern& patt
     return data;
 }
 
+// One instrument with one sample: 32 bytes high, 32 low, looped, full volume, centre panning.
+inline void putSquareWaveInstrument(std::vector<std::uint8_t>* out) {
+    constexpr int length = 64;
+    put32(out, 263);
+    putText(out, "square", 22);
+    out->push_back(0);
+    put16(out, 1);
+    put32(out, 40);
+    putText(out, "", 96 + 48 + 48);     // every note on sample 0, no envelopes
+    putText(out, "", 14);               // envelope counts and loops, types, vibrato
+    put16(out, 0);                      // fadeout
+    putText(out, "", 22);
+    put32(out, length);
+    put32(out, 0);
+    put32(out, length);
+    out->push_back(64);
+    out->push_back(0);
+    out->push_back(1);                  // forward loop, 8-bit
+    out->push_back(128);
+    out->push_back(0);
+    out->push_back(0);
+    putText(out, "square", 22);
+    // Sample bytes are stored as differences from the previous one.
+    std::uint8_t previous = 0;
+    for (int i = 0; i < length; ++i) {
+        const std::uint8_t value = i < length / 2 ? 0x7F : 0x81;
+        out->push_back(static_cast<std::uint8_t>(value - previous));
+        previous = value;
+    }
+}
+
 inline std::vector<std::uint8_t> write(const Song& song) {
     std::vector<std::uint8_t> out;
     putText(&out, "Extended Module: ", 17);
@@ -82,7 +114,7 @@ inline std::vector<std::uint8_t> write(const Song& song) {
     put16(&out, song.restart);
     put16(&out, song.channels);
     put16(&out, static_cast<int>(song.patterns.size()));
-    put16(&out, 0);   // instruments
+    put16(&out, song.squareWave ? 1 : 0);   // instruments
     put16(&out, 1);   // linear frequency table
     put16(&out, song.speed);
     put16(&out, song.bpm);
@@ -95,6 +127,7 @@ inline std::vector<std::uint8_t> write(const Song& song) {
         put16(&out, static_cast<int>(data.size()));
         out.insert(out.end(), data.begin(), data.end());
     }
+    if (song.squareWave) putSquareWaveInstrument(&out);
     return out;
 }
 
