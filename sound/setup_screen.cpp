@@ -84,6 +84,7 @@ struct RawTerminal {
         // Keys one by one, without echo; Ctrl+C still raises SIGINT, which restores first.
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
         raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR);
+        raw.c_cc[VSUSP] = _POSIX_VDISABLE;   // a stopped menu would leave the terminal raw
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         terminalFd = inputFd;
@@ -278,7 +279,9 @@ int parseSetupAnswer(const std::string& line, int deviceCount, SoundSettings* se
             chosen.format.channels = mode->channels;
             continue;
         }
-        const bool digits = word.size() <= 6 && std::all_of(word.begin(), word.end(), ::isdigit);
+        const bool digits = word.size() <= 6 && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+            return c >= '0' && c <= '9';
+        });
         const int number = digits ? std::stoi(word) : -1;
         if (std::find(std::begin(setupRates), std::end(setupRates), number) != std::end(setupRates)) {
             chosen.format.rate = number;

@@ -39,6 +39,7 @@ constexpr std::int32_t maximumTimerRate = 1000000;   // 1 kHz, in thousandths of
 
 SoundSettings settings;
 bool outputOpen = false;
+audiohost::Format outputFormat;   // what soundInit opened
 Player player;
 SoundModule* playingModule = nullptr;
 std::int32_t playHandle = 0;        // the handle of what plays, 0 when nothing does
@@ -132,9 +133,10 @@ void soundStartup() {
 int soundInit() {
     if (outputOpen) return 1;
     if (settings.device == -2) settings.device = audiohost::deviceNames().empty() ? -1 : 0;
-    player.format = settings.format;
+    outputFormat = settings.format;
+    player.format = outputFormat;
     std::string error;
-    if (!audiohost::open(settings.device, settings.format, fillAudio, &error)) {
+    if (!audiohost::open(settings.device, outputFormat, fillAudio, &error)) {
         setSoundError(soundErrDevice, "Cannot open the sound output" +
                                           (error.empty() ? std::string() : ": " + error));
         return 0;
@@ -215,7 +217,7 @@ std::int32_t soundPlayModule(SoundModule* module, int loop) {
     }
     std::string error;
     audiohost::lock();
-    const bool started = playerStart(&player, found->context, &found->marks, settings.format,
+    const bool started = playerStart(&player, found->context, &found->marks, outputFormat,
                                      loop != 0, musicVolume, &error);
     audiohost::unlock();
     if (!started) {
