@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kob_writer.h"
+#include "engine_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kob_writer.h"
+#include "engine_fixture.h"
 
 namespace {
 

@@ -1,19 +1,17 @@
-// Builds KOB object chunks for the engine's tests, and the engine state they run in.
+// Builds KOB object chunks and simple models for the engine's tests and benchmarks.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "effects/tables.h"
 #include "engine3d/engine.h"
-#include "gfxlib/video.h"
 
 namespace kob {
 
@@ -70,14 +68,13 @@ inline std::vector<std::uint8_t> chunk(const Model& model) {
 // A temporary file that holds some bytes and goes away with the test.
 struct TempFile {
     std::string path;
+    bool written = false;
     explicit TempFile(const std::vector<std::uint8_t>& bytes) {
-        char name[] = "/tmp/tolvin-kob-XXXXXX";
-        const int fd = mkstemp(name);
+        std::string name = (std::filesystem::temp_directory_path() / "tolvin-kob-XXXXXX").string();
+        const int fd = mkstemp(name.data());
         path = name;
         if (fd >= 0) {
-            if (!bytes.empty()) {
-                EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-            }
+            written = bytes.empty() || write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
             close(fd);
         }
     }
@@ -136,6 +133,42 @@ inline Model cube(double s) {
     return m;
 }
 
+// Torus around the y axis: rings around the tube and steps around the axis, two triangles a
+// quad, outward normals; texture coordinates run once around in both directions.
+inline Model torus(double ringRadius, double tubeRadius, int ring, int tube) {
+    Model m;
+    for (int i = 0; i < ring; ++i) {
+        for (int j = 0; j < tube; ++j) {
+            const double a = 2 * M_PI * i / ring, b = 2 * M_PI * j / tube;
+            m.vertices.push_back({(ringRadius + tubeRadius * std::cos(b)) * std::cos(a), tubeRadius * std::sin(b),
+                                  (ringRadius + tubeRadius * std::cos(b)) * std::sin(a)});
+            m.vertexNormals.push_back({std::cos(a) * std::cos(b), std::sin(b), std::sin(a) * std::cos(b)});
+        }
+    }
+    const auto id = [&](int i, int j) { return static_cast<std::uint16_t>((i % ring) * tube + j % tube); };
+    const auto uv = [](int k, int n) { return static_cast<std::uint8_t>(k * 255 / n); };
+    for (int i = 0; i < ring; ++i) {
+        for (int j = 0; j < tube; ++j) {
+            const std::uint16_t q[4] = {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)};
+            for (int t = 0; t < 2; ++t) {
+                const std::uint16_t a = q[0], b = q[t + 1], c = q[t + 2];
+                // The face normal: the mean of its corners' normals, made unit.
+                Vec3 n{0, 0, 0};
+                for (std::uint16_t k : {a, b, c}) {
+                    n.x += m.vertexNormals[k].x;
+                    n.y += m.vertexNormals[k].y;
+                    n.z += m.vertexNormals[k].z;
+                }
+                const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+                Triangle tri{a, b, c, {n.x / len, n.y / len, n.z / len},
+                             {uv(i, ring), uv(j, tube), uv(i + 1, ring), uv(j + t, tube), uv(i + t, ring), uv(j + 1, tube)}};
+                m.triangles.push_back(tri);
+            }
+        }
+    }
+    return m;
+}
+
 // The angle tables the engine's rotations read; filled here if the engine start left them empty.
 inline void ensureAngleTables() {
     if (AngleCos[0] == 1.0) return;
@@ -144,54 +177,5 @@ inline void ensureAngleTables() {
         AngleCos[i] = std::cos(M_PI * i / 128.0);
     }
 }
-
-// A fresh engine and the 320 x 200 screen for every test.
-class EngineTest : public ::testing::Test {
-protected:
-    void SetUp() override { start(4, 64, 1); }
-    void TearDown() override {
-        engineRelease();
-        backBuffer = nullptr;
-    }
-
-    void start(std::int32_t objects, std::int32_t polygons, std::int32_t lights) {
-        engineRelease();
-        ASSERT_EQ(engineInit(objects, polygons, lights), 0);
-        ensureAngleTables();
-        focalLength = 256;
-        useScreen();
-        clearScreen(0);
-        cameraInit(&camera);
-    }
-
-    // Loads a model into a slot and reports the loader's code.
-    ErrorCode load(const Model& model, std::int32_t slot) {
-        TempFile file(chunk(model));
-        return loadObject(file.path.c_str(), slot, 0);
-    }
-
-    // The 320 x 200 geometry a mode 13h start gives, over a buffer of the test's own.
-    void useScreen() {
-        screen.assign(64000, 0);
-        backBuffer = screen.data();
-        screenWidth = 320;
-        screenHeight = 200;
-        bytesPerLine = 320;
-        screenSize = 64000;
-        for (int y = 0; y < 200; ++y) rowOffset[y] = y * 320;
-        clipLeft = 0;
-        clipTop = 0;
-        clipRight = 319;
-        clipBottom = 199;
-        centerX = 160;
-        centerY = 100;
-    }
-
-    void clearScreen(std::uint8_t value) { std::memset(backBuffer, value, static_cast<std::size_t>(screenSize)); }
-    std::uint8_t pixel(int x, int y) const { return backBuffer[rowOffset[y] + x]; }
-
-    Camera camera{};
-    std::vector<std::uint8_t> screen;
-};
 
 }  // namespace kob

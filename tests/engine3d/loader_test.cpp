@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gfxlib/errors.h"
-#include "kob_writer.h"
+#include "engine_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kob_writer.h"
+#include "engine_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "kob_writer.h"
+#include "engine_fixture.h"
 
 namespace {
 
