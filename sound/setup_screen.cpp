@@ -193,7 +193,7 @@ void drawMenu(int fd, const Menu& menu) {
         lines = size.ws_row;
     }
     const int left = std::max(1, (columns - boxWidth - 2) / 2 + 1);
-    const int top = std::max(1, (lines - 12) / 2 + 1);
+    const int top = std::max(1, (lines - 8) / 2 + 1);
     std::ostringstream screen;
     auto at = [&](int line) { screen << "\033[" << top + line << ';' << left << 'H'; };
     auto row = [&](int line, const std::string& text, int visibleWidth, const char* style = "") {
