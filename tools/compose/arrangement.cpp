@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string_view>
 
 #include "tools/compose/cue_sheet.h"
@@ -249,7 +250,6 @@ void riserInto(SongGrid* g, int end, int rows, double seconds, int volume) {
     const double skip = std::max(0.0, 3.7 - seconds);
     const int offset = std::clamp(static_cast<int>(skip * SynthRate / 256.0), 0, 255);
     if (offset > 0) putEffect(g, start, RiserChannel, 0x09, offset);
-    putKeyOff(g, end, RiserChannel);
 }
 
 // Two-octave climbing arpeggio of the chord, every `step` rows, bouncing left and right.
@@ -298,9 +298,15 @@ constexpr std::string_view FlightBell[] = {
     "g#5 . . . . . . . . . . . b5 . . .", "e5 . . . . . . . . . . . . . . -",
 };
 
+// A written bar must fill its sixteen rows; a miscounted line stops the composer.
+void playBar(SongGrid* g, int row, int channel, Instrument instrument, std::string_view line, int volume, int transpose) {
+    if (playLine(g, row, channel, instrument, line, volume, transpose) != RowsPerBar)
+        throw std::logic_error("a bar line does not fill 16 rows: " + std::string(line));
+}
+
 void hookBar(SongGrid* g, int row, int bar, int volume, int transpose) {
     const bool answer = bar % 8 == 7;
-    playLine(g, row, LeadChannel, Lead, answer ? HookAnswer : HookBars[bar % 4], volume, transpose);
+    playBar(g, row, LeadChannel, Lead, answer ? HookAnswer : HookBars[bar % 4], volume, transpose);
 }
 
 // ---- sections ---------------------------------------------------------------------------
@@ -387,7 +393,7 @@ void writeSpinning(SongGrid* g, const Section& s) {
 }
 
 // The full groove: drums, bass, pad, arpeggio, and the hook once the beat has settled.
-void fullBar(SongGrid* g, int bar, const Chord& c, int b, bool withCrash) {
+void fullBar(SongGrid* g, int bar, const Chord& c, bool withCrash) {
     if (withCrash) crash(g, bar, 46);
     kicks(g, bar, false, 60);
     claps(g, bar, 42);
@@ -395,7 +401,6 @@ void fullBar(SongGrid* g, int bar, const Chord& c, int b, bool withCrash) {
     openHats(g, bar, 26);
     bassOffbeats(g, bar, c, 50);
     padChord(g, bar, c, 28);
-    (void)b;
 }
 
 void writeGroove(SongGrid* g, const Section& s) {
@@ -416,7 +421,7 @@ void writeGroove(SongGrid* g, const Section& s) {
             }
             continue;
         }
-        fullBar(g, bar, c, b, b % 8 == 0);
+        fullBar(g, bar, c, b % 8 == 0);
         arpeggio(g, bar, RowsPerBar, c, b < 8 ? 2 : 1, b < 8 ? 30 : 24);
         if (b >= 8) hookBar(g, bar, b, 46, 0);
         if (b >= 28 && b % 2 == 0) playLine(g, bar, BellChannel, Bell, b % 4 == 0 ? "e6 . . . . . . . c6" : "d6 . . . . . . . b5", 26, 0);
@@ -438,7 +443,7 @@ void writeTravel(SongGrid* g, const Section& s) {
         bassRolling(g, bar, c, 46);
         if (b % 2 == 0) padChord(g, bar, c, 28);
         arpeggio(g, bar, RowsPerBar, c, 1, 34);
-        playLine(g, bar, BellChannel, Bell, FlightBell[b % 8], 40, 0);
+        playBar(g, bar, BellChannel, Bell, FlightBell[b % 8], 40, 0);
     }
     snareRoll(g, s.firstRow + s.rows, 4, 1, 24, 44);
 }
@@ -456,7 +461,7 @@ void writeBuild(SongGrid* g, const Section& s) {
         bassOffbeats(g, bar, c, 46);
         padChord(g, bar, c, 30);
         arpeggio(g, bar, RowsPerBar, c, 1, 26);
-        if (b >= 4) playLine(g, bar, LeadChannel, Lead, ThemeBars[b % 4], 36, 0);
+        if (b >= 4) playBar(g, bar, LeadChannel, Lead, ThemeBars[b % 4], 36, 0);
         if (b >= n - 4 && b < n - 2) snareRoll(g, bar + RowsPerBar, RowsPerBar, 4, 18 + 6 * (b - n + 4), 30 + 6 * (b - n + 4));
         if (b >= n - 2) snareRoll(g, bar + RowsPerBar, RowsPerBar, b == n - 1 ? 1 : 2, 30, 52);
     }
@@ -469,10 +474,15 @@ void writePeak(SongGrid* g, const Section& s) {
     const int r = s.firstRow;
     const Chord am = progression("Am")[0];
     crash(g, r, 56);
-    fullBar(g, r, am, 0, false);
-    if (s.rows > RowsPerBar) fullBar(g, r + RowsPerBar, progression("F")[0], 1, false);
-    hookBar(g, r, 0, 50, 0);
-    if (s.rows > RowsPerBar) hookBar(g, r + RowsPerBar, 1, 50, 0);
+    fullBar(g, r, am, false);
+    if (s.rows > RowsPerBar) fullBar(g, r + RowsPerBar, progression("F")[0], false);
+    hookBar(g, r, 0, 52, 0);
+    playBar(g, r, BellChannel, Bell, HookBars[0], 30, 12);
+    openHats(g, r, 30);
+    if (s.rows > RowsPerBar) {
+        hookBar(g, r + RowsPerBar, 1, 52, 0);
+        playBar(g, r + RowsPerBar, BellChannel, Bell, HookBars[1], 30, 12);
+    }
     arpeggio(g, r, s.rows, am, 1, 28);
     const int rollRows = std::min(8, s.rows / 2);
     snareRoll(g, r + s.rows, rollRows, 1, 30, 56);
@@ -483,52 +493,80 @@ void writePeak(SongGrid* g, const Section& s) {
     putKeyOff(g, r + s.rows - 1, LeadChannel);
 }
 
+// About ninety seconds under the text panel, so it travels: the melody on a bell, then on the
+// lead with the band coming in, a breakdown that lifts the key a whole tone, the hook in the
+// new key, and a cadence that brings the key home for the hook's last round.
+enum class MelodicRole { Afterglow, Settling, Band, Breakdown, LiftedHook, Cadence, FinalHook };
+
+MelodicRole melodicRole(int bar, int bars, int* themeBar) {
+    const int finalStart = std::max(0, bars - 8);
+    if (bar >= finalStart) {
+        *themeBar = bar - finalStart;
+        return MelodicRole::FinalHook;
+    }
+    if (bar >= finalStart / 8 * 8) {  // a short phrase before the end: the theme's closing bars
+        *themeBar = bar - finalStart + 8;
+        return MelodicRole::Cadence;
+    }
+    *themeBar = bar % 8;
+    static constexpr MelodicRole Order[] = {MelodicRole::Afterglow, MelodicRole::Settling, MelodicRole::Band,
+                                            MelodicRole::Breakdown, MelodicRole::LiftedHook};
+    const int phrase = bar / 8;
+    return phrase < 5 ? Order[phrase] : Order[2 + (phrase - 2) % 3];
+}
+
 void writeMelodic(SongGrid* g, const Section& s) {
     const std::vector<Chord> theme = progression("F G Am Am Dm G C E");
     const int n = s.bars();
     for (int b = 0; b < n; ++b) {
         const int bar = s.firstRow + b * RowsPerBar;
-        const int phrase = b / 8;
-        const int within = b % 8;
-        // The middle of the section climbs a whole tone; the last phrase comes home.
-        const int lift = (phrase >= 3 && phrase <= 5 && b < n - 8) ? 2 : 0;
-        const bool hookPhrase = phrase == 4 || b >= n - 8;
-        const Chord c = transposed(hookPhrase ? mainChords()[within % 4] : theme[within], lift);
-        switch (hookPhrase ? 4 : std::min(phrase, 5)) {
-            case 0:  // the flash's afterglow: pad and bell
+        int within = 0;
+        const MelodicRole role = melodicRole(b, n, &within);
+        const bool lifted = role == MelodicRole::Breakdown || role == MelodicRole::LiftedHook;
+        const int lift = lifted ? 2 : 0;
+        const bool hook = role == MelodicRole::LiftedHook || role == MelodicRole::FinalHook;
+        const Chord c = transposed(hook ? mainChords()[within % 4] : theme[within], lift);
+        switch (role) {
+            case MelodicRole::Afterglow:  // the flash fades: pad and bell
                 if (b == 0) crash(g, bar, 50), putNote(g, bar, KickChannel, 60, Kick, 60);
                 padChord(g, bar, c, 34);
                 bassLong(g, bar, c, 40);
-                playLine(g, bar, BellChannel, Bell, ThemeBars[within], 42, lift);
+                playBar(g, bar, BellChannel, Bell, ThemeBars[within], 42, lift);
                 break;
-            case 1:
+            case MelodicRole::Settling:
                 kicks(g, bar, false, 50);
                 closedHats(g, bar, 2, 24);
                 bassOffbeats(g, bar, c, 42);
                 padChord(g, bar, c, 30);
-                playLine(g, bar, LeadChannel, Lead, ThemeBars[within], 40, lift);
+                playBar(g, bar, LeadChannel, Lead, ThemeBars[within], 40, lift);
                 break;
-            case 3:  // breakdown, already in the new key
+            case MelodicRole::Breakdown:
                 padChord(g, bar, c, 36);
                 bassLong(g, bar, c, 42);
                 arpeggio(g, bar, RowsPerBar, c, 1, 30);
-                playLine(g, bar, BellChannel, Bell, ThemeBars[within], 44, lift);
+                playBar(g, bar, BellChannel, Bell, ThemeBars[within], 44, lift);
                 if (within == 7) {
                     snareRoll(g, bar + RowsPerBar, RowsPerBar, 1, 16, 50);
                     riserInto(g, bar + RowsPerBar, RowsPerBar, RowsPerBar * rowSeconds(s.unitBpm[b]), 46);
                 }
                 break;
-            case 4:
-                fullBar(g, bar, c, b, within == 0);
+            case MelodicRole::LiftedHook:
+            case MelodicRole::FinalHook:
+                fullBar(g, bar, c, within == 0);
                 arpeggio(g, bar, RowsPerBar, c, 1, 24);
                 hookBar(g, bar, within, 46, lift);
+                if (role == MelodicRole::FinalHook && within % 2 == 1)
+                    playLine(g, bar, BellChannel, Bell, ". . . . . . . . e6", 24, 0);
                 break;
-            default:  // 2 and 5: the full band under the long melody
-                fullBar(g, bar, c, b, within == 0);
+            case MelodicRole::Band:
+            case MelodicRole::Cadence:
+            {
+                int previous = 0;
+                const bool opensPhrase = b == 0 || melodicRole(b - 1, n, &previous) != role || within == 0;
+                fullBar(g, bar, c, opensPhrase);
+            }
                 arpeggio(g, bar, RowsPerBar, c, 2, 28);
-                playLine(g, bar, LeadChannel, Lead, ThemeBars[within], 46, lift);
-                if (phrase == 5 && within % 2 == 1)
-                    playLine(g, bar, BellChannel, Bell, ". . . . . . . . e6 . . . . . . .", 24, lift);
+                playBar(g, bar, LeadChannel, Lead, ThemeBars[within], 46, lift);
                 break;
         }
     }
@@ -561,7 +599,7 @@ void writeOutro(SongGrid* g, const Section& s) {
             hookBar(g, bar, b, 34, 0);
         } else {
             bassLong(g, bar, c, 36);
-            playLine(g, bar, BellChannel, Bell, ThemeBars[b % 4 + 4 * ((b / 4) % 2)], 36, 0);
+            playBar(g, bar, BellChannel, Bell, ThemeBars[b % 4 + 4 * ((b / 4) % 2)], 36, 0);
         }
     }
 }
@@ -609,7 +647,14 @@ bool composeSong(ComposedSong* song, std::string* error) {
 
     SongGrid grid;
     grid.grow(sections.back().firstRow + sections.back().rows);
-    for (const Section& s : sections) writeSection(&grid, s);
+    for (const Section& s : sections) {
+        grid.windowBegin = s.firstRow;
+        grid.windowEnd = s.firstRow + s.rows;
+        writeSection(&grid, s);
+        putKeyOff(&grid, s.firstRow, LeadChannel);  // no held lead note outlives its section
+    }
+    grid.windowBegin = 0;
+    grid.windowEnd = grid.rows;
     writeEcho(&grid);
 
     // Control channels: the marks, and every change of tempo at the start of its unit.

@@ -309,10 +309,10 @@ std::vector<XmInstrument> synthesiseInstruments() {
     std::vector<XmInstrument> all;
     all.push_back(oneShot("kick", kick(), 64, 128));
     all.push_back(oneShot("snare", snare(), 46, 120));
-    all.push_back(oneShot("clap", clap(), 44, 136));
+    all.push_back(oneShot("clap", clap(), 54, 136));
     all.push_back(oneShot("closed hat", metal(0.12, 0.022, 0xA77u, 0.45), 30, 160));
     all.push_back(oneShot("open hat", metal(0.6, 0.22, 0xB88u, 0.45), 26, 160));
-    all.push_back(oneShot("crash", crash(), 34, 100));
+    all.push_back(oneShot("crash", crash(), 44, 100));
     all.push_back(oneShot("riser", riser(), 36, 128));
     all.push_back(bass());
     all.push_back(pad());

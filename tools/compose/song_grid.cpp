@@ -7,7 +7,9 @@
 
 namespace {
 
-bool inside(const SongGrid* grid, int row) { return row >= 0 && row < grid->rows; }
+bool inside(const SongGrid* grid, int row) {
+    return row >= std::max(0, grid->windowBegin) && row < std::min(grid->rows, grid->windowEnd);
+}
 
 int parseNote(std::string_view token) {
     static constexpr int PitchClass[] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g

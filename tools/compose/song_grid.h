@@ -31,9 +31,14 @@ enum Channel : int {
 struct SongGrid {
     int rows = 0;
     std::vector<XmCell> cells;  // rows x ChannelCount
+    // The rows that the section being written owns; notes outside them are dropped, so a
+    // phrase longer than its section cannot spill into the next.
+    int windowBegin = 0;
+    int windowEnd = 0;
 
     void grow(int more) {
         rows += more;
+        windowEnd = rows;
         cells.resize(static_cast<std::size_t>(rows) * ChannelCount);
     }
     XmCell& at(int row, int channel) { return cells[static_cast<std::size_t>(row) * ChannelCount + channel]; }
@@ -42,8 +47,7 @@ struct SongGrid {
 // Pitches are MIDI note numbers in the arrangement (60 = middle C); the grid stores XM notes.
 constexpr int xmNoteFromMidi(int midi) { return midi - 11; }
 
-// A note with its volume (0..64); rows outside the grid are ignored, so a phrase may run
-// past the end of its section without harm.
+// A note with its volume (0..64); rows outside the window are ignored.
 void putNote(SongGrid* grid, int row, int channel, int midi, Instrument instrument, int volume);
 void putKeyOff(SongGrid* grid, int row, int channel);
 void putEffect(SongGrid* grid, int row, int channel, int effect, int param);
