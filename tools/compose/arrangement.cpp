@@ -254,7 +254,7 @@ void riserInto(SongGrid* g, int end, int rows, double seconds, int volume) {
 
 // Two-octave climbing arpeggio of the chord, every `step` rows, bouncing left and right.
 void arpeggio(SongGrid* g, int row, int rows, const Chord& c, int step, int volume) {
-    const int base = pitchAtOrAbove(c.root, 69);
+    const int base = pitchAtOrAbove(c.root, 60);  // C4 up to B6 at the top of the climb
     for (int r = 0, i = 0; r < rows; r += step, ++i) {
         const int index = i % 8;
         const int tone = base + chordTone({0, c.third}, index % 4 == 3 ? 3 : index % 4) + (index >= 4 ? 12 : 0);

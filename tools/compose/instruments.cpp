@@ -237,10 +237,11 @@ struct Partial {
     double ratio, level, decay;
 };
 
-std::vector<double> struck(double hz, double seconds, const std::vector<Partial>& partials) {
+// `bandLimit` leaves room for the highest note the song plays this sample at.
+std::vector<double> struck(double hz, double seconds, double bandLimit, const std::vector<Partial>& partials) {
     std::vector<double> w(frames(seconds), 0.0);
     for (const Partial& p : partials) {
-        if (p.ratio * hz > 9000.0) continue;
+        if (p.ratio * hz > bandLimit) continue;
         for (std::size_t i = 0; i < w.size(); ++i) {
             const double t = i / Rate;
             w[i] += p.level * std::exp(-t / p.decay) * std::sin(2 * Pi * p.ratio * hz * t);
@@ -289,7 +290,7 @@ XmInstrument lead() {
 XmInstrument pluck() {
     std::vector<Partial> partials;
     for (int h = 1; h <= 24; ++h) partials.push_back({double(h), (h % 2 ? 1.0 : 0.6) / h, 0.42 / (1.0 + 0.35 * h)});
-    XmInstrument ins = oneShot("pluck", struck(noteHz(61), 0.6, partials), 64, 128);
+    XmInstrument ins = oneShot("pluck", struck(noteHz(61), 0.6, 5500.0, partials), 64, 128);
     tune(&ins.sample, 61, noteHz(61));
     return ins;
 }
@@ -298,7 +299,7 @@ XmInstrument bell() {
     // Slightly stretched partials: glassy, soft, long.
     std::vector<Partial> partials = {{1.0, 1.0, 0.9}, {2.0, 0.5, 0.6}, {3.01, 0.25, 0.35},
                                      {4.2, 0.18, 0.25}, {5.43, 0.1, 0.15}, {0.5, 0.25, 1.1}};
-    XmInstrument ins = oneShot("bell", struck(noteHz(61), 1.8, partials), 64, 128);
+    XmInstrument ins = oneShot("bell", struck(noteHz(61), 1.8, 9000.0, partials), 64, 128);
     tune(&ins.sample, 61, noteHz(61));
     return ins;
 }
