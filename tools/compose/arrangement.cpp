@@ -16,7 +16,10 @@ constexpr double MarkTolerance = 0.15;  // how far a mark may land from its cue
 constexpr int RowsPerBar = 16;
 constexpr int RowsPerPattern = 64;
 
-double rowSeconds(int bpm) { return Speed * 2.5 / bpm; }
+// A tick lasts 2.5 / BPM seconds; players mix whole samples per tick, and at the recorder's
+// 44100 Hz that drops the fraction, which over four minutes adds up to a twentieth of a second.
+constexpr int PlaybackRate = 44100;
+double rowSeconds(int bpm) { return Speed * std::floor(PlaybackRate * 2.5 / bpm) / PlaybackRate; }
 
 // ---- sections and their timing ----------------------------------------------------------
 
@@ -117,7 +120,7 @@ bool planSections(std::vector<Section>* sections, std::string* error) {
         int units = std::max(1, static_cast<int>(std::lround(ideal)));
         const int grouped = std::max(style.grouping,
                                      static_cast<int>(std::lround(ideal / style.grouping)) * style.grouping);
-        auto bpmFor = [&](int n) { return style.unitRows * Speed * 2.5 * n / duration; };
+        auto bpmFor = [&](int n) { return style.unitRows * Speed * 2.5 * n / duration; };  // near enough to pick n
         if (s.endsOnMark ? std::abs(bpmFor(grouped) - style.bpm) <= 4.0 : std::abs(grouped - ideal) <= 1.0)
             units = grouped;
 
@@ -128,10 +131,11 @@ bool planSections(std::vector<Section>* sections, std::string* error) {
             if (s.endsOnMark) {
                 const double target = now + duration * (u + 1) / units;
                 const double wanted = style.unitRows * Speed * 2.5 / std::max(1e-6, target - t);
-                const int low = std::clamp(static_cast<int>(std::floor(wanted)), 32, 255);
-                const int high = std::clamp(low + 1, 32, 255);
+                const int low = std::clamp(static_cast<int>(std::floor(wanted)) - 1, 32, 255);
+                const int high = std::clamp(low + 2, 32, 255);
                 auto miss = [&](int b) { return std::abs(t + style.unitRows * rowSeconds(b) - target); };
-                bpm = miss(low) <= miss(high) ? low : high;
+                for (int b = low; b <= high; ++b)
+                    if (b == low || miss(b) < miss(bpm)) bpm = b;
             }
             s.unitBpm.push_back(bpm);
             t += style.unitRows * rowSeconds(bpm);
@@ -396,11 +400,11 @@ void writeSpinning(SongGrid* g, const Section& s) {
 void fullBar(SongGrid* g, int bar, const Chord& c, bool withCrash) {
     if (withCrash) crash(g, bar, 46);
     kicks(g, bar, false, 60);
-    claps(g, bar, 42);
+    claps(g, bar, 50);
     closedHats(g, bar, 1, 28);
     openHats(g, bar, 26);
     bassOffbeats(g, bar, c, 50);
-    padChord(g, bar, c, 28);
+    padChord(g, bar, c, 25);
 }
 
 void writeGroove(SongGrid* g, const Section& s) {
