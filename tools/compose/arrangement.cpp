@@ -58,6 +58,8 @@ Mood moodOfMark(int syncValue) {
 
 constexpr Mood SceneMoods[] = {Mood::Water, Mood::Spinning, Mood::Travel, Mood::Build};
 static_assert(std::size(SceneMoods) == std::size(SceneChanges), "one mood for every scene change");
+constexpr int MarkValues[] = {1, 2, 3, 4, 5, 6, 32, 48, 96, 112};
+static_assert(std::size(MarkValues) == std::size(CueSheet), "the cue sheet holds every mark");
 
 struct Section {
     Mood mood = Mood::Drift;
@@ -72,7 +74,36 @@ struct Section {
     int bars() const { return rows / RowsPerBar; }
 };
 
-bool planSections(std::vector<Section>* sections, std::string* error) {
+bool checkPlan(const CuePlan& plan, std::string* error) {
+    if (plan.cues.size() != std::size(MarkValues) || plan.scenes.size() != std::size(SceneMoods)) {
+        *error = "cue sheet: ten marks and four scene changes expected";
+        return false;
+    }
+    for (std::size_t i = 0; i < plan.cues.size(); ++i) {
+        if (plan.cues[i].syncValue != MarkValues[i]) {
+            *error = "cue sheet: mark " + std::to_string(i + 1) + " must send " + std::to_string(MarkValues[i]);
+            return false;
+        }
+        if (!(plan.cues[i].seconds > (i == 0 ? 0.0 : plan.cues[i - 1].seconds))) {
+            *error = "cue sheet: the time of mark " + std::to_string(MarkValues[i]) + " must come after the one before";
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < plan.scenes.size(); ++i)
+        if (!(plan.scenes[i].seconds > (i == 0 ? 0.0 : plan.scenes[i - 1].seconds)) ||
+            !(plan.scenes[i].seconds < plan.cues.back().seconds)) {
+            *error = std::string("cue sheet: the scene change to ") + plan.scenes[i].scene + " is out of order";
+            return false;
+        }
+    if (!(plan.outroSeconds >= 20.0 && plan.outroSeconds <= 600.0)) {
+        *error = "cue sheet: the outro must last 20 to 600 s";
+        return false;
+    }
+    return true;
+}
+
+bool planSections(const CuePlan& cuePlan, std::vector<Section>* sections, std::string* error) {
+    if (!checkPlan(cuePlan, error)) return false;
     auto startAt = [](Mood mood, int syncValue, double seconds) {
         Section s;
         s.mood = mood;
@@ -82,27 +113,15 @@ bool planSections(std::vector<Section>* sections, std::string* error) {
     };
     std::vector<Section> plan;
     plan.push_back(startAt(Mood::Drift, 0, 0.0));
-    for (const Cue& cue : CueSheet) plan.push_back(startAt(moodOfMark(cue.syncValue), cue.syncValue, cue.seconds));
-    for (std::size_t i = 0; i < std::size(SceneChanges); ++i)
-        plan.push_back(startAt(SceneMoods[i], 0, SceneChanges[i].seconds));
+    for (const Cue& cue : cuePlan.cues) plan.push_back(startAt(moodOfMark(cue.syncValue), cue.syncValue, cue.seconds));
+    for (std::size_t i = 0; i < cuePlan.scenes.size(); ++i)
+        plan.push_back(startAt(SceneMoods[i], 0, cuePlan.scenes[i].seconds));
     std::stable_sort(plan.begin(), plan.end(), [](const Section& a, const Section& b) { return a.cueStart < b.cueStart; });
 
-    int lastValue = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
-        if (plan[i].syncValue != 0) {
-            if (plan[i].syncValue <= lastValue || plan[i].syncValue > 255) {
-                *error = "cue sheet: sync values must rise and stay below 256";
-                return false;
-            }
-            lastValue = plan[i].syncValue;
-        }
         const bool last = i + 1 == plan.size();
-        plan[i].cueEnd = last ? plan[i].cueStart + OutroSeconds : plan[i + 1].cueStart;
+        plan[i].cueEnd = last ? plan[i].cueStart + cuePlan.outroSeconds : plan[i + 1].cueStart;
         plan[i].endsOnMark = !last && plan[i + 1].syncValue != 0;
-    }
-    if (plan.back().mood != Mood::Outro) {
-        *error = "cue sheet: the last cue must be the last scene (112)";
-        return false;
     }
 
     double now = 0;
@@ -645,9 +664,16 @@ void writeEcho(SongGrid* g) {
 
 }  // namespace
 
-bool composeSong(ComposedSong* song, std::string* error) {
+CuePlan cueSheetPlan() {
+    CuePlan plan;
+    plan.cues.assign(std::begin(CueSheet), std::end(CueSheet));
+    plan.scenes.assign(std::begin(SceneChanges), std::end(SceneChanges));
+    return plan;
+}
+
+bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error) {
     std::vector<Section> sections;
-    if (!planSections(&sections, error)) return false;
+    if (!planSections(plan, &sections, error)) return false;
 
     SongGrid grid;
     grid.grow(sections.back().firstRow + sections.back().rows);

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         ComposedSong song;
         std::string error;
         std::vector<std::uint8_t> bytes;
-        if (!composeSong(&song, &error) || !writeXm(song.module, &bytes, &error)) {
+        if (!composeSong(cueSheetPlan(), &song, &error) || !writeXm(song.module, &bytes, &error)) {
             std::fprintf(stderr, "tolvin-compose: %s\n", error.c_str());
             return 1;
         }
