@@ -42,13 +42,13 @@ std::vector<PictureArt> makeAllArt(const ScenePalettes& p, const FontFiles& font
     art.push_back(toneArt("flight backdrop", p.flight, flightBackdrop()));
     art.push_back(toneArt("spinning backdrop", p.spin, nebulaBackdrop()));
     art.push_back(valueArt("height map", p.bump, p.bump, 8, [fonts](int level) { return heightMap(fonts, level); }));
-    art.push_back(valueArt("first logo", p.grey, p.water, 3, [fonts](int level) { return logoMask(fonts, 0, level); }));
+    art.push_back(valueArt("first logo", p.grey, p.grey, 3, [fonts](int level) { return logoMask(fonts, 0, level); }));
     art.push_back(toneArt("chrome of objects 2, 3", p.sunset, chrome(sunset::chromeSky, sunset::chromeGround, -0.5f, -0.6f, 3, 3, true)));
-    art.push_back(valueArt("letter sheet", p.grey, p.grey, 4, [fonts](int level) { return fontSheet(fonts, level); }));
-    art.push_back(valueArt("second logo", p.grey, p.water, 3, [fonts](int level) { return logoMask(fonts, 1, level); }));
+    art.push_back(valueArt("letter sheet", p.grey, p.grey, 16, [fonts](int level) { return fontSheet(fonts, level); }));
+    art.push_back(valueArt("second logo", p.grey, p.grey, 3, [fonts](int level) { return logoMask(fonts, 1, level); }));
     art.push_back(toneArt("panel and dome", p.spin, panelTexture()));
     art.push_back(toneArt("gold chrome", p.slide, chrome(slide::sky, slide::ground, 0.4f, -0.7f, 9, 2.5f, false)));
-    art.push_back(valueArt("particle lettering", p.grey, p.opening, 3, [fonts](int level) { return particleLettering(fonts, level); }));
+    art.push_back(valueArt("particle lettering", p.grey, p.grey, 3, [fonts](int level) { return particleLettering(fonts, level); }));
     art.push_back(toneArt("title", p.title, titlePicture(fonts)));
     art.push_back(toneArt("flight chrome", p.flight, chrome(flight::chromeSky, flight::chromeGround, -0.3f, -0.4f, 12, 4, false)));
     art.push_back(toneArt("tunnel chrome", p.tunnel, chrome(tunnel::chromeSky, tunnel::chromeGround, 0.5f, -0.5f, 13, 3, true)));

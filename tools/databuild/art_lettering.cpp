@@ -76,6 +76,16 @@ Mask fitRows(const std::string& font, const std::vector<std::string>& rows, int 
     throw std::runtime_error("lettering does not fit " + std::to_string(width) + " x " + std::to_string(height));
 }
 
+// The group's and the coder's names keep their mixed case, which the condensed face lacks.
+const std::string& fontFor(const FontFiles& fonts, const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+        bool upper = false, lower = false;
+        for (char c : row) upper |= c >= 'A' && c <= 'Z', lower |= c >= 'a' && c <= 'z';
+        if (upper && lower) return fonts.heavy;
+    }
+    return fonts.condensed;
+}
+
 }  // namespace
 
 IndexedImage fontSheet(const FontFiles& fonts, int level) {
@@ -85,8 +95,9 @@ IndexedImage fontSheet(const FontFiles& fonts, int level) {
         const int dx = sheetRects[n][4];
         const int w = x2 - x1 + 1, h = y2 - y1 + 1;
         const std::vector<std::string> rows = splitRows(panelLines[n]);
-        const int largest = (rows.size() > 1 ? h / 2 - 2 : h - 2) - 2 * level;
-        const IndexedImage text = fromMask(fitRows(fonts.condensed, rows, w - 2, h - 2, largest));
+        // Capitals fill about 0.7 of the em; each level takes 3 pixels off.
+        const int largest = (rows.size() > 1 ? h / 2 : h) * 10 / 7 - 3 * level;
+        const IndexedImage text = fromMask(fitRows(fontFor(fonts, rows), rows, w - 2, h - 2, largest));
         // Centre the line on the panel's visible middle, inside its rectangle.
         const int wanted = panelCentre - dx - text.width / 2;
         const int ox = std::clamp(wanted, 1, w - 1 - text.width);
@@ -141,7 +152,7 @@ IndexedImage heightMap(const FontFiles& fonts, int level) {
     // Raised letters with rounded shoulders on a plate of engraved grooves, inside a raised
     // frame; the moving light catches every slope.
     Mask letters = makeMask(320, 200);
-    const Mask word = renderText(fonts.heavy, 96, "TOLVIN", 4);
+    const Mask word = renderText(fonts.heavy, 78, "TOLVIN", 4);
     stamp(&letters, word, (320 - word.width) / 2, (200 - word.height) / 2 - 6);
     const Mask byline = renderText(fonts.sans, 15, "rUnDeL  \xb7  DORNBEK  \xb7  mAnDRiL", 2);
     stamp(&letters, byline, (320 - byline.width) / 2, 158);

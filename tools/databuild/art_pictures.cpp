@@ -123,8 +123,8 @@ ToneImage waterFloor(const FontFiles& fonts) {
 
 ToneImage titlePicture(const FontFiles& fonts) {
     ToneImage image = makeToneImage(320, 200, {{0, 1}, title::night, title::chrome, title::glow, {255, 1}});
-    const Mask word = renderText(fonts.heavy, 92, "TOLVIN", 2);
-    const int wx = (320 - word.width) / 2, wy = 52;
+    const Mask word = renderText(fonts.heavy, 74, "TOLVIN", 2);
+    const int wx = (320 - word.width) / 2, wy = 58;
     Mask letters = makeMask(320, 200);
     stamp(&letters, word, wx, wy);
     const Mask halo = blur(dilate(letters, 2), 5);

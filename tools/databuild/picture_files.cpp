@@ -1,5 +1,6 @@
 #include "tools/databuild/picture_files.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 

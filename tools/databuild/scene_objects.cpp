@@ -1,5 +1,6 @@
 #include "tools/databuild/scene_objects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
