@@ -80,6 +80,8 @@ struct TextPanelScene {
     std::int32_t panelTurnX = 0;    // 8.8 accumulators of object 5
     std::int32_t panelTurnZ = 0;
 };
+// The panel's part of a tick: its turn and the time on the current line.
+void textPanelTick(TextPanelScene* scene);
 // Once per frame, after the ticks: the line advances at most once per frame.
 void textPanelNextLine(TextPanelScene* scene);
 inline bool textPanelShowsText(const TextPanelScene& scene) { return scene.line <= 21; }

@@ -175,10 +175,8 @@ void playTextPanelScene() {
             SceneObject& backdrop = sceneObject(textBackdropSlot);
             ++backdrop.angleX;
             --backdrop.angleY;
-            scene.panelTurnX = turn88(scene.panelTurnX, 128);
-            scene.panelTurnZ = turn88(scene.panelTurnZ, -128);
             if (!textPanelShowsText(scene)) sceneCamera.posZ += 1.0;
-            ++scene.ticksOnLine;
+            textPanelTick(&scene);
         }
         textPanelNextLine(&scene);
         sceneObject(textPanelSlot).angleX = angleOf88(scene.panelTurnX);
@@ -323,6 +321,12 @@ bool cameraFlightDone(const CameraFlight& flight) {
 
 std::uint8_t cameraFlightAngleByte(std::int32_t angle1616) {
     return static_cast<std::uint8_t>((angle1616 >> 16) & 255);
+}
+
+void textPanelTick(TextPanelScene* scene) {
+    scene->panelTurnX = turn88(scene->panelTurnX, 128);
+    scene->panelTurnZ = turn88(scene->panelTurnZ, -128);
+    ++scene->ticksOnLine;
 }
 
 void textPanelNextLine(TextPanelScene* scene) {
