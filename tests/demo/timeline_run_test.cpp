@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -80,7 +83,7 @@ Trace parseTrace(const fs::path& path) {
     return trace;
 }
 
-struct Run {
+struct Recording {
     int exitCode = -1;
     std::string out;
     std::string err;
@@ -104,13 +107,13 @@ public:
 
     const fs::path& path() const { return path_; }
 
-    Run record(const std::string& options) const {
+    Recording record(const std::string& options) const {
         const std::string command = "cd '" + path_.string() + "' && '" +
                                     (buildDir / "tolvin-capture").string() +
                                     "' --trace trace.txt " + options +
                                     " > out.txt 2> err.txt < /dev/null";
         const int status = std::system(command.c_str());
-        Run run;
+        Recording run;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.out = readText(path_ / "out.txt");
         run.err = readText(path_ / "err.txt");
@@ -181,4 +184,137 @@ int stripSyncMarks(std::vector<std::uint8_t>* xm) {
     return stripped;
 }
 
+// The 64-bit FNV-1a hash of an all-black 320 x 200 frame, as the trace writes screen hashes.
+std::uint64_t blackFrameHash() {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < 64000; ++i) hash = (hash ^ 0u) * 1099511628211ull;
+    return hash;
+}
+
+bool isBlack(const TracedFrame& frame) {
+    return std::stoull(frame.screenHash, nullptr, 16) == blackFrameHash();
+}
+
+// Where each scene starts, in ticks, on the recorder's clock. Scenes that wait for a sync mark
+// start where the song puts the mark; the others follow from the ticks and motions of the
+// scenes before them.
+struct ExpectedScene {
+    int scene;
+    long firstTick;
+    const char* onScreen;
+};
+
+const ExpectedScene expectedScenes[] = {
+    {1, 0, "object 8 flying away over black, then the particle picture"},
+    {2, 1200, "water over its background with the first logo"},
+    {3, 2184, "objects 0 and 1 spinning over the backdrop, the silhouette flying away"},
+    {4, 4100, "the rotating and zooming picture"},
+    {5, 6150, "the wobbling picture"},
+    {6, 7247, "the textured tunnel"},
+    {7, 10235, "the radial tunnel"},
+    {8, 11335, "the camera flight over the backdrop"},
+    {9, 13575, "object 12 sinking in front of the backdrop"},
+    {10, 14147, "object 12 turning"},
+    {11, 14912, "object 15 rising"},
+    {12, 15950, "the text panel in front of the large object"},
+    {13, 25000, "object 16 sliding in"},
+    {14, 26000, "the bump-mapped picture"},
+};
+constexpr long startTolerance = 6;
+
+const Recording& wholeRun() {
+    static const Recording run = [] {
+        DemoFolder folder;
+        return folder.record("--max-ticks 40000");
+    }();
+    return run;
+}
+
+const SceneStart* findScene(const Trace& trace, int scene) {
+    for (const SceneStart& start : trace.scenes) {
+        if (start.scene == scene) return &start;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+TEST(TimelineRun, EndsThroughExitDemoWithTheFarewellAfterTheLastScene) {
+    REQUIRE_DEMO();
+    const Recording& run = wholeRun();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(endsWith(run.out, farewell)) << run.out;
+    EXPECT_EQ(run.out.find("eXiT"), run.out.rfind("eXiT"));
+    ASSERT_FALSE(run.trace.frames.empty());
+    const SceneStart* last = findScene(run.trace, 14);
+    ASSERT_NE(last, nullptr);
+    // The bump scene lasts 1024 ticks; the frame that sees the end is its last.
+    EXPECT_GE(run.trace.frames.back().tick, last->tick + 1024 - 4);
+    EXPECT_LE(run.trace.frames.back().tick, last->tick + 1024 + 4);
+}
+
+TEST(TimelineRun, PlaysTheScenesInOrderAtTheirTicks) {
+    REQUIRE_DEMO();
+    const Recording& run = wholeRun();
+    ASSERT_EQ(run.trace.scenes.size(), std::size(expectedScenes));
+    for (size_t i = 0; i < std::size(expectedScenes); ++i) {
+        const ExpectedScene& expected = expectedScenes[i];
+        const SceneStart& start = run.trace.scenes[i];
+        SCOPED_TRACE(std::string("scene ") + std::to_string(expected.scene) + ": " + expected.onScreen);
+        EXPECT_EQ(start.scene, expected.scene);
+        EXPECT_NEAR(start.tick, expected.firstTick, startTolerance);
+
+        // Within its first two seconds the scene shows a moving, non-black picture.
+        std::map<std::string, int> pictures;
+        bool anyLit = false;
+        for (const TracedFrame& frame : run.trace.frames) {
+            if (frame.tick < start.tick || frame.tick > start.tick + 200) continue;
+            ++pictures[frame.screenHash];
+            anyLit = anyLit || !isBlack(frame);
+        }
+        EXPECT_TRUE(anyLit);
+        EXPECT_GT(pictures.size(), 10u);
+    }
+}
+
+TEST(TimelineRun, EscInsideEverySceneEndsRightAfterThatFrame) {
+    REQUIRE_DEMO();
+    const Recording& whole = wholeRun();
+    ASSERT_EQ(whole.trace.scenes.size(), std::size(expectedScenes));
+    std::vector<std::pair<std::string, long>> moments;
+    for (const SceneStart& start : whole.trace.scenes) {
+        moments.emplace_back("scene " + std::to_string(start.scene), start.tick + 60);
+    }
+    // The title's hold and the fade-in before scene 4 wait without drawing.
+    moments.emplace_back("title hold", 1100);
+    moments.emplace_back("fade before scene 4", whole.trace.scenes[3].tick - 150);
+    for (const auto& [where, tick] : moments) {
+        SCOPED_TRACE(where + " at tick " + std::to_string(tick));
+        DemoFolder folder;
+        const Recording run = folder.record("--esc-at " + std::to_string(tick) + " --max-ticks 40000");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(endsWith(run.out, farewell));
+        ASSERT_FALSE(run.trace.frames.empty());
+        // A frame that began before the key may still be shown; nothing after it.
+        EXPECT_LE(run.trace.frames.back().tick, tick + 4);
+    }
+}
+
+TEST(TimelineRun, ASongWithoutSyncMarksHoldsTheFirstScene) {
+    REQUIRE_DEMO();
+    DemoFolder folder;
+    std::vector<std::uint8_t> song = readBytes(folder.path() / "tolvin.xm");
+    ASSERT_GT(stripSyncMarks(&song), 0);
+    {
+        std::ofstream out(folder.path() / "tolvin.xm", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+    }
+    const Recording run = folder.record("--max-ticks 3000");
+    EXPECT_EQ(run.exitCode, 3) << "the recorder's tick guard should have ended the run";
+    ASSERT_EQ(run.trace.scenes.size(), 1u);
+    EXPECT_EQ(run.trace.scenes[0].scene, 1);
+    ASSERT_FALSE(run.trace.frames.empty());
+    EXPECT_GE(run.trace.frames.back().tick, 2990);
+    for (const TracedFrame& frame : run.trace.frames) ASSERT_EQ(frame.sync, 0);
+    EXPECT_EQ(run.out.find("eXiT"), std::string::npos);
+}
