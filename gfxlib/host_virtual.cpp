@@ -202,6 +202,10 @@ std::uint64_t recorderFramesShown() {
     return vh().frames;
 }
 
+void recorderNote(const char* line) {
+    if (vh().trace) std::fprintf(vh().trace, "%s\n", line);
+}
+
 bool recorderFinish() {
     VirtualHost& h = vh();
     if (h.trace) {

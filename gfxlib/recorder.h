@@ -25,5 +25,7 @@ void recorderReset();
 std::uint64_t recorderNanoseconds();
 // Frames shown so far.
 std::uint64_t recorderFramesShown();
+// Adds a line of the program's own, such as the start of a scene, to the trace (when kept).
+void recorderNote(const char* line);
 // Closes the trace and the WAV file; true if everything was written.
 bool recorderFinish();

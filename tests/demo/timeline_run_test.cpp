@@ -12,8 +12,12 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+
+#include <cmath>
 #include <utility>
 #include <vector>
+
+#include "tools/compose/cue_sheet.h"
 
 namespace fs = std::filesystem;
 
@@ -195,32 +199,48 @@ bool isBlack(const TracedFrame& frame) {
     return std::stoull(frame.screenHash, nullptr, 16) == blackFrameHash();
 }
 
+// The tick at which the song sends a sync value, from the cue sheet it is composed on.
+long cueTick(int syncValue) {
+    for (const Cue& cue : CueSheet) {
+        if (cue.syncValue == syncValue) return std::lround(cue.seconds * 100);
+    }
+    ADD_FAILURE() << "no cue for sync value " << syncValue;
+    return 0;
+}
+
 // Where each scene starts, in ticks, on the recorder's clock. Scenes that wait for a sync mark
 // start where the song puts the mark; the others follow from the ticks and motions of the
 // scenes before them.
 struct ExpectedScene {
     int scene;
     long firstTick;
+    long tolerance;
     const char* onScreen;
 };
 
-const ExpectedScene expectedScenes[] = {
-    {1, 0, "object 8 flying away over black, then the particle picture"},
-    {2, 1200, "water over its background with the first logo"},
-    {3, 2184, "objects 0 and 1 spinning over the backdrop, the silhouette flying away"},
-    {4, 4100, "the rotating and zooming picture"},
-    {5, 6150, "the wobbling picture"},
-    {6, 7247, "the textured tunnel"},
-    {7, 10235, "the radial tunnel"},
-    {8, 11335, "the camera flight over the backdrop"},
-    {9, 13575, "object 12 sinking in front of the backdrop"},
-    {10, 14147, "object 12 turning"},
-    {11, 14912, "object 15 rising"},
-    {12, 15950, "the text panel in front of the large object"},
-    {13, 25000, "object 16 sliding in"},
-    {14, 26000, "the bump-mapped picture"},
-};
-constexpr long startTolerance = 6;
+constexpr long byTicks = 6;    // a frame is under 3 ticks; the scene ends at the next frame
+constexpr long byMarks = 20;   // the song places a mark within 0.15 s of its cue
+constexpr long textPanelTicks = 9007;   // 22 lines of about 400 ticks, then 200 of flight
+constexpr long slideOutTicks = 399;     // from the centre to x = -40 at 0.1 a tick
+
+std::vector<ExpectedScene> expectedScenes() {
+    return {
+        {1, 0, 0, "object 8 flying away over black, then the particle picture"},
+        {2, 1200, byTicks, "water over its background with the first logo"},
+        {3, 2194, byTicks, "objects 0 and 1 spinning over the backdrop, the silhouette flying away"},
+        {4, cueTick(6), byMarks, "the rotating and zooming picture"},
+        {5, 6150, byTicks, "the wobbling picture"},
+        {6, 7245, byTicks, "the textured tunnel"},
+        {7, 10235, byTicks, "the radial tunnel"},
+        {8, 11335, byTicks, "the camera flight over the backdrop"},
+        {9, 13580, byTicks, "object 12 sinking in front of the backdrop"},
+        {10, 14157, byTicks, "object 12 turning"},
+        {11, 14940, byTicks, "object 15 rising"},
+        {12, cueTick(48), byMarks, "the text panel in front of the large object"},
+        {13, cueTick(48) + textPanelTicks, byMarks, "object 16 sliding in"},
+        {14, cueTick(96) + slideOutTicks, byMarks, "the bump-mapped picture"},
+    };
+}
 
 const Recording& wholeRun() {
     static const Recording run = [] {
@@ -256,13 +276,14 @@ TEST(TimelineRun, EndsThroughExitDemoWithTheFarewellAfterTheLastScene) {
 TEST(TimelineRun, PlaysTheScenesInOrderAtTheirTicks) {
     REQUIRE_DEMO();
     const Recording& run = wholeRun();
-    ASSERT_EQ(run.trace.scenes.size(), std::size(expectedScenes));
-    for (size_t i = 0; i < std::size(expectedScenes); ++i) {
-        const ExpectedScene& expected = expectedScenes[i];
+    const std::vector<ExpectedScene> expected = expectedScenes();
+    ASSERT_EQ(run.trace.scenes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const ExpectedScene& want = expected[i];
         const SceneStart& start = run.trace.scenes[i];
-        SCOPED_TRACE(std::string("scene ") + std::to_string(expected.scene) + ": " + expected.onScreen);
-        EXPECT_EQ(start.scene, expected.scene);
-        EXPECT_NEAR(start.tick, expected.firstTick, startTolerance);
+        SCOPED_TRACE(std::string("scene ") + std::to_string(want.scene) + ": " + want.onScreen);
+        EXPECT_EQ(start.scene, want.scene);
+        EXPECT_NEAR(start.tick, want.firstTick, want.tolerance);
 
         // Within its first two seconds the scene shows a moving, non-black picture.
         std::map<std::string, int> pictures;
@@ -277,10 +298,77 @@ TEST(TimelineRun, PlaysTheScenesInOrderAtTheirTicks) {
     }
 }
 
+long firstTickWithSync(const Trace& trace, long value) {
+    for (const TracedFrame& frame : trace.frames) {
+        if (frame.sync >= value) return frame.tick;
+    }
+    return -1;
+}
+
+long lastFrameTickBefore(const Trace& trace, long tick) {
+    long last = -1;
+    for (const TracedFrame& frame : trace.frames) {
+        if (frame.tick < tick) last = frame.tick;
+    }
+    return last;
+}
+
+// The first tick from which the picture stands still until the given tick.
+long stillSince(const Trace& trace, long from, long until) {
+    long since = -1;
+    std::string still;
+    for (const TracedFrame& frame : trace.frames) {
+        if (frame.tick < from || frame.tick >= until) continue;
+        if (frame.screenHash != still) {
+            still = frame.screenHash;
+            since = frame.tick;
+        }
+    }
+    return since;
+}
+
+// The song's marks come when each scene's animation is done: no scene waits long on the music,
+// and none is cut short.
+TEST(TimelineRun, TheMarksComeWhenTheScenesAreReadyForThem) {
+    REQUIRE_DEMO();
+    const Trace& trace = wholeRun().trace;
+    ASSERT_EQ(trace.scenes.size(), 14u);
+    const auto sceneStart = [&](int scene) { return trace.scenes[scene - 1].tick; };
+    constexpr long fadeTicks = 256;   // 64 steps of 4 ticks
+
+    // The title, faded in after scene 1, is held at least a second before tick 1200.
+    EXPECT_GE(sceneStart(2) - (lastFrameTickBefore(trace, sceneStart(2)) + fadeTicks), 100);
+
+    struct Wait {
+        const char* what;
+        long ready;   // when the picture has done what it shows before the mark
+        long mark;    // when the mark is seen
+        long least, most;
+    };
+    const long outOfView = stillSince(trace, firstTickWithSync(trace, 32), sceneStart(12));
+    const Wait waits[] = {
+        {"mark 6 after the fade-in of the rotating picture",
+         lastFrameTickBefore(trace, sceneStart(4)) + fadeTicks, sceneStart(4), 0, 200},
+        {"mark 32 after object 15 has risen (200 ticks) and spun a while",
+         sceneStart(11) + 200, firstTickWithSync(trace, 32), 50, 210},
+        {"mark 48 once object 15 has left the picture", outOfView, sceneStart(12), 0, 200},
+        {"mark 96 after object 16 has reached the centre (500 ticks)", sceneStart(13) + 500,
+         firstTickWithSync(trace, 96), 0, 200},
+        {"mark 112 soon after the last scene starts, so the fade ends with it", sceneStart(14),
+         firstTickWithSync(trace, 112), 0, 100},
+    };
+    for (const Wait& wait : waits) {
+        SCOPED_TRACE(wait.what);
+        ASSERT_GE(wait.ready, 0);
+        EXPECT_GE(wait.mark - wait.ready, wait.least);
+        EXPECT_LE(wait.mark - wait.ready, wait.most);
+    }
+}
+
 TEST(TimelineRun, EscInsideEverySceneEndsRightAfterThatFrame) {
     REQUIRE_DEMO();
     const Recording& whole = wholeRun();
-    ASSERT_EQ(whole.trace.scenes.size(), std::size(expectedScenes));
+    ASSERT_EQ(whole.trace.scenes.size(), 14u);
     std::vector<std::pair<std::string, long>> moments;
     for (const SceneStart& start : whole.trace.scenes) {
         moments.emplace_back("scene " + std::to_string(start.scene), start.tick + 60);
