@@ -3,13 +3,13 @@
 # taken a moment after the scene begins, 160 x 100, in two rows of seven.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cp "$build/data.dat" "$build/tolvin.xm" "$work/"
 mkdir "$work/frames"
-(cd "$work" && "$OLDPWD/$build/tolvin-capture" --frames frames --every 5 --trace trace.txt \
+(cd "$work" && "$build/tolvin-capture" --frames frames --every 5 --trace trace.txt \
     > /dev/null < /dev/null)
 
 # Ticks after each scene's start where it shows what it is about.
