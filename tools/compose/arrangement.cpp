@@ -209,14 +209,22 @@ Chord transposed(Chord c, int semitones) { return {((c.root + semitones) % 12 + 
 
 void pan(SongGrid* g, int row, int channel, int position) { putEffect(g, row, channel, 0x08, position); }
 
+// A held chord stays; a new one swells on the other bank while the old one is released.
 void padChord(SongGrid* g, int row, const Chord& c, int volume) {
     static constexpr int Pans[] = {0x50, 0x80, 0xB0};
+    const int key = c.root * 16 + c.third;
+    if (key == g->padChord || !rowInWindow(g, row)) return;
     std::vector<int> tones;
     for (int i = 0; i < 3; ++i) tones.push_back(pitchAtOrAbove((c.root + (i == 0 ? 0 : i == 1 ? c.third : 7)) % 12, 55));
     std::sort(tones.begin(), tones.end());
+    const int released = PadChannel1 + 3 * g->padBank;
+    g->padBank = 1 - g->padBank;
+    g->padChord = key;
+    const int bank = PadChannel1 + 3 * g->padBank;
     for (int i = 0; i < 3; ++i) {
-        putNote(g, row, PadChannel1 + i, tones[i], Pad, volume);
-        pan(g, row, PadChannel1 + i, Pans[i]);
+        putKeyOff(g, row, released + i);
+        putNote(g, row, bank + i, tones[i], Pad, volume);
+        pan(g, row, bank + i, Pans[i]);
     }
 }
 
@@ -643,22 +651,18 @@ void writeSection(SongGrid* g, const Section& s) {
     }
 }
 
-// The lead again three rows later, softer and to the left: the tracker's echo.
-void writeEcho(SongGrid* g) {
-    for (int row = g->rows - 1; row >= 3; --row) {
-        const XmCell& lead = g->at(row - 3, LeadChannel);
-        if (lead.note == 0) continue;
-        XmCell& echo = g->at(row, EchoChannel);
-        echo = lead;
-        if (lead.note != XmKeyOff) {
-            echo.volume = static_cast<std::uint8_t>(0x10 + (lead.volume - 0x10) * 2 / 5);
+// A part again `delay` rows later, softer and to one side: the tracker's echo.
+void writeEcho(SongGrid* g, int source, int echoChannel, int delay, int percent, int panning) {
+    for (int row = g->rows - 1; row >= delay; --row) {
+        const XmCell& original = g->at(row - delay, source);
+        if (original.note == 0) continue;
+        XmCell& echo = g->at(row, echoChannel);
+        echo = original;
+        if (original.note != XmKeyOff) {
+            echo.volume = static_cast<std::uint8_t>(0x10 + (original.volume - 0x10) * percent / 100);
             echo.effect = 0x08;
-            echo.param = 0x40;
+            echo.param = static_cast<std::uint8_t>(panning);
         }
-    }
-    for (int row = 0; row < g->rows; ++row) {
-        XmCell& lead = g->at(row, LeadChannel);
-        if (lead.note != 0 && lead.note != XmKeyOff) lead.effect = 0x08, lead.param = 0xA8;
     }
 }
 
@@ -685,7 +689,12 @@ bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error) {
     }
     grid.windowBegin = 0;
     grid.windowEnd = grid.rows;
-    writeEcho(&grid);
+    for (int row = 0; row < grid.rows; ++row) {
+        XmCell& lead = grid.at(row, LeadChannel);
+        if (lead.note != 0 && lead.note != XmKeyOff) lead.effect = 0x08, lead.param = 0xA8;
+    }
+    writeEcho(&grid, LeadChannel, EchoChannel, 3, 40, 0x40);
+    writeEcho(&grid, PluckChannel, PluckEchoChannel, 3, 35, 0x80);
 
     // Control channels: the marks, and every change of tempo at the start of its unit.
     int tempo = sections.front().unitBpm.front();

@@ -267,9 +267,9 @@ XmInstrument pad() {
     std::vector<ToneVoice> voices = {{262, 1.0, false, 0.0}, {260, 0.8, false, 0.31}, {264, 0.8, false, 0.57},
                                      {261, 0.9, false, 0.73}, {263, 0.9, false, 0.12}};
     ToneShape shape{loop, 0, 1700, 1700, 1, 7000};
-    XmInstrument ins = loopedTone("pad", 49, voices, shape, 64, 128);
-    ins.volumeEnvelope = {{{0, 0}, {30, 52}, {60, 64}, {90, 58}}, 3};
-    ins.fadeout = 0x120;
+    XmInstrument ins = loopedTone("pad", 49, voices, shape, 50, 128);
+    ins.volumeEnvelope = {{{0, 0}, {14, 50}, {40, 64}, {80, 56}}, 3};
+    ins.fadeout = 0x180;
     return ins;
 }
 
