@@ -453,6 +453,7 @@ void writeGroove(SongGrid* g, const Section& s) {
             continue;
         }
         fullBar(g, bar, c, b % 8 == 0);
+        if (b % 8 == 7 && b + 1 < n) snareRoll(g, bar + RowsPerBar, 4, 1, 20, 40);  // a fill between phrases
         arpeggio(g, bar, RowsPerBar, c, b < 8 ? 2 : 1, b < 8 ? 30 : 24);
         if (b >= 8) hookBar(g, bar, b, 46, 0);
         if (b >= 28 && b % 2 == 0) playLine(g, bar, BellChannel, Bell, b % 4 == 0 ? "e6 . . . . . . . c6" : "d6 . . . . . . . b5", 26, 0);
@@ -472,6 +473,7 @@ void writeTravel(SongGrid* g, const Section& s) {
         closedHats(g, bar, 1, 30);
         if (b >= 2) openHats(g, bar, 20);
         bassRolling(g, bar, c, 46);
+        if (b % 4 == 3 && b + 1 < n) snareRoll(g, bar + RowsPerBar, 2, 1, 22, 34);
         if (b % 2 == 0) padChord(g, bar, c, 28);
         arpeggio(g, bar, RowsPerBar, c, 1, 34);
         playBar(g, bar, BellChannel, Bell, FlightBell[b % 8], 40, 0);
@@ -592,6 +594,7 @@ void writeMelodic(SongGrid* g, const Section& s) {
             case MelodicRole::Band:
             case MelodicRole::Cadence:
             {
+                if (within == 7) snareRoll(g, bar + RowsPerBar, 4, 1, 20, 40);
                 int previous = 0;
                 const bool opensPhrase = b == 0 || melodicRole(b - 1, n, &previous) != role || within == 0;
                 fullBar(g, bar, c, opensPhrase);
@@ -620,7 +623,7 @@ void writeOutro(SongGrid* g, const Section& s) {
     for (int b = 0; b < n; ++b) {
         const int bar = s.firstRow + b * RowsPerBar;
         const Chord& c = mainChords()[b % 4];
-        if (b == 0) crash(g, bar, 46);
+        if (b == 0 || b == n / 2) crash(g, bar, b == 0 ? 46 : 30);
         padChord(g, bar, c, 34);
         arpeggio(g, bar, RowsPerBar, c, 2, 26);
         if (b < n / 2) {
