@@ -692,6 +692,7 @@ bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error) {
     }
     grid.windowBegin = 0;
     grid.windowEnd = grid.rows;
+    // The lead a little right of centre, its echo to the left, the arpeggio's echo in the middle.
     for (int row = 0; row < grid.rows; ++row) {
         XmCell& lead = grid.at(row, LeadChannel);
         if (lead.note != 0 && lead.note != XmKeyOff) lead.effect = 0x08, lead.param = 0xA8;
