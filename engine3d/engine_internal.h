@@ -17,3 +17,7 @@ extern DepthKey* drawKeys;        // polygonCapacity keys each
 extern DepthKey* drawKeysSpare;
 
 void freeObjectArrays(SceneObject* object);
+
+// dividend / n truncated toward zero, for n >= 1 and dividends of at most 2^31 - 1 in size;
+// the fillers' division, by reciprocal where that is exact.
+std::int32_t fixedQuotient(std::int32_t dividend, std::int32_t n);
