@@ -82,28 +82,30 @@ void heaviestScene(benchmark::State& state) {
     Camera camera;
     cameraInit(&camera);
 
+    // Each frame clears the screen first, as the demo draws a background under its objects.
     Angle8 turn = 0;
-    long pixels = 0, polygons = 0, frames = 0;
+    long polygons = 0, frames = 0, pixels = 0;
     const long allocationsBefore = allocations.load();
     for (auto _ : state) {
         ++turn;
         setObjectAngles(0, turn, static_cast<Angle8>(turn * 2), 30);
         setObjectAngles(1, 40, static_cast<Angle8>(turn * 3), turn);
-        state.PauseTiming();
         std::fill(screen.begin(), screen.end(), 0);
-        state.ResumeTiming();
         renderScene(&camera);
         benchmark::ClobberMemory();
-        state.PauseTiming();
-        pixels += std::count_if(screen.begin(), screen.end(), [](std::uint8_t b) { return b != 0; });
         polygons += drawCount;
         ++frames;
-        state.ResumeTiming();
+        // The cover is sampled on one frame in 64, outside the timing.
+        if ((frames & 63) == 1) {
+            state.PauseTiming();
+            pixels += std::count_if(screen.begin(), screen.end(), [](std::uint8_t b) { return b != 0; });
+            state.ResumeTiming();
+        }
     }
     const double n = static_cast<double>(std::max(frames, 1L));
     state.counters["polygons_in_set"] = objectTable[0].polygonCount + objectTable[1].polygonCount;
     state.counters["polygons_drawn"] = static_cast<double>(polygons) / n;
-    state.counters["screen_covered"] = static_cast<double>(pixels) / n / 64000.0;
+    state.counters["screen_covered"] = static_cast<double>(pixels) / static_cast<double>((frames + 63) / 64) / 64000.0;
     state.counters["allocations_per_frame"] = static_cast<double>(allocations.load() - allocationsBefore) / n;
     engineRelease();
 }

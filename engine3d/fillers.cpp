@@ -36,10 +36,9 @@ constexpr ReciprocalTable reciprocal;
 }  // namespace
 
 std::int32_t fixedQuotient(std::int32_t dividend, std::int32_t n) {
-    const std::int32_t magnitude = dividend < 0 ? -dividend : dividend;
+    const auto magnitude = static_cast<std::uint32_t>(dividend < 0 ? -dividend : dividend);
     if (n >= reciprocalCount || magnitude >= reciprocalDividendLimit) return dividend / n;
-    const auto quotient = static_cast<std::int32_t>(
-        (static_cast<std::uint64_t>(magnitude) * reciprocal.value[n]) >> reciprocalShift);
+    const auto quotient = static_cast<std::int32_t>((magnitude * reciprocal.value[n]) >> reciprocalShift);
     return dividend < 0 ? -quotient : quotient;
 }
 
