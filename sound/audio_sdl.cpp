@@ -1,4 +1,5 @@
 // Placeholder definitions until this subsystem lands; deleted by its real sources.
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include <cstdlib>
 #include "sound/audio_host.h"
 

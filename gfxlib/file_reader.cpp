@@ -1,0 +1,55 @@
+#include "gfxlib/file_reader.h"
+
+#include <cerrno>
+#include <climits>
+#include <new>
+
+#include "gfxlib/errors.h"
+
+ErrorCode openForReading(FileReader* reader, const char* fileName) {
+    errno = 0;
+    reader->file = std::fopen(fileName, "rb");
+    return reader->file ? 0 : errorFromErrno(errno);
+}
+
+ErrorCode seekTo(FileReader* reader, std::int64_t position) {
+    if (position < 0 || position > LONG_MAX) return errorFromErrno(EINVAL);
+    errno = 0;
+    if (std::fseek(reader->file, static_cast<long>(position), SEEK_SET) != 0) return errorFromErrno(errno);
+    return 0;
+}
+
+ErrorCode readError(FileReader* reader) {
+    return std::ferror(reader->file) ? errorFromErrno(errno) : ErrorCode{0};
+}
+
+ErrorCode readBytes(FileReader* reader, void* destination, std::size_t count, std::size_t* got) {
+    errno = 0;
+    const std::size_t read = std::fread(destination, 1, count, reader->file);
+    if (got) *got = read;
+    return readError(reader);
+}
+
+std::int64_t fileLength(FileReader* reader, ErrorCode* error) {
+    errno = 0;
+    if (std::fseek(reader->file, 0, SEEK_END) != 0) {
+        *error = errorFromErrno(errno);
+        return -1;
+    }
+    const long length = std::ftell(reader->file);
+    if (length < 0) {
+        *error = errorFromErrno(errno);
+        return -1;
+    }
+    *error = seekTo(reader, 0);
+    return *error ? -1 : static_cast<std::int64_t>(length);
+}
+
+std::uint8_t* allocatePixels(std::size_t count) {
+    // Zeroed, so a file that ends early leaves defined pixels behind.
+    return new (std::nothrow) std::uint8_t[count]();
+}
+
+void shiftToDac(std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(bytes[i] >> 2);
+}

@@ -1,0 +1,69 @@
+// The file access every picture reader shares: a handle that closes on every path, and the
+// little-endian and big-endian fields of the headers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "gfxlib/types.h"
+
+// Width and height above this on a side are taken as a broken file, not as a picture.
+constexpr std::int32_t maxPictureSide = 16384;
+
+// An open file for reading bytes unchanged; closed when it goes out of scope.
+struct FileReader {
+    std::FILE* file = nullptr;
+
+    FileReader() = default;
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    ~FileReader() {
+        if (file) std::fclose(file);
+    }
+};
+
+// Opens fileName ("rb"); 0, or the code of the platform's error.
+ErrorCode openForReading(FileReader* reader, const char* fileName);
+
+// Moves to an absolute position; 0, or the platform's error.
+ErrorCode seekTo(FileReader* reader, std::int64_t position);
+
+// Reads up to count bytes; the end of the file is not an error, and bytes beyond it keep what
+// the destination held. 0, or the platform's error when the file's error indicator is set.
+ErrorCode readBytes(FileReader* reader, void* destination, std::size_t count, std::size_t* got = nullptr);
+
+// The code of a read that failed, taken from the file's error indicator: 0 if none.
+ErrorCode readError(FileReader* reader);
+
+// The length of the whole file, or a negative value with *error set.
+std::int64_t fileLength(FileReader* reader, ErrorCode* error);
+
+inline std::uint16_t littleEndian16(const std::uint8_t* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+inline std::uint32_t littleEndian32(const std::uint8_t* bytes) {
+    return bytes[0] | static_cast<std::uint32_t>(bytes[1]) << 8 | static_cast<std::uint32_t>(bytes[2]) << 16 |
+           static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+inline std::uint16_t bigEndian16(const std::uint8_t* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+inline std::uint32_t bigEndian32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+// True for a width and height a reader may allocate: 1..maxPictureSide each.
+inline bool plausiblePictureSize(std::int64_t width, std::int64_t height) {
+    return width >= 1 && width <= maxPictureSide && height >= 1 && height <= maxPictureSide;
+}
+
+// width x height zeroed bytes from new[], or nullptr when there is no memory.
+std::uint8_t* allocatePixels(std::size_t count);
+
+// Each of count palette bytes shifted from the file's 8 bits to the DAC's 6.
+void shiftToDac(std::uint8_t* bytes, std::size_t count);

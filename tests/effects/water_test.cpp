@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "effects/tables.h"
+#include "effects/water.h"
+#include "frame_fixture.h"
+
+namespace {
+
+struct Water : FrameTest {
+    // Small values, so the shading can brighten a sample without saturating it.
+    OwnedPicture background{320, 200, [](int x, int y) { return 1 + (x * 3 + y * 5) % 29; }};
+
+    static void SetUpTestSuite() { buildSineTables(); }
+    void SetUp() override {
+        FrameTest::SetUp();
+        std::memset(WaterField, 0, sizeof WaterField);
+        WaterPage = 0;
+        WaterDropAngleX = 0;
+        WaterDropAngleY = 0;
+    }
+    std::int32_t* current() { return WaterField[WaterPage]; }
+    std::int32_t* previous() { return WaterField[WaterPage ^ 1]; }
+    static int cell(int x, int y) { return y * 320 + x; }
+};
+
+TEST_F(Water, CalmWaterShowsTheBackgroundInABlackFrame) {
+    waterUpdateDraw(&background.picture);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const bool border = x == 0 || y == 0 || x == 319 || y == 199;
+            ASSERT_EQ(at(x, y), border ? 0 : background.at(x, y)) << x << "," << y;
+        }
+    }
+    for (int i = 0; i < 64000; ++i) ASSERT_EQ(WaterField[0][i] | WaterField[1][i], 0);
+}
+
+TEST_F(Water, OneDropStep) {
+    WaterDropAngleX = 64;   // cosine 0: the drop lands at (160, 100)
+    waterDrop();
+    EXPECT_EQ(previous()[cell(160, 100)], 2000);
+    EXPECT_EQ(previous()[cell(161, 100)], 1000);
+    waterUpdateDraw(&background.picture);
+    EXPECT_EQ(WaterPage, 1);
+    const std::int32_t* h = current();
+    EXPECT_EQ(h[cell(160, 100)], -1875);
+    for (const int i : {cell(159, 100), cell(161, 100), cell(160, 99), cell(160, 101)}) EXPECT_EQ(h[i], -937);
+    for (const int i : {cell(159, 99), cell(161, 99), cell(159, 101), cell(161, 101)}) EXPECT_EQ(h[i], 0);
+    // dx = dy = -938: shade 1066, the sample 118 up and left at (42, -18), clamped into row 0.
+    EXPECT_EQ(at(160, 100), std::min(255, (background.at(42, 0) * 1066) >> 7));
+}
+
+TEST_F(Water, DropFollowsItsAngles) {
+    WaterDropAngleX = 0;     // cosine 256: x = 288
+    WaterDropAngleY = 192;   // sine -256: y = 36
+    waterDrop();
+    waterDrop();             // twice without an update: the same cells of the same page
+    EXPECT_EQ(previous()[cell(288, 36)], 2000);
+    EXPECT_EQ(previous()[cell(288, 35)], 1000);
+    EXPECT_EQ(std::count(previous(), previous() + 64000, 1000), 4);
+    EXPECT_EQ(std::count(current(), current() + 64000, 0), 64000);
+}
+
+TEST_F(Water, DampingOfSingleValues) {
+    // With a calm current page, the new height is the damped negative of the previous one.
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {1, 1}, {16, 15}, {17, 16}, {-1, 0}, {-16, -15}, {-17, -15}, {0, 0}, {1000, 938}};
+    int x = 10;
+    for (const auto& [v, damped] : cases) previous()[cell(x++, 50)] = -v;
+    waterUpdateDraw(&background.picture);
+    x = 10;
+    for (const auto& [v, damped] : cases) EXPECT_EQ(current()[cell(x++, 50)], damped) << v;
+}
+
+TEST_F(Water, PagesAlternate) {
+    for (int frameNumber = 0; frameNumber < 5; ++frameNumber) {
+        EXPECT_EQ(WaterPage, frameNumber % 2);
+        waterUpdateDraw(&background.picture);
+    }
+}
+
+TEST_F(Water, SamplesBeyondTheEdgeTakeTheNearestEdgePixelOfTheirRowAndColumn) {
+    // New heights H come from previous heights -16H/15 over a calm current page.
+    const auto setHeight = [&](int x, int y, int height) { previous()[cell(x, y)] = -height / 15 * 16; };
+    struct Case {
+        int x, y;                        // the pixel
+        int heightHere, heightRight, heightBelow;
+        int sampleX, sampleY, shade;
+    } cases[] = {
+        {10, 50, 0, 1500, 0, 0, 50, 1628},       // far left: column 0 of row 50
+        {310, 60, 120, 0, 120, 319, 60, 8},      // right: column 319 of row 60
+        {100, 190, 1500, 1500, 0, 100, 199, 128},   // down: row 199 of column 100
+        {100, 5, 0, 0, 1500, 100, 0, 128},       // up: row 0 of column 100
+    };
+    for (const Case& c : cases) {
+        std::memset(WaterField, 0, sizeof WaterField);
+        setHeight(c.x, c.y, c.heightHere);
+        setHeight(c.x + 1, c.y, c.heightRight);
+        setHeight(c.x, c.y + 1, c.heightBelow);
+        waterUpdateDraw(&background.picture);
+        const int expected = std::clamp((background.at(c.sampleX, c.sampleY) * c.shade) >> 7, 0, 255);
+        EXPECT_EQ(at(c.x, c.y), expected) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(Water, StampPressesTheMaskAndIsClippedToTheField) {
+    OwnedPicture empty(128, 128, [](int, int) { return 0; });
+    waterStamp(&empty.picture, 96, 36);
+    EXPECT_EQ(std::count(&WaterField[0][0], &WaterField[0][0] + 128000, 0), 128000);
+
+    OwnedPicture ring(20, 20, [](int x, int y) { return x == 0 || y == 0 || x == 19 || y == 19; });
+    waterStamp(&ring.picture, 96, 36);
+    EXPECT_EQ(previous()[cell(96, 36)], 2000);
+    EXPECT_EQ(previous()[cell(115, 55)], 2000);
+    EXPECT_EQ(previous()[cell(100, 40)], 0);
+    EXPECT_EQ(std::count(previous(), previous() + 64000, 2000), 76);
+
+    // Partly outside on every side: only cells of the field inside the mask's place change.
+    for (const auto& [x, y] : {std::pair{-10, -10}, {310, 190}, {-5, 195}, {315, -15}, {400, 50}, {-30, 300}}) {
+        std::memset(WaterField, 0, sizeof WaterField);
+        waterStamp(&ring.picture, x, y);
+        for (int row = 0; row < 200; ++row) {
+            for (int column = 0; column < 320; ++column) {
+                const int c = column - x, r = row - y;
+                const bool under = c >= 0 && r >= 0 && c < 20 && r < 20 && ring.at(c, r) != 0;
+                ASSERT_EQ(previous()[cell(column, row)], under ? 2000 : 0) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(std::count(current(), current() + 64000, 0), 64000);
+    }
+}
+
+}  // namespace
