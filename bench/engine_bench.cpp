@@ -85,14 +85,15 @@ void heaviestScene(benchmark::State& state) {
 
     // Each frame clears the screen first, as the demo draws a background under its objects.
     Angle8 turn = 0;
-    long polygons = 0, frames = 0, pixels = 0;
-    const long allocationsBefore = allocations.load();
+    long polygons = 0, frames = 0, pixels = 0, frameAllocations = 0;
     for (auto _ : state) {
         ++turn;
         setObjectAngles(0, turn, static_cast<Angle8>(turn * 2), 30);
         setObjectAngles(1, 40, static_cast<Angle8>(turn * 3), turn);
         std::fill(screen.begin(), screen.end(), 0);
+        const long allocationsBefore = allocations.load(std::memory_order_relaxed);
         renderScene(&camera);
+        frameAllocations += allocations.load(std::memory_order_relaxed) - allocationsBefore;
         benchmark::ClobberMemory();
         polygons += drawCount;
         ++frames;
@@ -107,7 +108,7 @@ void heaviestScene(benchmark::State& state) {
     state.counters["polygons_in_set"] = objectTable[0].polygonCount + objectTable[1].polygonCount;
     state.counters["polygons_drawn"] = static_cast<double>(polygons) / n;
     state.counters["screen_covered"] = static_cast<double>(pixels) / static_cast<double>((frames + 63) / 64) / 64000.0;
-    state.counters["allocations_per_frame"] = static_cast<double>(allocations.load() - allocationsBefore) / n;
+    state.counters["allocations_per_frame"] = static_cast<double>(frameAllocations) / n;
     engineRelease();
 }
 BENCHMARK(heaviestScene)->Unit(benchmark::kMicrosecond);
