@@ -102,23 +102,22 @@ struct SpanEnd {
     std::int32_t attribute[N > 0 ? N : 1];
 };
 
+template <int N>
+SpanEnd<N> spanEnd(const Edge<N>& edge) {
+    SpanEnd<N> end{};
+    end.x = static_cast<std::int32_t>(edge.x >> 16);
+    for (int i = 0; i < N; ++i) end.attribute[i] = static_cast<std::int32_t>((edge.attribute[i] >> 16) & 255);
+    return end;
+}
+
 template <int N, class Fill>
 void drawSpan(std::int32_t y, const Edge<N>& first, const Edge<N>& second, Fill& fill) {
-    std::int64_t leftX = first.x >> 16, rightX = second.x >> 16;
-    const Edge<N>* left = &first;
-    const Edge<N>* right = &second;
-    if (leftX > rightX) {
-        std::swap(leftX, rightX);
-        std::swap(left, right);
-    }
-    if (rightX < clipLeft || leftX > clipRight) return;
-    SpanEnd<N> a{}, b{};
-    a.x = static_cast<std::int32_t>(std::max<std::int64_t>(leftX, clipLeft));
-    b.x = static_cast<std::int32_t>(std::min<std::int64_t>(rightX, clipRight));
-    for (int i = 0; i < N; ++i) {
-        a.attribute[i] = static_cast<std::int32_t>((left->attribute[i] >> 16) & 255);
-        b.attribute[i] = static_cast<std::int32_t>((right->attribute[i] >> 16) & 255);
-    }
+    // Integer parts within the coordinate limit, so they fit 32 bits.
+    SpanEnd<N> a = spanEnd(first), b = spanEnd(second);
+    if (a.x > b.x) std::swap(a, b);
+    if (b.x < clipLeft || a.x > clipRight) return;
+    a.x = std::max(a.x, clipLeft);
+    b.x = std::min(b.x, clipRight);
     fill(backBuffer + rowOffset[y], a, b);
 }
 
