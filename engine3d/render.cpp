@@ -123,10 +123,16 @@ std::uint8_t litColor(const SceneObject* object, const Vec3& normal) {
     return static_cast<std::uint8_t>(colour);
 }
 
-// The view-space normal picks the texel: (0, 0, -1) the centre, nx = +-1 the side edges.
+// The view-space normal picks the texel: (0, 0, -1) the centre, nx = +-1 the side edges. Only
+// the low byte counts, so a normal of any length wraps as the formula says; beyond what an
+// int32 holds (or not a number) the conversion would be undefined, and such values are held at
+// a bound, a multiple of 256.
 std::uint8_t environmentCoordinate(double n) {
+    constexpr double bound = 1 << 30;
     const double scaled = 128.0 * n;
-    const std::int32_t t = scaled > 256.0 ? 256 : !(scaled >= -256.0) ? -256 : static_cast<std::int32_t>(scaled);
+    const std::int32_t t = scaled > bound ? static_cast<std::int32_t>(bound)
+                           : !(scaled >= -bound) ? -static_cast<std::int32_t>(bound)
+                                                 : static_cast<std::int32_t>(scaled);
     return static_cast<std::uint8_t>((t + 128) & 255);
 }
 
