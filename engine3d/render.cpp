@@ -111,14 +111,16 @@ void sortDrawList() {
 std::uint8_t litColor(const SceneObject* object, const Vec3& normal) {
     const bool twoSided = (object->flags & objectTwoSided) != 0;
     const std::int32_t steps = object->shadeRange - 1;
-    std::int32_t colour = object->shadeBase;
+    // Wide enough for any number of lights; each term is bounded so that its conversion is
+    // defined, far beyond anything that unit normals and a ramp of bytes can give.
+    constexpr double bound = 1 << 20;
+    std::int64_t colour = object->shadeBase;
     for (std::int32_t l = 0; l < lightCount; ++l) {
         const double d = dot3(normal, viewLightDirections[l]);
         const double v = twoSided ? (d < 0.0 ? -d : d) : -d;
-        // Above the ramp's top the sum is capped anyway; the bound keeps the conversion defined.
-        if (v > 0.0) colour += static_cast<std::int32_t>(v < 2.0 ? v * steps : 2.0 * steps);
+        if (v > 0.0) colour += static_cast<std::int64_t>((v < bound ? v : bound) * steps);
     }
-    const std::int32_t top = object->shadeBase + steps;
+    const std::int64_t top = object->shadeBase + steps;
     if (colour > top) colour = top;
     return static_cast<std::uint8_t>(colour);
 }
