@@ -118,6 +118,7 @@ void drawSpan(std::int32_t y, const Edge<N>& first, const Edge<N>& second, Fill&
     if (b.x < clipLeft || a.x > clipRight) return;
     a.x = std::max(a.x, clipLeft);
     b.x = std::min(b.x, clipRight);
+    if (a.x > b.x) return;   // a clip rectangle turned inside out holds nothing
     fill(backBuffer + rowOffset[y], a, b);
 }
 

@@ -101,6 +101,11 @@ TEST_F(Fillers, ClipRectangleCutsRowsAndSpans) {
         }
     }
     EXPECT_EQ(written(), 50 * 40);
+    // Turned inside out, it holds nothing.
+    setClipRect(200, 150, 100, 50);
+    clearScreen(0);
+    fillFlatTriangle(0, 0, 319, 0, 160, 199, 3);
+    EXPECT_EQ(written(), 0);
     // A clip rectangle larger than the screen is held to it.
     setClipRect(-100, -100, 5000, 5000);
     EXPECT_EQ(clipLeft, 0);
