@@ -102,7 +102,7 @@ TEST_F(Fillers, ClipRectangleCutsRowsAndSpans) {
     }
     EXPECT_EQ(written(), 50 * 40);
     // Turned inside out, it holds nothing.
-    setClipRect(200, 150, 100, 50);
+    setClipRect(200, 0, 100, 199);
     clearScreen(0);
     fillFlatTriangle(0, 0, 319, 0, 160, 199, 3);
     EXPECT_EQ(written(), 0);
