@@ -202,6 +202,11 @@ std::uint64_t recorderFramesShown() {
     return vh().frames;
 }
 
+void recorderMarkScene(int scene) {
+    VirtualHost& h = vh();
+    if (h.trace) std::fprintf(h.trace, "scene %d tick %d\n", scene, TickCount.load(std::memory_order_relaxed));
+}
+
 bool recorderFinish() {
     VirtualHost& h = vh();
     if (h.trace) {

@@ -25,5 +25,8 @@ void recorderReset();
 std::uint64_t recorderNanoseconds();
 // Frames shown so far.
 std::uint64_t recorderFramesShown();
+// Writes "scene N tick T" into the trace as a scene begins.
+void recorderMarkScene(int scene);
+
 // Closes the trace and the WAV file; true if everything was written.
 bool recorderFinish();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "driver/demo.h"
+#include "driver/timeline.h"
 #include "gfxlib/recorder.h"
 
 namespace {
@@ -22,7 +23,8 @@ constexpr const char* usage =
     "  --every N              with --frames, only every Nth shown frame (default 1)\n"
     "  --wav FILE             write the music as a WAV file\n"
     "  --trace FILE           one line per shown frame: frame, TickCount, SyncValue,\n"
-    "                         FNV-1a 64 of the shown picture, FNV-1a 64 of the DAC\n"
+    "                         FNV-1a 64 of the shown picture, FNV-1a 64 of the DAC;\n"
+    "                         and \"scene N tick T\" as each scene begins\n"
     "  --max-ticks N          give up with exit code 3 if the demo is still running at tick N\n"
     "  --help                 show this text\n";
 
@@ -100,5 +102,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tolvin-capture: %s\n", error.c_str());
         return 2;
     }
+    sceneObserver = recorderMarkScene;
     runDemo();
 }
