@@ -105,6 +105,32 @@ TEST_F(Water, SamplesBeyondTheEdgeTakeTheNearestEdgePixelOfTheirRowAndColumn) {
     }
 }
 
+TEST_F(Water, RenderMatchesTheDirectFormulaForSteepAndHugeSlopes) {
+    // The previous page becomes the new heights (damped) over a calm current page: fill it with
+    // slopes of every size, up to ones far beyond 16 bits, and check each pixel the plain way.
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int size = (seed >> 28) % 4;
+            const std::int32_t range[] = {40, 3000, 400000, 20000000};
+            previous()[cell(x, y)] = std::int32_t((seed >> 4) % (2u * range[size])) - range[size];
+        }
+    }
+    waterUpdateDraw(&background.picture);
+    const std::int32_t* h = current();
+    for (int y = 1; y < 199; ++y) {
+        for (int x = 1; x < 319; ++x) {
+            const std::int64_t dx = std::int64_t{h[cell(x, y)]} - h[cell(x + 1, y)];
+            const std::int64_t dy = std::int64_t{h[cell(x, y)]} - h[cell(x, y + 1)];
+            const std::int64_t sx = std::clamp<std::int64_t>(x + (dx >> 3), 0, 319);
+            const std::int64_t sy = std::clamp<std::int64_t>(y + (dy >> 3), 0, 199);
+            const std::int64_t c = (background.at(int(sx), int(sy)) * (128 - dx)) >> 7;
+            ASSERT_EQ(at(x, y), std::clamp<std::int64_t>(c, 0, 255)) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(Water, StampPressesTheMaskAndIsClippedToTheField) {
     OwnedPicture empty(128, 128, [](int, int) { return 0; });
     waterStamp(&empty.picture, 96, 36);
