@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "effects/tables.h"
 #include "effects/water.h"
@@ -72,6 +73,34 @@ TEST_F(Water, DampingOfSingleValues) {
     waterUpdateDraw(&background.picture);
     x = 10;
     for (const auto& [v, damped] : cases) EXPECT_EQ(current()[cell(x++, 50)], damped) << v;
+}
+
+TEST_F(Water, WaveStepMatchesTheRuleOnEveryCellAndLeavesTheRing) {
+    std::uint32_t seed = 99;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return std::int32_t(seed >> 8) % 5000 - 2500;
+    };
+    for (int i = 0; i < 64000; ++i) {
+        current()[i] = next();
+        previous()[i] = next();
+    }
+    std::vector<std::int32_t> now(current(), current() + 64000), then(previous(), previous() + 64000);
+    waterUpdateDraw(&background.picture);
+    const std::int32_t* result = current();   // the page that was previous
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const int i = cell(x, y);
+            if (x == 0 || y == 0 || x == 319 || y == 199) {
+                ASSERT_EQ(result[i], then[i]) << x << "," << y;
+                continue;
+            }
+            const std::int32_t s = now[i - 1] + now[i + 1] + now[i - 320] + now[i + 320] + now[i - 321] +
+                                   now[i - 319] + now[i + 321] + now[i + 319];
+            const std::int32_t v = (s >> 2) - then[i];
+            ASSERT_EQ(result[i], v - (v >> 4)) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(Water, PagesAlternate) {
