@@ -83,5 +83,5 @@ ErrorCode checkPictureUse(const Picture& picture, PictureUse use) {
                picture.height <= 50 && picture.width * picture.height <= 4756;
         break;
     }
-    return fits ? ErrorCode{0} : errPictureWrongSize;
+    return fits ? ErrorCode{0} : ErrorCode{errPictureWrongSize};
 }

@@ -59,7 +59,9 @@ TEST(ErrorFromErrno, MissingFileIs22AndNothingElseIs) {
         const ErrorCode code = errorFromErrno(e);
         EXPECT_LT(code, 136) << e;
         EXPECT_NE(code, 0) << e;
-        if (e != ENOENT) EXPECT_NE(code, 22) << e;
+        if (e != ENOENT) {
+            EXPECT_NE(code, 22) << e;
+        }
     }
 }
 
