@@ -182,39 +182,32 @@ void bumpDraw(const Picture* height, const Picture* lightMap, std::int32_t light
 
 void zoomMaskDraw(const Picture* mask, std::int32_t scale) {
     const std::uint32_t step = static_cast<std::uint32_t>(scale) * 256u;
-    // The horizontal walk is the same for every row: cut it once into runs of screen columns
-    // that show the same mask column, then each row fills the runs whose texel is set.
-    std::uint16_t runStart[frameWidth];
-    std::uint16_t runLength[frameWidth];
-    std::uint8_t runTexel[frameWidth];
-    int runs = 0;
+    // The horizontal walk is the same for every row: note each column's mask texel once.
+    // Texel column 0 is never shown, so 0 marks a column outside the mask.
+    std::uint8_t columnTexel[frameWidth];
     std::uint32_t u = (64u << 16) - 160u * step;
-    int previous = -1;
     for (int x = 0; x < frameWidth; ++x, u += step) {
         const std::int32_t tu = toSigned(u) >> 16;
-        if (!insideFromOne(tu, 127)) {
-            previous = -1;
-            continue;
-        }
-        if (tu == previous) {
-            ++runLength[runs - 1];
-            continue;
-        }
-        runStart[runs] = static_cast<std::uint16_t>(x);
-        runLength[runs] = 1;
-        runTexel[runs] = static_cast<std::uint8_t>(tu);
-        ++runs;
-        previous = tu;
+        columnTexel[x] = insideFromOne(tu, 127) ? static_cast<std::uint8_t>(tu) : 0;
     }
+    // Each texel row becomes a row of 0 or 255 per screen column, made once for all the screen
+    // rows that show it; a pixel then keeps its value or becomes 255 by an or.
+    std::uint8_t pattern[frameWidth];
+    std::int32_t patternRow = -1;
     std::uint32_t v = (64u << 16) - 100u * step;
     for (int y = 0; y < frameHeight; ++y, v += step) {
         const std::int32_t tv = toSigned(v) >> 16;
         if (!insideFromOne(tv, 127)) continue;
-        const std::uint8_t* maskRow = mask->pixels + tv * 128;
-        std::uint8_t* out = backBuffer + y * frameWidth;
-        for (int k = 0; k < runs; ++k) {
-            if (maskRow[runTexel[k]] != 0) std::memset(out + runStart[k], 255, runLength[k]);
+        if (tv != patternRow) {
+            const std::uint8_t* maskRow = mask->pixels + tv * 128;
+            std::uint8_t shown[128];
+            shown[0] = 0;
+            for (int t = 1; t < 128; ++t) shown[t] = maskRow[t] != 0 ? 255 : 0;
+            gatherBytes(shown, columnTexel, pattern, frameWidth);
+            patternRow = tv;
         }
+        std::uint8_t* out = backBuffer + y * frameWidth;
+        for (int x = 0; x < frameWidth; ++x) out[x] |= pattern[x];
     }
 }
 
