@@ -1,0 +1,210 @@
+// One scan converter for the three fillers: vertices sorted by y, two edges walked in 16.16 one
+// row at a time, each row's span clipped and then filled by the filler's own span routine.
+#include "engine3d/fillers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "gfxlib/video.h"
+
+namespace {
+
+// Beyond this a triangle is not drawn: 16.16 values of such coordinates, and of differences
+// between them, would no longer fit the fixed-point format.
+constexpr std::int32_t coordinateLimit = 16384;
+
+template <int N>
+struct Vertex {
+    std::int32_t x, y;
+    std::int32_t attribute[N > 0 ? N : 1];
+};
+
+// Edges are carried in 64 bits: the same values as 32-bit 16.16 wherever those do not
+// overflow, and no overflow (undefined in C++) where they would, e.g. one step past the end.
+template <int N>
+struct Edge {
+    std::int64_t x;
+    std::int64_t attribute[N > 0 ? N : 1];
+};
+
+std::int64_t gradient(std::int32_t from, std::int32_t to, std::int32_t steps) {
+    if (steps == 0) return 0;
+    return (static_cast<std::int64_t>(to) - from) * 65536 / steps;
+}
+
+template <int N>
+Edge<N> edgeStart(const Vertex<N>& v) {
+    Edge<N> edge{};
+    edge.x = static_cast<std::int64_t>(v.x) * 65536;
+    for (int i = 0; i < N; ++i) edge.attribute[i] = static_cast<std::int64_t>(v.attribute[i]) * 65536;
+    return edge;
+}
+
+template <int N>
+Edge<N> edgeGradient(const Vertex<N>& from, const Vertex<N>& to) {
+    const std::int32_t steps = to.y - from.y;
+    Edge<N> g{};
+    g.x = gradient(from.x, to.x, steps);
+    for (int i = 0; i < N; ++i) g.attribute[i] = gradient(from.attribute[i], to.attribute[i], steps);
+    return g;
+}
+
+// The edge after k steps: exactly what k additions of the gradient give.
+template <int N>
+Edge<N> advance(Edge<N> edge, const Edge<N>& g, std::int64_t k) {
+    edge.x += g.x * k;
+    for (int i = 0; i < N; ++i) edge.attribute[i] += g.attribute[i] * k;
+    return edge;
+}
+
+template <int N>
+void step(Edge<N>* edge, const Edge<N>& g) {
+    edge->x += g.x;
+    for (int i = 0; i < N; ++i) edge->attribute[i] += g.attribute[i];
+}
+
+// A span end: integer column, attributes as the low byte of their integer part.
+template <int N>
+struct SpanEnd {
+    std::int32_t x;
+    std::int32_t attribute[N > 0 ? N : 1];
+};
+
+template <int N, class Fill>
+void drawSpan(std::int32_t y, const Edge<N>& first, const Edge<N>& second, Fill& fill) {
+    std::int64_t leftX = first.x >> 16, rightX = second.x >> 16;
+    const Edge<N>* left = &first;
+    const Edge<N>* right = &second;
+    if (leftX > rightX) {
+        std::swap(leftX, rightX);
+        std::swap(left, right);
+    }
+    if (rightX < clipLeft || leftX > clipRight) return;
+    SpanEnd<N> a{}, b{};
+    a.x = static_cast<std::int32_t>(std::max<std::int64_t>(leftX, clipLeft));
+    b.x = static_cast<std::int32_t>(std::min<std::int64_t>(rightX, clipRight));
+    for (int i = 0; i < N; ++i) {
+        a.attribute[i] = static_cast<std::int32_t>((left->attribute[i] >> 16) & 255);
+        b.attribute[i] = static_cast<std::int32_t>((right->attribute[i] >> 16) & 255);
+    }
+    fill(backBuffer + rowOffset[y], a, b);
+}
+
+template <int N, class Fill>
+void drawHalf(std::int32_t yFirst, std::int32_t yLast, Edge<N> first, const Edge<N>& firstStep,
+              Edge<N> second, const Edge<N>& secondStep, Fill& fill) {
+    const std::int32_t top = std::max(yFirst, clipTop);
+    const std::int32_t bottom = std::min(yLast, clipBottom);
+    if (top > bottom) return;
+    // Rows above the clip rectangle are not drawn, but the edges move through them.
+    first = advance(first, firstStep, top - yFirst);
+    second = advance(second, secondStep, top - yFirst);
+    for (std::int32_t y = top;; ++y) {
+        drawSpan(y, first, second, fill);
+        if (y == bottom) break;
+        step(&first, firstStep);
+        step(&second, secondStep);
+    }
+}
+
+bool outOfRange(std::int32_t v) {
+    return v < -coordinateLimit || v > coordinateLimit;
+}
+
+template <int N, class Fill>
+void scanTriangle(Vertex<N> p, Vertex<N> q, Vertex<N> r, Fill fill) {
+    if (!backBuffer) return;
+    if (outOfRange(p.x) || outOfRange(p.y) || outOfRange(q.x) || outOfRange(q.y) ||
+        outOfRange(r.x) || outOfRange(r.y)) {
+        return;
+    }
+    // Three conditional swaps of whole vertices; equal y keep their order.
+    if (p.y > q.y) std::swap(p, q);
+    if (q.y > r.y) std::swap(q, r);
+    if (p.y > q.y) std::swap(p, q);
+
+    const Edge<N> stepPQ = edgeGradient(p, q);
+    const Edge<N> stepPR = edgeGradient(p, r);
+    const Edge<N> fromP = edgeStart(p);
+    // A flat top starts its first edge at Q, beside P.
+    const Edge<N> first = q.y != p.y ? fromP : edgeStart(q);
+    drawHalf(p.y, q.y, first, stepPQ, fromP, stepPR, fill);
+
+    if (r.y != q.y) {
+        const Edge<N> stepQR = edgeGradient(q, r);
+        const Edge<N> lowerFirst = advance(edgeStart(q), stepQR, 1);
+        // The long edge continues from where the upper half's last addition left it.
+        const Edge<N> lowerSecond = advance(fromP, stepPR, static_cast<std::int64_t>(q.y) - p.y + 1);
+        drawHalf(q.y + 1, r.y, lowerFirst, stepQR, lowerSecond, stepPR, fill);
+    }
+}
+
+// The attribute ramp across a clipped span: left value to right value over n steps.
+std::int32_t spanGradient(std::int32_t from, std::int32_t to, std::int32_t n) {
+    return n == 0 ? 0 : (to - from) * 65536 / n;
+}
+
+struct FlatSpan {
+    std::uint8_t colour;
+    void operator()(std::uint8_t* row, const SpanEnd<0>& a, const SpanEnd<0>& b) const {
+        std::memset(row + a.x, colour, static_cast<std::size_t>(b.x - a.x + 1));
+    }
+};
+
+struct GouraudSpan {
+    void operator()(std::uint8_t* row, const SpanEnd<1>& a, const SpanEnd<1>& b) const {
+        const std::int32_t n = b.x - a.x;
+        const std::int32_t g = spanGradient(a.attribute[0], b.attribute[0], n);
+        std::int32_t c = a.attribute[0] * 65536;
+        std::uint8_t* out = row + a.x;
+        for (std::int32_t i = 0; i <= n; ++i, c += g) out[i] = static_cast<std::uint8_t>(c >> 16);
+    }
+};
+
+struct TexturedSpan {
+    const std::uint8_t* texture;
+    void operator()(std::uint8_t* row, const SpanEnd<2>& a, const SpanEnd<2>& b) const {
+        const std::int32_t n = b.x - a.x;
+        const std::int32_t gu = spanGradient(a.attribute[0], b.attribute[0], n);
+        const std::int32_t gv = spanGradient(a.attribute[1], b.attribute[1], n);
+        std::int32_t u = a.attribute[0] * 65536;
+        std::int32_t v = a.attribute[1] * 65536;
+        std::uint8_t* out = row + a.x;
+        for (std::int32_t i = 0; i <= n; ++i, u += gu, v += gv) {
+            // U and V stay between their byte ends; the masks only make that plain.
+            out[i] = texture[((v >> 8) & 0xFF00) | ((u >> 16) & 0xFF)];
+        }
+    }
+};
+
+}  // namespace
+
+void fillFlatTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                      std::int32_t x2, std::int32_t y2, std::uint8_t colour) {
+    scanTriangle<0>({x0, y0, {}}, {x1, y1, {}}, {x2, y2, {}}, FlatSpan{colour});
+}
+
+void fillGouraudTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                         std::int32_t x2, std::int32_t y2, std::uint8_t c0, std::uint8_t c1,
+                         std::uint8_t c2) {
+    scanTriangle<1>({x0, y0, {c0}}, {x1, y1, {c1}}, {x2, y2, {c2}}, GouraudSpan{});
+}
+
+void fillTexturedTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                          std::int32_t x2, std::int32_t y2, std::uint8_t u0, std::uint8_t v0,
+                          std::uint8_t u1, std::uint8_t v1, std::uint8_t u2, std::uint8_t v2,
+                          const std::uint8_t* texture) {
+    if (!texture) return;
+    scanTriangle<2>({x0, y0, {u0, v0}}, {x1, y1, {u1, v1}}, {x2, y2, {u2, v2}},
+                    TexturedSpan{texture});
+}
+
+// Kept inside the screen (and the line table), so no filler can write outside the back buffer.
+void setClipRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    const std::int32_t lines = std::min(screenHeight, static_cast<std::int32_t>(maxScreenLines));
+    clipLeft = std::max(left, 0);
+    clipTop = std::max(top, 0);
+    clipRight = std::min(right, screenWidth - 1);
+    clipBottom = std::min(bottom, lines - 1);
+}

@@ -1,0 +1,109 @@
+#include "engine3d/objects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "effects/tables.h"
+#include "engine3d/engine_internal.h"
+#include "gfxlib/errors.h"
+
+SceneObject* objectTable = nullptr;
+std::int32_t objectCapacity = 0;
+std::int32_t objectCount = 0;
+std::int32_t polygonCapacity = 0;
+Polygon* DrawList = nullptr;
+std::int32_t drawCount = 0;
+std::int32_t lightCount = 0;
+Vec3* lightDirections = nullptr;
+Vec3* viewLightDirections = nullptr;
+
+// The sort's working storage, sized with the draw list so that no frame allocates.
+Polygon* drawListSpare = nullptr;
+DepthKey* drawKeys = nullptr;
+DepthKey* drawKeysSpare = nullptr;
+
+void freeObjectArrays(SceneObject* object) {
+    delete[] object->vertices;
+    delete[] object->viewVertices;
+    delete[] object->screenPoints;
+    delete[] object->vertexNormals;
+    delete[] object->viewNormals;
+    delete[] object->polygons;
+    object->vertices = nullptr;
+    object->viewVertices = nullptr;
+    object->screenPoints = nullptr;
+    object->vertexNormals = nullptr;
+    object->viewNormals = nullptr;
+    object->polygons = nullptr;
+}
+
+namespace {
+void freeEngineArrays() {
+    delete[] objectTable;
+    delete[] DrawList;
+    delete[] lightDirections;
+    delete[] viewLightDirections;
+    delete[] drawListSpare;
+    delete[] drawKeys;
+    delete[] drawKeysSpare;
+    objectTable = nullptr;
+    DrawList = nullptr;
+    lightDirections = nullptr;
+    viewLightDirections = nullptr;
+    drawListSpare = nullptr;
+    drawKeys = nullptr;
+    drawKeysSpare = nullptr;
+}
+}  // namespace
+
+ErrorCode engineInit(std::int32_t maxObjects, std::int32_t maxPolygons, std::int32_t lights) {
+    // A second start would lose the first table and every object in it.
+    if (objectTable) engineRelease();
+    buildAngleTables();
+    objectCapacity = std::max(maxObjects, 0);
+    polygonCapacity = std::max(maxPolygons, 0);
+    lightCount = std::max(lights, 0);
+    objectCount = 0;
+    drawCount = 0;
+
+    objectTable = new (std::nothrow) SceneObject[objectCapacity]();
+    DrawList = new (std::nothrow) Polygon[polygonCapacity];
+    // Zeroed so that a frame drawn before setLight reads no garbage: such a light adds nothing.
+    lightDirections = new (std::nothrow) Vec3[lightCount]();
+    viewLightDirections = new (std::nothrow) Vec3[lightCount]();
+    drawListSpare = new (std::nothrow) Polygon[polygonCapacity];
+    drawKeys = new (std::nothrow) DepthKey[polygonCapacity];
+    drawKeysSpare = new (std::nothrow) DepthKey[polygonCapacity];
+    if (!objectTable || !DrawList || !lightDirections || !viewLightDirections || !drawListSpare ||
+        !drawKeys || !drawKeysSpare) {
+        freeEngineArrays();
+        objectCapacity = polygonCapacity = lightCount = 0;
+        return errNoMemory;
+    }
+    return 0;
+}
+
+void engineRelease() {
+    for (std::int32_t slot = 0; slot < objectCapacity && objectTable; ++slot) {
+        freeObjectArrays(&objectTable[slot]);
+    }
+    objectCapacity = 0;
+    polygonCapacity = 0;
+    objectCount = 0;
+    drawCount = 0;
+    lightCount = 0;
+    freeEngineArrays();
+}
+
+void computeBoundingRadius(std::int32_t slot) {
+    if (slot < 0 || slot >= objectCapacity) return;
+    SceneObject* object = &objectTable[slot];
+    double largest = 0.0;
+    for (std::int32_t i = 0; i < object->vertexCount; ++i) {
+        const Vec3& v = object->vertices[i];
+        const double squared = v.x * v.x + v.y * v.y + v.z * v.z;
+        if (squared > largest) largest = squared;
+    }
+    object->boundingRadius = std::sqrt(largest);
+}

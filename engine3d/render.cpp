@@ -1,0 +1,191 @@
+#include "engine3d/render.h"
+
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "engine3d/engine_internal.h"
+#include "engine3d/fillers.h"
+#include "engine3d/objects.h"
+
+namespace {
+
+void classifyObjects(const Camera* camera) {
+    const Matrix4& view = camera->viewMatrix;
+    for (std::int32_t slot = 0; slot < objectCount; ++slot) {
+        SceneObject* object = &objectTable[slot];
+        object->flags &= static_cast<std::uint8_t>(~(objectInRange | objectCrossesNear));
+        const Vec3 placed{object->posX, -object->posY, object->posZ};
+        Vec3 centre;
+        transformPoints(&view, &placed, &centre, 1);
+        // Depth of the bounding sphere's near side; not a number gets neither bit.
+        const double d = centre.z - object->boundingRadius;
+        if (nearDistance <= d && d <= farDistance) {
+            object->flags |= objectInRange;
+        } else if (d < nearDistance) {
+            object->flags |= objectCrossesNear;
+        }
+    }
+}
+
+// Transforms one object into view space and puts its polygons that face the viewer, and lie
+// wholly beyond the near distance, into the draw list.
+void collectObject(SceneObject* object, const Camera* camera) {
+    Matrix4 rotation;
+    matRotation(&rotation, object->angleX, object->angleY, object->angleZ);
+    object->normalMatrix = rotation;
+    object->modelView = rotation;
+    object->modelView.m[3][0] = object->posX;
+    object->modelView.m[3][1] = -object->posY;
+    object->modelView.m[3][2] = object->posZ;
+    matMultiply(&object->modelView, &camera->viewMatrix);
+    matMultiply(&object->normalMatrix, &camera->rotation);
+    transformPoints(&object->modelView, object->vertices, object->viewVertices, object->vertexCount);
+    transformPoints(&object->normalMatrix, object->vertexNormals, object->viewNormals,
+                    object->vertexCount);
+    transformPoints(&camera->rotation, lightDirections, viewLightDirections, lightCount);
+
+    const Vec3* view = object->viewVertices;
+    const bool testNear = (object->flags & objectCrossesNear) != 0;
+    const bool twoSided = (object->flags & objectTwoSided) != 0;
+    const Matrix4& n = object->normalMatrix;
+    for (std::int32_t i = 0; i < object->polygonCount; ++i) {
+        Polygon* polygon = &object->polygons[i];
+        const Vec3 normal = polygon->normal;
+        polygon->viewNormal = {normal.x * n.m[0][0] + normal.y * n.m[1][0] + normal.z * n.m[2][0],
+                               normal.x * n.m[0][1] + normal.y * n.m[1][1] + normal.z * n.m[2][1],
+                               normal.x * n.m[0][2] + normal.y * n.m[1][2] + normal.z * n.m[2][2]};
+        const Vec3& a = view[polygon->vertexIndex[0]];
+        const Vec3& b = view[polygon->vertexIndex[1]];
+        const Vec3& c = view[polygon->vertexIndex[2]];
+        if (testNear && (a.z < nearDistance || b.z < nearDistance || c.z < nearDistance)) continue;
+        const double facing = twoSided ? -1.0 : dot3(polygon->viewNormal, a);
+        if (!(facing < 0.0)) continue;
+        // A full list takes no more: the rest of the frame's polygons are left out.
+        if (drawCount >= polygonCapacity) continue;
+        polygon->depth = a.z + b.z + c.z;
+        DrawList[drawCount++] = *polygon;
+    }
+    projectPoints(object->viewVertices, object->screenPoints, object->vertexCount);
+}
+
+// Larger depth gives a smaller key, so ascending keys run from far to near; every double,
+// not-a-number included, gets its place in one total order.
+std::uint64_t farFirstKey(double depth) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(depth);
+    const std::uint64_t ascending = (bits >> 63) ? ~bits : bits ^ (std::uint64_t{1} << 63);
+    return ~ascending;
+}
+
+// Far to near: a radix sort of the keys, byte by byte, then one gather of the whole records
+// into the spare list, which becomes the draw list. Distinct depths come out in the one order
+// the comparison allows; equal depths keep their list order.
+void sortDrawList() {
+    const std::int32_t count = drawCount;
+    DepthKey* keys = drawKeys;
+    DepthKey* spare = drawKeysSpare;
+    std::uint32_t histogram[8][256] = {};
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint64_t key = farFirstKey(DrawList[i].depth);
+        keys[i] = {key, i};
+        for (int digit = 0; digit < 8; ++digit) ++histogram[digit][(key >> (8 * digit)) & 255];
+    }
+    for (int digit = 0; digit < 8; ++digit) {
+        std::uint32_t* counts = histogram[digit];
+        // A byte that all keys share orders nothing.
+        if (counts[(keys[0].order >> (8 * digit)) & 255] == static_cast<std::uint32_t>(count)) continue;
+        std::uint32_t position = 0;
+        for (int b = 0; b < 256; ++b) {
+            const std::uint32_t here = counts[b];
+            counts[b] = position;
+            position += here;
+        }
+        for (std::int32_t i = 0; i < count; ++i) {
+            spare[counts[(keys[i].order >> (8 * digit)) & 255]++] = keys[i];
+        }
+        std::swap(keys, spare);
+    }
+    for (std::int32_t i = 0; i < count; ++i) drawListSpare[i] = DrawList[keys[i].entry];
+    std::swap(DrawList, drawListSpare);
+}
+
+std::uint8_t litColor(const SceneObject* object, const Vec3& normal) {
+    const bool twoSided = (object->flags & objectTwoSided) != 0;
+    const std::int32_t steps = object->shadeRange - 1;
+    std::int32_t colour = object->shadeBase;
+    for (std::int32_t l = 0; l < lightCount; ++l) {
+        const double d = dot3(normal, viewLightDirections[l]);
+        const double v = twoSided ? (d < 0.0 ? -d : d) : -d;
+        // Above the ramp's top the sum is capped anyway; the bound keeps the conversion defined.
+        if (v > 0.0) colour += static_cast<std::int32_t>(v < 2.0 ? v * steps : 2.0 * steps);
+    }
+    const std::int32_t top = object->shadeBase + steps;
+    if (colour > top) colour = top;
+    return static_cast<std::uint8_t>(colour);
+}
+
+// The view-space normal picks the texel: (0, 0, -1) the centre, nx = +-1 the side edges.
+std::uint8_t environmentCoordinate(double n) {
+    const double scaled = 128.0 * n;
+    const std::int32_t t = scaled > 256.0 ? 256 : !(scaled >= -256.0) ? -256 : static_cast<std::int32_t>(scaled);
+    return static_cast<std::uint8_t>((t + 128) & 255);
+}
+
+void drawEntry(const Polygon& entry) {
+    const SceneObject* object = &objectTable[entry.objectIndex];
+    const std::int32_t i0 = entry.vertexIndex[0], i1 = entry.vertexIndex[1], i2 = entry.vertexIndex[2];
+    const ScreenPoint s0 = object->screenPoints[i0];
+    const ScreenPoint s1 = object->screenPoints[i1];
+    const ScreenPoint s2 = object->screenPoints[i2];
+    switch (entry.renderType * 8 + entry.shadingMode) {
+    case 1 * 8 + 1:
+        fillFlatTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, static_cast<std::uint8_t>(entry.color));
+        break;
+    case 1 * 8 + 2:
+        fillFlatTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, litColor(object, entry.viewNormal));
+        break;
+    case 1 * 8 + 4:
+        fillGouraudTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y,
+                            litColor(object, object->viewNormals[i0]),
+                            litColor(object, object->viewNormals[i1]),
+                            litColor(object, object->viewNormals[i2]));
+        break;
+    case 2 * 8 + 1:
+        fillTexturedTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, entry.texU0, entry.texV0,
+                             entry.texU1, entry.texV1, entry.texU2, entry.texV2, entry.texture);
+        break;
+    case 3 * 8 + 1: {
+        const Vec3& n0 = object->viewNormals[i0];
+        const Vec3& n1 = object->viewNormals[i1];
+        const Vec3& n2 = object->viewNormals[i2];
+        fillTexturedTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, environmentCoordinate(n0.x),
+                             environmentCoordinate(n0.y), environmentCoordinate(n1.x),
+                             environmentCoordinate(n1.y), environmentCoordinate(n2.x),
+                             environmentCoordinate(n2.y), entry.texture);
+        break;
+    }
+    default:
+        break;   // culled, sorted and counted, but no filler draws this pair
+    }
+}
+
+}  // namespace
+
+void renderScene(Camera* camera) {
+    drawCount = 0;
+    updateCamera(camera);
+    classifyObjects(camera);
+    for (std::int32_t slot = 0; slot < objectCount; ++slot) {
+        SceneObject* object = &objectTable[slot];
+        if (!(object->flags & objectShown)) continue;
+        if (!(object->flags & (objectInRange | objectCrossesNear))) continue;
+        if (!object->polygons) continue;
+        collectObject(object, camera);
+    }
+    if (drawCount > 1) sortDrawList();
+    drawPolygonList();
+}
+
+void drawPolygonList() {
+    for (std::int32_t i = 0; i < drawCount; ++i) drawEntry(DrawList[i]);
+}

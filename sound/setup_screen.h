@@ -1,0 +1,38 @@
+// The set-up screen: output device, mixing rate and output mode, chosen before the demo starts.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sound/audio_host.h"
+
+struct SoundSettings {
+    int device = -1;             // an index of audiohost::deviceNames(), or -1 for "No sound"
+    audiohost::Format format;    // 44100 Hz, 16-bit stereo unless chosen otherwise
+};
+
+inline constexpr int setupRates[] = {48000, 44100, 32000, 22050, 11025};
+
+// The settings soundInit opens the output with; soundStartup resets them.
+SoundSettings* soundSettings();
+
+// The first device, or "No sound" when there is none, at 44100 Hz in 16-bit stereo.
+SoundSettings defaultSoundSettings(int deviceCount);
+
+// One answer line, when standard input is not a terminal. Words, in any order:
+//   nosound              no output device (the song still plays silently)
+//   0, 1, 2 ...          the device of that index in the host's list
+//   48000 ... 11025      a mixing rate of the set-up screen
+//   16s, 16m, 8s, 8m     16- or 8-bit, stereo or mono
+// An empty line keeps the defaults. Returns 1 and fills settings, or 0 with a message.
+int parseSetupAnswer(const std::string& line, int deviceCount, SoundSettings* settings,
+                     std::string* error);
+
+// Reads one line from in: 1 accepted, 0 cancelled (end of input), -1 not understood.
+int readSetupAnswer(std::FILE* in, int deviceCount, SoundSettings* settings, std::string* error);
+
+// The full-screen menu on a terminal: 1 accepted, 0 cancelled, -1 when the terminal cannot
+// be driven (message in error). The terminal is restored on every path.
+int runSetupMenu(int inputFd, int outputFd, const std::vector<std::string>& devices,
+                 SoundSettings* settings, std::string* error);

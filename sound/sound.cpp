@@ -1,0 +1,282 @@
+// The fourteen operations of the sound system over libxmp, the audio host and the host timer.
+#include "sound/sound.h"
+
+#include <xmp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfxlib/host.h"
+#include "sound/audio_host.h"
+#include "sound/player.h"
+#include "sound/setup_screen.h"
+#include "sound/sound_errors.h"
+#include "sound/xm_sync.h"
+
+struct SoundModule {
+    xmp_context context = nullptr;
+    std::vector<SyncMark> marks;   // sorted by pattern, row, channel
+    std::string fileName;
+
+    ~SoundModule() {
+        if (!context) return;
+        xmp_release_module(context);
+        xmp_free_context(context);
+    }
+};
+
+namespace {
+
+constexpr long maximumModuleBytes = 64L << 20;
+constexpr int playHandleCount = 16;
+constexpr std::int32_t maximumTimerRate = 1000000;   // 1 kHz, in thousandths of a hertz
+
+SoundSettings settings;
+bool outputOpen = false;
+audiohost::Format outputFormat;   // what soundInit opened
+Player player;
+SoundModule* playingModule = nullptr;
+std::int32_t playHandle = 0;        // the handle of what plays, 0 when nothing does
+std::int32_t lastPlayHandle = 0;    // handles cycle through 1..16, so a stale one is caught
+int musicVolume = 64;
+std::vector<std::unique_ptr<SoundModule>> modules;
+
+std::atomic<TimerRoutine> timerRoutine{nullptr};
+bool timerRunning = false;
+
+void fillAudio(void* out, std::size_t bytes) { playerRender(&player, out, bytes); }
+
+void timerTick() {
+    if (const TimerRoutine routine = timerRoutine.load()) routine();
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The whole file, or false with the error set.
+bool readModuleFile(const char* fileName, std::vector<std::uint8_t>* bytes) {
+    const std::string quoted = std::string("\"") + fileName + "\"";
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName, "rb"));
+    if (!file) {
+        setSoundError(soundErrFileOpen, "Cannot open module file " + quoted + ": " + std::strerror(errno));
+        return false;
+    }
+    long size = -1;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
+    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
+        setSoundError(soundErrFileRead, "Cannot read module file " + quoted + ": " + std::strerror(errno));
+        return false;
+    }
+    if (size > maximumModuleBytes) {
+        setSoundError(soundErrFileTooLarge, "Module file " + quoted + " is too large (" +
+                                                std::to_string(size) + " bytes, 64 MiB at most)");
+        return false;
+    }
+    bytes->resize(static_cast<std::size_t>(size));
+    if (size > 0 && std::fread(bytes->data(), 1, bytes->size(), file.get()) != bytes->size()) {
+        setSoundError(soundErrFileRead, "Cannot read module file " + quoted +
+                                            (std::ferror(file.get()) ? ": read error" : ": it ended early"));
+        return false;
+    }
+    return true;
+}
+
+const char* xmpLoadProblem(int code) {
+    switch (code) {
+        case -XMP_ERROR_FORMAT: return "it is not a module format the player knows";
+        case -XMP_ERROR_LOAD: return "it is damaged or truncated";
+        case -XMP_ERROR_SYSTEM: return "out of memory";
+        default: return "the player refused it";
+    }
+}
+
+SoundModule* findModule(const SoundModule* module) {
+    for (const auto& loaded : modules) {
+        if (loaded.get() == module) return loaded.get();
+    }
+    return nullptr;
+}
+
+bool validPlayHandle(std::int32_t handle) {
+    if (handle != 0 && handle == playHandle) return true;
+    setSoundError(soundErrBadPlayHandle);
+    return false;
+}
+
+void stopPlayback() {
+    audiohost::lock();
+    playerStop(&player);
+    player.sync.store(nullptr);
+    audiohost::unlock();
+    playingModule = nullptr;
+    playHandle = 0;
+}
+
+}  // namespace
+
+SoundSettings* soundSettings() { return &settings; }
+
+void soundStartup() {
+    settings = defaultSoundSettings(0);
+    settings.device = -2;   // the first device, resolved by soundInit
+    musicVolume = 64;
+    clearSoundError();
+}
+
+int soundInit() {
+    if (outputOpen) return 1;
+    if (settings.device == -2) settings.device = audiohost::deviceNames().empty() ? -1 : 0;
+    outputFormat = settings.format;
+    player.format = outputFormat;
+    std::string error;
+    if (!audiohost::open(settings.device, outputFormat, fillAudio, &error)) {
+        setSoundError(soundErrDevice, "Cannot open the sound output" +
+                                          (error.empty() ? std::string() : ": " + error));
+        return 0;
+    }
+    outputOpen = true;
+    return 1;
+}
+
+SoundModule* soundLoadModule(const char* fileName) {
+    if (!fileName) fileName = "";
+    std::vector<std::uint8_t> bytes;
+    if (!readModuleFile(fileName, &bytes)) return nullptr;
+    const std::string quoted = std::string("\"") + fileName + "\"";
+
+    auto module = std::make_unique<SoundModule>();
+    module->fileName = fileName;
+    module->context = xmp_create_context();
+    if (!module->context) {
+        setSoundError(soundErrNoMemory);
+        return nullptr;
+    }
+    const int loaded = xmp_load_module_from_memory(module->context, bytes.data(), static_cast<long>(bytes.size()));
+    if (loaded != 0) {
+        xmp_free_context(module->context);
+        module->context = nullptr;
+        setSoundError(soundErrNotModule, "Cannot play module file " + quoted + ": " + xmpLoadProblem(loaded));
+        return nullptr;
+    }
+    std::string error;
+    if (!scanXmSyncMarks(bytes.data(), bytes.size(), &module->marks, &error)) {
+        setSoundError(soundErrBadPatterns, "Cannot read the sync marks of " + quoted + ": " + error);
+        return nullptr;
+    }
+    sortSyncMarks(&module->marks);
+    modules.push_back(std::move(module));
+    return modules.back().get();
+}
+
+int soundSetTimer(std::int32_t rate, std::int32_t displaySync, TimerRoutine routine,
+                  TimerHook, TimerHook) {
+    if (displaySync != 0) {
+        setSoundError(soundErrDisplaySync);
+        return 0;
+    }
+    if (rate < 1 || rate > maximumTimerRate) {
+        setSoundError(soundErrBadTimerRate, "Timer rate " + std::to_string(rate) +
+                                                " mHz out of range (1 to 1000000 mHz)");
+        return 0;
+    }
+    if (timerRunning) {
+        setSoundError(soundErrTimerRunning);
+        return 0;
+    }
+    timerRoutine.store(routine);
+    const std::uint64_t period = 1000000000000ULL / static_cast<std::uint64_t>(rate);
+    if (!host::startTimer(period, timerTick)) {
+        timerRoutine.store(nullptr);
+        setSoundError(soundErrTimerStart);
+        return 0;
+    }
+    timerRunning = true;
+    return 1;
+}
+
+std::int32_t soundPlayModule(SoundModule* module, int loop) {
+    SoundModule* found = findModule(module);
+    if (!found) {
+        setSoundError(soundErrBadModule);
+        return 0;
+    }
+    if (!outputOpen) {
+        setSoundError(soundErrNoOutput);
+        return 0;
+    }
+    if (playHandle != 0) {
+        setSoundError(soundErrAlreadyPlaying);
+        return 0;
+    }
+    std::string error;
+    audiohost::lock();
+    const bool started = playerStart(&player, found->context, &found->marks, outputFormat,
+                                     loop != 0, musicVolume, &error);
+    audiohost::unlock();
+    if (!started) {
+        setSoundError(soundErrPlayerStart, error);
+        return 0;
+    }
+    playingModule = found;
+    lastPlayHandle = lastPlayHandle % playHandleCount + 1;
+    playHandle = lastPlayHandle;
+    return playHandle;
+}
+
+int soundSetSyncHandler(std::int32_t handle, SyncRoutine routine) {
+    if (!validPlayHandle(handle)) return 0;
+    player.sync.store(routine);
+    return 1;
+}
+
+int soundSetMusicVolume(std::int32_t handle, std::int32_t volume) {
+    if (!validPlayHandle(handle)) return 0;
+    // Fades may step past the ends; the volume stays within 0..64.
+    musicVolume = std::clamp<std::int32_t>(volume, 0, 64);
+    audiohost::lock();
+    playerSetVolume(&player, musicVolume);
+    audiohost::unlock();
+    return 1;
+}
+
+int soundStopModule(std::int32_t handle) {
+    if (!validPlayHandle(handle)) return 0;
+    stopPlayback();
+    return 1;
+}
+
+int soundFreeModule(SoundModule* module) {
+    if (!findModule(module)) {
+        setSoundError(soundErrBadModule);
+        return 0;
+    }
+    if (module == playingModule) {
+        setSoundError(soundErrModuleInUse);
+        return 0;
+    }
+    std::erase_if(modules, [&](const auto& loaded) { return loaded.get() == module; });
+    return 1;
+}
+
+int soundRemoveTimer() {
+    if (timerRunning) host::stopTimer();
+    timerRunning = false;
+    timerRoutine.store(nullptr);
+    return 1;
+}
+
+int soundClose() {
+    if (playHandle != 0) stopPlayback();
+    if (outputOpen) audiohost::close();
+    outputOpen = false;
+    soundRemoveTimer();
+    modules.clear();
+    return 1;
+}

@@ -1,0 +1,63 @@
+// The engine and a 320 x 200 screen of the test's own, fresh for every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gfxlib/video.h"
+#include "kob_writer.h"
+
+namespace kob {
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(4, 64, 1); }
+    void TearDown() override {
+        engineRelease();
+        backBuffer = nullptr;
+    }
+
+    void start(std::int32_t objects, std::int32_t polygons, std::int32_t lights) {
+        engineRelease();
+        ASSERT_EQ(engineInit(objects, polygons, lights), 0);
+        ensureAngleTables();
+        focalLength = 256;
+        useScreen();
+        clearScreen(0);
+        cameraInit(&camera);
+    }
+
+    // Loads a model into a slot and reports the loader's code.
+    ErrorCode load(const Model& model, std::int32_t slot) {
+        TempFile file(chunk(model));
+        EXPECT_TRUE(file.written);
+        return loadObject(file.path.c_str(), slot, 0);
+    }
+
+    // The 320 x 200 geometry a mode 13h start gives, over a buffer of the test's own.
+    void useScreen() {
+        screen.assign(64000, 0);
+        backBuffer = screen.data();
+        screenWidth = 320;
+        screenHeight = 200;
+        bytesPerLine = 320;
+        screenSize = 64000;
+        for (int y = 0; y < 200; ++y) rowOffset[y] = y * 320;
+        clipLeft = 0;
+        clipTop = 0;
+        clipRight = 319;
+        clipBottom = 199;
+        centerX = 160;
+        centerY = 100;
+    }
+
+    void clearScreen(std::uint8_t value) { std::memset(backBuffer, value, static_cast<std::size_t>(screenSize)); }
+    std::uint8_t pixel(int x, int y) const { return backBuffer[rowOffset[y] + x]; }
+
+    Camera camera{};
+    std::vector<std::uint8_t> screen;
+};
+
+}  // namespace kob

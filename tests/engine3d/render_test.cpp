@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine_fixture.h"
+
+namespace {
+
+// One triangle facing the viewer (normal toward -z), 20 units wide, in the plane z = 0.
+kob::Model facingTriangle(Vec3 vertexNormal = {0, 0, -1}) {
+    kob::Model m;
+    m.vertices = {{-10, -10, 0}, {10, -10, 0}, {0, 10, 0}};
+    m.vertexNormals = {vertexNormal, vertexNormal, vertexNormal};
+    m.triangles = {{0, 1, 2, {0, 0, -1}, {0, 0, 0, 0, 0, 0}}};
+    return m;
+}
+
+class Render : public kob::EngineTest {
+protected:
+    void show(std::int32_t slot, double z, std::uint8_t flags = objectShown) {
+        setObjectPosition(slot, 0, 0, z);
+        setObjectFlags(slot, flags, 1);
+    }
+};
+
+TEST_F(Render, NearSideOfTheBoundingSphereDecidesTheRange) {
+    kob::Model model;   // radius exactly 2
+    model.vertices = {{0, 0, 2}, {0, 2, 0}, {2, 0, 0}, {0, 0, -2}};
+    model.triangles = {{0, 1, 2, {0, 0, -1}, {}}, {1, 2, 3, {0, 0, -1}, {}}};
+    ASSERT_EQ(load(model, 0), 0);
+    ASSERT_EQ(objectTable[0].boundingRadius, 2.0);
+    struct Case {
+        double z;
+        std::uint8_t bits;
+    } cases[] = {
+        {5.0, objectInRange},         // near side at exactly 3.0
+        {1002.0, objectInRange},      // at exactly 1000.0
+        {1002.5, 0},                  // beyond: neither bit, not drawn
+        {4.9, objectCrossesNear},
+        {-50.0, objectCrossesNear},   // behind the viewer
+        {NAN, 0},
+    };
+    for (bool shown : {true, false}) {
+        for (const Case& c : cases) {
+            show(0, c.z, shown ? objectShown | objectTwoSided : objectTwoSided);
+            renderScene(&camera);
+            // Hidden objects are classified too.
+            EXPECT_EQ(objectTable[0].flags & (objectInRange | objectCrossesNear), c.bits) << c.z;
+            const int expected = c.bits == objectInRange && shown ? 2 : c.bits == 0 ? 0 : drawCount;
+            EXPECT_EQ(drawCount, expected) << c.z;
+        }
+    }
+}
+
+TEST_F(Render, PolygonsReachingIntoTheNearZoneAreDropped) {
+    kob::Model model;
+    model.vertices = {{-1, -1, 2.9}, {1, -1, 5}, {0, 1, 5}, {-1, -1, 3}, {1, -1, 3}, {0, 1, 4}};
+    model.triangles = {{0, 1, 2, {0, 0, -1}, {}}, {3, 4, 5, {0, 0, -1}, {}}};
+    ASSERT_EQ(load(model, 0), 0);
+    show(0, 0, objectShown | objectTwoSided);
+    renderScene(&camera);
+    ASSERT_TRUE(objectTable[0].flags & objectCrossesNear);
+    ASSERT_EQ(drawCount, 1);
+    EXPECT_EQ(DrawList[0].vertexIndex[0], 3);   // all its vertices at 3.0 or more
+    EXPECT_NEAR(DrawList[0].depth, 10.0, 1e-6);
+}
+
+TEST_F(Render, BackFacesAreCulledUnlessTwoSided) {
+    ASSERT_EQ(load(kob::cube(10), 0), 0);
+    struct Case {
+        Angle8 ay;
+        std::uint8_t flags;
+        int drawn;
+    } cases[] = {
+        {0, objectShown, 2},     // only the front face; the sides are edge-on and dropped
+        {128, objectShown, 2},   // turned round: the back face is in front
+        {20, objectShown, 4},    // front and one side
+        {0, objectShown | objectTwoSided, 12},
+        {0, objectInRange, 0},   // not shown
+    };
+    for (const Case& c : cases) {
+        setObjectAngles(0, 0, c.ay, 0);
+        show(0, 100, c.flags);
+        renderScene(&camera);
+        EXPECT_EQ(drawCount, c.drawn) << int(c.ay) << " " << int(c.flags);
+        for (int i = 0; i < drawCount; ++i) EXPECT_EQ(DrawList[i].objectIndex, 0);
+    }
+}
+
+TEST_F(Render, FlatLightingFollowsTheLightAndTheSides) {
+    start(2, 16, 2);
+    struct Case {
+        Vec3 faceNormal;
+        Vec3 light0, light1;
+        std::uint8_t flags, base, range;
+        std::uint8_t colour;
+    } cases[] = {
+        {{0, 0, -1}, {0, 0, 1}, {0, 0, 0}, objectShown, 0, 64, 63},    // light against the face
+        {{0, 0, -1}, {0, 0, -1}, {0, 0, 0}, objectShown, 0, 64, 0},    // light along the normal
+        {{0, 0, -1}, {1, 0, 0}, {0, 0, 0}, objectShown, 0, 64, 0},
+        {{0, 0, -1}, {0, 0.6, 0.8}, {0, 0, 0}, objectShown, 0, 64, 50},   // trunc(0.8 * 63)
+        {{0, 0, -1}, {0, 0.6, 0.8}, {0, 0, 0}, objectShown, 100, 32, 124},
+        {{0, 0, -1}, {0, 0, 1}, {0, 0, 1}, objectShown, 0, 64, 63},    // 126 capped at the top
+        {{0, 0, -1}, {0, 0, -1}, {0, 0, 0}, objectShown | objectTwoSided, 0, 64, 63},
+        {{0, 0, -1}, {0, 0, 1}, {0, 0, 0}, objectShown | objectTwoSided, 0, 64, 63},
+        // The reverse of a face, drawn because two-sided, gets the face's colour.
+        {{0, 0, 1}, {0, 0.6, 0.8}, {0, 0, 0}, objectShown | objectTwoSided, 0, 64, 50},
+    };
+    for (const Case& c : cases) {
+        start(2, 16, 2);
+        kob::Model model = facingTriangle();
+        model.triangles[0].normal = c.faceNormal;
+        ASSERT_EQ(load(model, 0), 0);
+        setShading(0, 2, c.base, c.range);
+        lightDirections[0] = c.light0;
+        lightDirections[1] = c.light1;
+        show(0, 50, c.flags);
+        clearScreen(255);
+        renderScene(&camera);
+        ASSERT_EQ(drawCount, 1);
+        EXPECT_EQ(pixel(160, 100), c.colour) << c.light0.z << " flags " << int(c.flags);
+    }
+}
+
+TEST_F(Render, GouraudLightsEachVertex) {
+    kob::Model model = facingTriangle();
+    model.vertexNormals = {{0, 0.6, -0.8}, {0, 0, 1}, {0, 0, -1}};
+    ASSERT_EQ(load(model, 0), 0);
+    setShading(0, 4, 0, 64);
+    setLight(0, 0, 0, 0, 0, 0, 1);
+    show(0, 50);
+    clearScreen(255);
+    renderScene(&camera);
+    // Vertex 0 at (109, 49) gets trunc(0.8 * 63), vertex 1 at (211, 49) is unlit, vertex 2 at
+    // (160, 151) fully lit: 63, reached by the edge from vertex 1 in 102 truncated steps, 62.
+    EXPECT_EQ(pixel(109, 49), 50);
+    EXPECT_EQ(pixel(211, 49), 0);
+    EXPECT_EQ(pixel(160, 151), 62);
+    EXPECT_EQ(pixel(160, 152), 255);
+    EXPECT_EQ(pixel(160, 48), 255);
+}
+
+TEST_F(Render, EnvironmentCoordinatesComeFromViewNormals) {
+    std::vector<std::uint8_t> columns(65536), rows(65536);
+    for (int i = 0; i < 65536; ++i) {
+        columns[i] = static_cast<std::uint8_t>(i & 255);
+        rows[i] = static_cast<std::uint8_t>(i >> 8);
+    }
+    struct Case {
+        Vec3 normal;
+        std::uint8_t u, v;
+    } cases[] = {
+        {{0, 0, -1}, 128, 128}, {{1, 0, 0}, 0, 128},    {{-1, 0, 0}, 0, 128},
+        {{0, 1, 0}, 128, 0},    {{0, -1, 0}, 128, 0},   {{0.5, -0.5, -0.7}, 192, 64},
+        {{-0.3, 0.3, -0.9}, 90, 166},   // -38.4 truncates to -38, not -39
+    };
+    for (const Case& c : cases) {
+        for (int pass = 0; pass < 2; ++pass) {
+            start(1, 4, 1);
+            ASSERT_EQ(load(facingTriangle(c.normal), 0), 0);
+            setRenderType(0, 3);
+            setTexture(0, pass == 0 ? columns.data() : rows.data());
+            show(0, 50);
+            clearScreen(7);
+            renderScene(&camera);
+            EXPECT_EQ(pixel(160, 100), pass == 0 ? c.u : c.v) << c.normal.x << "," << c.normal.y;
+        }
+    }
+    // The turns reach the normals: a quarter turn about z, of the camera or of the object, takes
+    // (1, 0, 0) to (0, 1, 0), so U moves from 0 to 128.
+    for (int turn = 0; turn < 3; ++turn) {
+        start(1, 4, 1);
+        ASSERT_EQ(load(facingTriangle({1, 0, 0}), 0), 0);
+        setRenderType(0, 3);
+        setTexture(0, columns.data());
+        if (turn == 1) setCameraAngles(&camera, 0, 0, 64);
+        if (turn == 2) setObjectAngles(0, 0, 0, 64);
+        show(0, 50);
+        clearScreen(7);
+        renderScene(&camera);
+        ASSERT_EQ(drawCount, 1);
+        EXPECT_EQ(pixel(160, 100), turn == 0 ? 0 : 128) << turn;
+    }
+}
+
+TEST_F(Render, PairsWithoutAFillerAreCountedButNotDrawn) {
+    struct Case {
+        std::uint8_t type, mode;
+    } cases[] = {{2, 2}, {1, 3}, {0, 1}, {4, 1}, {3, 4}};
+    std::vector<std::uint8_t> texture(65536, 99);
+    for (const Case& c : cases) {
+        start(1, 4, 1);
+        ASSERT_EQ(load(facingTriangle(), 0), 0);
+        setRenderType(0, c.type);
+        setShading(0, c.mode, 0, 64);
+        setTexture(0, texture.data());
+        show(0, 50);
+        clearScreen(7);
+        renderScene(&camera);
+        EXPECT_EQ(drawCount, 1);
+        EXPECT_EQ(std::count(backBuffer, backBuffer + screenSize, 7), screenSize);
+    }
+}
+
+TEST_F(Render, DrawListStopsAtItsCapacity) {
+    start(2, 5, 1);
+    ASSERT_EQ(load(kob::cube(10), 0), 0);
+    ASSERT_EQ(load(kob::cube(10), 1), 0);
+    show(0, 100, objectShown | objectTwoSided);
+    show(1, 200, objectShown | objectTwoSided);
+    renderScene(&camera);
+    EXPECT_EQ(drawCount, 5);
+    for (int i = 0; i < drawCount; ++i) EXPECT_EQ(DrawList[i].objectIndex, 0);
+}
+
+TEST_F(Render, ListIsSortedFarToNearAndNearerPolygonsWin) {
+    // 200 small triangles at scattered depths, all two-sided.
+    kob::Model model;
+    unsigned seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFF; };
+    for (std::uint16_t i = 0; i < 200; ++i) {
+        const double x = static_cast<double>(next() % 100) - 50, y = static_cast<double>(next() % 60) - 30;
+        const double z = 10 + next() % 4000 / 8.0;
+        model.vertices.push_back({x, y, z});
+        model.vertices.push_back({x + 3, y, z + 0.25});
+        model.vertices.push_back({x, y + 3, z + 0.5});
+        model.triangles.push_back({static_cast<std::uint16_t>(3 * i), static_cast<std::uint16_t>(3 * i + 1),
+                                   static_cast<std::uint16_t>(3 * i + 2), {0, 0, -1}, {}});
+    }
+    start(1, 300, 1);
+    ASSERT_EQ(load(model, 0), 0);
+    show(0, 0, objectShown | objectTwoSided);
+    renderScene(&camera);
+    ASSERT_EQ(drawCount, 200);
+    std::set<int> seen;
+    for (int i = 0; i < drawCount; ++i) {
+        seen.insert(DrawList[i].vertexIndex[0]);
+        if (i > 0) {
+            EXPECT_GE(DrawList[i - 1].depth, DrawList[i].depth) << i;
+        }
+        const Vec3* v = objectTable[0].viewVertices;
+        const Polygon& p = DrawList[i];
+        EXPECT_EQ(p.depth, v[p.vertexIndex[0]].z + v[p.vertexIndex[1]].z + v[p.vertexIndex[2]].z);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+
+    // Two overlapping faces: the nearer one's colour is on top whichever comes first in the file.
+    for (bool nearFirst : {true, false}) {
+        kob::Model pair;
+        const double nearZ = 40, farZ = 60;
+        const double zs[2] = {nearFirst ? nearZ : farZ, nearFirst ? farZ : nearZ};
+        for (int k = 0; k < 2; ++k) {
+            pair.vertices.push_back({-10, -10, zs[k]});
+            pair.vertices.push_back({10, -10, zs[k]});
+            pair.vertices.push_back({0, 10, zs[k]});
+            const auto b = static_cast<std::uint16_t>(3 * k);
+            pair.triangles.push_back({b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2), {0, 0, -1}, {}});
+        }
+        start(1, 4, 1);
+        ASSERT_EQ(load(pair, 0), 0);
+        objectTable[0].polygons[0].color = nearFirst ? 11 : 22;
+        objectTable[0].polygons[1].color = nearFirst ? 22 : 11;
+        show(0, 0);
+        clearScreen(0);
+        renderScene(&camera);
+        ASSERT_EQ(drawCount, 2);
+        EXPECT_EQ(pixel(160, 100), 11);   // the near face
+        // The far face shows only where the near one leaves room: there is none at its centre.
+        EXPECT_EQ(std::count(backBuffer, backBuffer + screenSize, 22), 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "sound/setup_screen.h"
+#include "sound/sound.h"
+#include "sound/sound_errors.h"
+
+namespace {
+
+// The answer text as a readable stream, through a pipe as a shell would give it.
+struct PipeInput {
+    std::FILE* read = nullptr;
+
+    explicit PipeInput(const std::string& text) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        if (!text.empty()) {
+            [[maybe_unused]] ssize_t wrote = write(fds[1], text.data(), text.size());
+        }
+        close(fds[1]);
+        read = fdopen(fds[0], "r");
+    }
+    ~PipeInput() {
+        if (read) std::fclose(read);
+    }
+};
+
+TEST(SetupAnswer, LinesFromAPipe) {
+    struct Case {
+        const char* input;
+        int deviceCount;
+        int result;
+        int device, rate, bits, channels;
+    } cases[] = {
+        {"\n", 2, 1, 0, 44100, 16, 2},
+        {"\n", 0, 1, -1, 44100, 16, 2},          // no device: "No sound" is the default
+        {"\r\n", 1, 1, 0, 44100, 16, 2},
+        {"", 2, 0, 0, 44100, 16, 2},             // end of input cancels
+        {"nosound\n", 2, 1, -1, 44100, 16, 2},
+        {"1 22050 8m\n", 2, 1, 1, 22050, 8, 1},
+        {"  16m   48000 \n", 1, 1, 0, 48000, 16, 1},
+        {"8s nosound 11025", 3, 1, -1, 11025, 8, 2},   // a last line without its line end
+        {"2\n", 2, -1, 0, 44100, 16, 2},         // no device 2
+        {"0\n", 0, -1, 0, 44100, 16, 2},
+        {"44101\n", 2, -1, 0, 44100, 16, 2},     // not a rate of the menu
+        {"sound blaster\n", 2, -1, 0, 44100, 16, 2},
+        {"-1\n", 2, -1, 0, 44100, 16, 2},
+        {"99999999999999999999\n", 2, -1, 0, 44100, 16, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.input + "\"");
+        PipeInput input(c.input);
+        ASSERT_NE(input.read, nullptr);
+        SoundSettings settings = defaultSoundSettings(c.deviceCount);
+        std::string error;
+        EXPECT_EQ(readSetupAnswer(input.read, c.deviceCount, &settings, &error), c.result);
+        if (c.result == -1) {
+            EXPECT_NE(error.find("not understood"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(settings.device, c.device);
+        EXPECT_EQ(settings.format.rate, c.rate);
+        EXPECT_EQ(settings.format.bits, c.bits);
+        EXPECT_EQ(settings.format.channels, c.channels);
+    }
+}
+
+// Runs soundSetupScreen with standard input coming from a pipe.
+int setupScreenWithInput(const std::string& text) {
+    PipeInput input(text);
+    std::fflush(stdin);
+    const int saved = dup(STDIN_FILENO);
+    dup2(fileno(input.read), STDIN_FILENO);
+    std::clearerr(stdin);
+    const int result = soundSetupScreen();
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    std::clearerr(stdin);
+    return result;
+}
+
+TEST(SetupScreen, WithoutATerminalOneLineDecides) {
+    if (audiohost::scriptedSetup() != 0) GTEST_SKIP() << "this host answers the set-up screen itself";
+    soundStartup();
+    EXPECT_EQ(setupScreenWithInput("\n"), 1);
+    EXPECT_EQ(soundLastError(), 0);
+    EXPECT_EQ(soundSettings()->format.rate, 44100);
+
+    EXPECT_EQ(setupScreenWithInput("nosound 8m\n"), 1);
+    EXPECT_EQ(soundSettings()->device, -1);
+    EXPECT_EQ(soundSettings()->format.bits, 8);
+
+    // End of input is a cancel ("Bye !"), a wrong answer a failure ("Config error.").
+    EXPECT_EQ(setupScreenWithInput(""), 0);
+    EXPECT_EQ(soundLastError(), 0);
+    EXPECT_EQ(setupScreenWithInput("what\n"), 0);
+    EXPECT_EQ(soundLastError(), soundErrSetupAnswer);
+    EXPECT_NE(std::string(soundErrorText(soundLastError())).find("\"what\""), std::string::npos);
+}
+
+// The menu on a pseudo-terminal: keys typed on the master side, the screen read back from it.
+struct MenuRun {
+    int result = -2;
+    SoundSettings settings = defaultSoundSettings(2);
+    std::string error;
+    std::string screen;
+    termios before{}, after{};
+};
+
+// Reads what the menu drew, waiting up to timeoutMs for more.
+bool drain(int master, std::string* screen, int timeoutMs) {
+    pollfd poller{master, POLLIN, 0};
+    if (poll(&poller, 1, timeoutMs) <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    screen->append(buffer, static_cast<std::size_t>(got));
+    return true;
+}
+
+MenuRun runMenu(const std::string& keys) {
+    MenuRun run;
+    int master = -1, slave = -1;
+    winsize size{};
+    size.ws_row = 30;
+    size.ws_col = 100;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return run;
+    tcgetattr(slave, &run.before);
+    std::atomic<bool> done{false};
+    std::thread menu([&] {
+        run.result = runSetupMenu(slave, slave, {"Speakers", "Headphones"}, &run.settings, &run.error);
+        done = true;
+    });
+    // Type only once the menu shows: switching to raw mode drops keys typed before it.
+    drain(master, &run.screen, 5000);
+    [[maybe_unused]] ssize_t wrote = write(master, keys.data(), keys.size());
+    for (int waited = 0; !done && waited < 5000; waited += 10) drain(master, &run.screen, 10);
+    if (!done) {
+        ADD_FAILURE() << "the menu did not return; cancelling it";
+        wrote = write(master, "\033", 1);
+    }
+    menu.join();
+    while (drain(master, &run.screen, 50)) {
+    }
+    tcgetattr(slave, &run.after);
+    close(slave);
+    close(master);
+    return run;
+}
+
+TEST(SetupMenu, ArrowsChangeTheFieldsAndEnterAccepts) {
+    // Right on the device, down, right twice on the rate, down, left on the mode (wraps).
+    const MenuRun run = runMenu("\033[C\033[B\033[C\033[C\033[B\033[D\r");
+    ASSERT_EQ(run.result, 1) << run.error;
+    EXPECT_EQ(run.settings.device, 1);
+    EXPECT_EQ(run.settings.format.rate, 22050);
+    EXPECT_EQ(run.settings.format.bits, 8);
+    EXPECT_EQ(run.settings.format.channels, 1);
+    EXPECT_NE(run.screen.find("Tolvin sound set-up"), std::string::npos);
+    EXPECT_NE(run.screen.find("Headphones"), std::string::npos);
+    EXPECT_NE(run.screen.find("Esc"), std::string::npos);
+    EXPECT_NE(run.after.c_lflag & ICANON, 0u);
+    EXPECT_NE(run.after.c_lflag & ECHO, 0u);
+}
+
+TEST(SetupMenu, NoSoundIsTheChoiceAfterTheLastDevice) {
+    const MenuRun run = runMenu("\033[C\033[C\r");
+    ASSERT_EQ(run.result, 1);
+    EXPECT_EQ(run.settings.device, -1);
+    EXPECT_NE(run.screen.find("No sound"), std::string::npos);
+}
+
+TEST(SetupMenu, EscCancelsAndRestoresTheTerminal) {
+    const MenuRun run = runMenu("\033");
+    EXPECT_EQ(run.result, 0);
+    EXPECT_TRUE(run.error.empty());
+    EXPECT_EQ(run.after.c_lflag, run.before.c_lflag);
+    EXPECT_EQ(run.after.c_iflag, run.before.c_iflag);
+    // The screen left the alternate buffer and showed the cursor again.
+    EXPECT_NE(run.screen.find("\033[?1049l"), std::string::npos);
+}
+
+TEST(SetupMenu, ADescriptorThatIsNoTerminalCannotBeDriven) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    SoundSettings settings = defaultSoundSettings(0);
+    std::string error;
+    EXPECT_EQ(runSetupMenu(fds[0], fds[1], {}, &settings, &error), -1);
+    EXPECT_NE(error.find("terminal"), std::string::npos) << error;
+    close(fds[0]);
+    close(fds[1]);
+}
+
+}  // namespace
