@@ -87,6 +87,15 @@ void describeCard() {
     std::printf("\n");
 }
 
+// The library serves one-plane 256-colour modes of up to 1024 lines; say what the card offered.
+void explainRefusal(std::uint16_t mode) {
+    std::uint8_t info[256];
+    if (vesaGetModeInfo(mode, info) != 0) return;
+    std::printf("Mode 0x%X of this card: %d x %d, %d bits per pixel in %d plane(s); the library serves "
+                "256-colour modes with one plane and at most %d lines.\n",
+                unsigned(mode), field16(info, 18), field16(info, 20), info[25], info[24], maxScreenLines);
+}
+
 const char* pathInForce() {
     if (!linearBase) return "banked, copied through the 64 KB window";
     if (pageCount >= 2) return "linear frame buffer, page flipping";
@@ -143,12 +152,12 @@ void drawFrame(const std::vector<std::uint8_t>& texture, double seconds) {
     }
     // A frame along the clip rectangle shows that the picture fills the whole mode.
     for (int x = clipLeft; x <= clipRight; ++x) {
-        backBuffer[rowOffset[clipTop] + x] = 127;
-        backBuffer[rowOffset[clipBottom] + x] = 127;
+        backBuffer[rowOffset[clipTop] + x] = 63;
+        backBuffer[rowOffset[clipBottom] + x] = 63;
     }
     for (int y = clipTop; y <= clipBottom; ++y) {
-        backBuffer[rowOffset[y] + clipLeft] = 127;
-        backBuffer[rowOffset[y] + clipRight] = 127;
+        backBuffer[rowOffset[y] + clipLeft] = 63;
+        backBuffer[rowOffset[y] + clipRight] = 63;
     }
 }
 
@@ -164,6 +173,7 @@ int main(int argc, char** argv) {
     if (code == 0) code = videoInit(options.mode, 0);
     if (code) {
         printError("VESA initialization error : ", code);
+        explainRefusal(options.mode);
         return code;
     }
     const std::int32_t mode = currentMode;
