@@ -149,23 +149,23 @@ IndexedImage particleLettering(const FontFiles& fonts, int level) {
 }
 
 IndexedImage heightMap(const FontFiles& fonts, int level) {
-    // Raised letters with rounded shoulders on a plate of engraved grooves, inside a raised
+    // Raised letters with bevelled shoulders on a plate with shallow grooves, inside a raised
     // frame; the moving light catches every slope.
     Mask letters = makeMask(320, 200);
     const Mask word = renderText(fonts.heavy, 78, "TOLVIN", 4);
-    stamp(&letters, word, (320 - word.width) / 2, (200 - word.height) / 2 - 6);
-    const Mask byline = renderText(fonts.sans, 15, "rUnDeL  \xb7  DORNBEK  \xb7  mAnDRiL", 2);
-    stamp(&letters, byline, (320 - byline.width) / 2, 158);
-    const Mask shoulders = blur(letters, 3);
+    stamp(&letters, word, (320 - word.width) / 2, (200 - word.height) / 2 - 10);
+    const Mask byline = renderText(fonts.sans, 19, "rUnDeL  \xb7  DORNBEK  \xb7  mAnDRiL", 2);
+    stamp(&letters, byline, (320 - byline.width) / 2, 150);
+    const Mask shoulders = blur(letters, 1);
     const int step = level + 1;
     IndexedImage image = makeImage(320, 200);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             float h = 70;
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
-            if (edge < 12) h = 70 + 100 * std::min(1.0f, edge / 5.0f) * std::min(1.0f, (12 - edge) / 5.0f);
-            else if ((x + y) % 16 < 2) h = 55;   // grooves
-            h += 150 * shoulders.at(x, y);
+            if (edge < 12) h = 70 + 60 * std::min(1.0f, edge / 4.0f) * std::min(1.0f, (12 - edge) / 4.0f);
+            else if ((x + y) % 24 < 2) h = 64;
+            h += 110 * smoothstep(0.05f, 0.75f, shoulders.at(x, y));
             int v = static_cast<int>(std::lround(std::clamp(h, 0.0f, 255.0f)));
             v = v / step * step;
             image.pixels[static_cast<std::size_t>(y) * 320 + x] = static_cast<std::uint8_t>(v);
