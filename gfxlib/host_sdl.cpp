@@ -137,12 +137,7 @@ void present() {
         void* target = nullptr;
         int targetPitch = 0;
         if (SDL_LockTexture(display.texture, nullptr, &target, &targetPitch) == 0) {
-            for (int y = 0; y < view.height; ++y) {
-                const std::uint8_t* src = view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch;
-                auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) +
-                                                             static_cast<std::ptrdiff_t>(y) * targetPitch);
-                for (int x = 0; x < view.width; ++x) dst[x] = colours[src[x]];
-            }
+            scanoutToArgb(view, colours, target, targetPitch);
             SDL_UnlockTexture(display.texture);
             int outputWidth = 0;
             int outputHeight = 0;
