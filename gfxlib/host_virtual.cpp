@@ -202,8 +202,9 @@ std::uint64_t recorderFramesShown() {
     return vh().frames;
 }
 
-void recorderNote(const char* line) {
-    if (vh().trace) std::fprintf(vh().trace, "%s\n", line);
+void recorderMarkScene(int scene) {
+    VirtualHost& h = vh();
+    if (h.trace) std::fprintf(h.trace, "scene %d tick %d\n", scene, TickCount.load(std::memory_order_relaxed));
 }
 
 bool recorderFinish() {

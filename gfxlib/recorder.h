@@ -25,7 +25,8 @@ void recorderReset();
 std::uint64_t recorderNanoseconds();
 // Frames shown so far.
 std::uint64_t recorderFramesShown();
-// Adds a line of the program's own, such as the start of a scene, to the trace (when kept).
-void recorderNote(const char* line);
+// Writes "scene N tick T" into the trace as a scene begins.
+void recorderMarkScene(int scene);
+
 // Closes the trace and the WAV file; true if everything was written.
 bool recorderFinish();

@@ -54,12 +54,6 @@ protected:
     fs::path folder;
 };
 
-// Until the sound engineer's set-up screen lands, it cannot accept.
-bool setupScreenIsPlaceholder() {
-    const std::string placeholder = slurp(fs::path(TOLVIN_SOURCE_DIR) / "sound" / "placeholder_sound.cpp");
-    return placeholder.find("soundSetupScreen") != std::string::npos;
-}
-
 TEST_F(Programs, CancelledSetupSaysByeOnly) {
     const ProgramRun r = run("tolvin-capture", "--setup cancel");
     EXPECT_EQ(r.out, "Bye !\n");
@@ -68,7 +62,6 @@ TEST_F(Programs, CancelledSetupSaysByeOnly) {
 }
 
 TEST_F(Programs, MissingDataFileStopsAtTheFirstPicture) {
-    if (setupScreenIsPlaceholder()) GTEST_SKIP() << "the sound set-up screen is still a placeholder";
     const ProgramRun r = run("tolvin-capture", "--setup accept");
     EXPECT_EQ(r.out,
               "Tolvin --> mAnDRiL's oPeNiNg\n"
@@ -106,7 +99,6 @@ TEST_F(Programs, RecorderHelpGoesToStandardOutput) {
 }
 
 TEST_F(Programs, RealProgramWithoutInputSaysBye) {
-    if (setupScreenIsPlaceholder()) GTEST_SKIP() << "the sound set-up screen is still a placeholder";
     // End of input on the set-up screen cancels; no display is needed for that.
     const ProgramRun r = run("tolvin", "");
     EXPECT_EQ(r.out, "Bye !\n");

@@ -7,7 +7,6 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "driver/clock.h"
 #include "driver/demo.h"
 #include "driver/timeline.h"
 #include "gfxlib/recorder.h"
@@ -25,7 +24,7 @@ constexpr const char* usage =
     "  --wav FILE             write the music as a WAV file\n"
     "  --trace FILE           one line per shown frame: frame, TickCount, SyncValue,\n"
     "                         FNV-1a 64 of the shown picture, FNV-1a 64 of the DAC;\n"
-    "                         and a line \"scene N tick T\" as each scene begins\n"
+    "                         and \"scene N tick T\" as each scene begins\n"
     "  --max-ticks N          give up with exit code 3 if the demo is still running at tick N\n"
     "  --help                 show this text\n";
 
@@ -94,12 +93,6 @@ RecorderOptions parseOptions(int argc, char** argv) {
     return options;
 }
 
-void noteScene(int scene) {
-    char line[48];
-    std::snprintf(line, sizeof line, "scene %d tick %d", scene, TickCount.load());
-    recorderNote(line);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +102,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tolvin-capture: %s\n", error.c_str());
         return 2;
     }
-    sceneObserver = noteScene;
+    sceneObserver = recorderMarkScene;
     runDemo();
 }

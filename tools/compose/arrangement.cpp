@@ -209,14 +209,22 @@ Chord transposed(Chord c, int semitones) { return {((c.root + semitones) % 12 + 
 
 void pan(SongGrid* g, int row, int channel, int position) { putEffect(g, row, channel, 0x08, position); }
 
+// A held chord stays; a new one swells on the other bank while the old one is released.
 void padChord(SongGrid* g, int row, const Chord& c, int volume) {
     static constexpr int Pans[] = {0x50, 0x80, 0xB0};
+    const int key = c.root * 16 + c.third;
+    if (key == g->padChord || !rowInWindow(g, row)) return;
     std::vector<int> tones;
     for (int i = 0; i < 3; ++i) tones.push_back(pitchAtOrAbove((c.root + (i == 0 ? 0 : i == 1 ? c.third : 7)) % 12, 55));
     std::sort(tones.begin(), tones.end());
+    const int released = PadChannel1 + 3 * g->padBank;
+    g->padBank = 1 - g->padBank;
+    g->padChord = key;
+    const int bank = PadChannel1 + 3 * g->padBank;
     for (int i = 0; i < 3; ++i) {
-        putNote(g, row, PadChannel1 + i, tones[i], Pad, volume);
-        pan(g, row, PadChannel1 + i, Pans[i]);
+        putKeyOff(g, row, released + i);
+        putNote(g, row, bank + i, tones[i], Pad, volume);
+        pan(g, row, bank + i, Pans[i]);
     }
 }
 
@@ -445,6 +453,7 @@ void writeGroove(SongGrid* g, const Section& s) {
             continue;
         }
         fullBar(g, bar, c, b % 8 == 0);
+        if (b % 8 == 7 && b + 1 < n) snareRoll(g, bar + RowsPerBar, 4, 1, 20, 40);  // a fill between phrases
         arpeggio(g, bar, RowsPerBar, c, b < 8 ? 2 : 1, b < 8 ? 30 : 24);
         if (b >= 8) hookBar(g, bar, b, 46, 0);
         if (b >= 28 && b % 2 == 0) playLine(g, bar, BellChannel, Bell, b % 4 == 0 ? "e6 . . . . . . . c6" : "d6 . . . . . . . b5", 26, 0);
@@ -464,6 +473,7 @@ void writeTravel(SongGrid* g, const Section& s) {
         closedHats(g, bar, 1, 30);
         if (b >= 2) openHats(g, bar, 20);
         bassRolling(g, bar, c, 46);
+        if (b % 4 == 3 && b + 1 < n) snareRoll(g, bar + RowsPerBar, 2, 1, 22, 34);
         if (b % 2 == 0) padChord(g, bar, c, 28);
         arpeggio(g, bar, RowsPerBar, c, 1, 34);
         playBar(g, bar, BellChannel, Bell, FlightBell[b % 8], 40, 0);
@@ -584,6 +594,7 @@ void writeMelodic(SongGrid* g, const Section& s) {
             case MelodicRole::Band:
             case MelodicRole::Cadence:
             {
+                if (within == 7) snareRoll(g, bar + RowsPerBar, 4, 1, 20, 40);
                 int previous = 0;
                 const bool opensPhrase = b == 0 || melodicRole(b - 1, n, &previous) != role || within == 0;
                 fullBar(g, bar, c, opensPhrase);
@@ -612,7 +623,7 @@ void writeOutro(SongGrid* g, const Section& s) {
     for (int b = 0; b < n; ++b) {
         const int bar = s.firstRow + b * RowsPerBar;
         const Chord& c = mainChords()[b % 4];
-        if (b == 0) crash(g, bar, 46);
+        if (b == 0 || b == n / 2) crash(g, bar, b == 0 ? 46 : 30);
         padChord(g, bar, c, 34);
         arpeggio(g, bar, RowsPerBar, c, 2, 26);
         if (b < n / 2) {
@@ -643,22 +654,18 @@ void writeSection(SongGrid* g, const Section& s) {
     }
 }
 
-// The lead again three rows later, softer and to the left: the tracker's echo.
-void writeEcho(SongGrid* g) {
-    for (int row = g->rows - 1; row >= 3; --row) {
-        const XmCell& lead = g->at(row - 3, LeadChannel);
-        if (lead.note == 0) continue;
-        XmCell& echo = g->at(row, EchoChannel);
-        echo = lead;
-        if (lead.note != XmKeyOff) {
-            echo.volume = static_cast<std::uint8_t>(0x10 + (lead.volume - 0x10) * 2 / 5);
+// A part again `delay` rows later, softer and to one side: the tracker's echo.
+void writeEcho(SongGrid* g, int source, int echoChannel, int delay, int percent, int panning) {
+    for (int row = g->rows - 1; row >= delay; --row) {
+        const XmCell& original = g->at(row - delay, source);
+        if (original.note == 0) continue;
+        XmCell& echo = g->at(row, echoChannel);
+        echo = original;
+        if (original.note != XmKeyOff) {
+            echo.volume = static_cast<std::uint8_t>(0x10 + (original.volume - 0x10) * percent / 100);
             echo.effect = 0x08;
-            echo.param = 0x40;
+            echo.param = static_cast<std::uint8_t>(panning);
         }
-    }
-    for (int row = 0; row < g->rows; ++row) {
-        XmCell& lead = g->at(row, LeadChannel);
-        if (lead.note != 0 && lead.note != XmKeyOff) lead.effect = 0x08, lead.param = 0xA8;
     }
 }
 
@@ -685,7 +692,13 @@ bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error) {
     }
     grid.windowBegin = 0;
     grid.windowEnd = grid.rows;
-    writeEcho(&grid);
+    // The lead a little right of centre, its echo to the left, the arpeggio's echo in the middle.
+    for (int row = 0; row < grid.rows; ++row) {
+        XmCell& lead = grid.at(row, LeadChannel);
+        if (lead.note != 0 && lead.note != XmKeyOff) lead.effect = 0x08, lead.param = 0xA8;
+    }
+    writeEcho(&grid, LeadChannel, EchoChannel, 3, 40, 0x40);
+    writeEcho(&grid, PluckChannel, PluckEchoChannel, 3, 35, 0x80);
 
     // Control channels: the marks, and every change of tempo at the start of its unit.
     int tempo = sections.front().unitBpm.front();

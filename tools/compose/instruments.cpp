@@ -63,14 +63,15 @@ void tune(XmSample* s, int xmNote, double actualHz) {
     s->finetune = static_cast<std::int8_t>(std::lround(cents * 128.0 / 100.0));
 }
 
-XmInstrument oneShot(const char* name, std::vector<double> wave, std::uint8_t volume, std::uint8_t pan) {
+// A sample without a loop that sounds at xmNote (drums: C-4, their own pitch).
+XmInstrument oneShot(const char* name, std::vector<double> wave, std::uint8_t volume, std::uint8_t pan, int xmNote = 49) {
     XmInstrument ins;
     ins.name = name;
     ins.sample.name = name;
     ins.sample.data = toPcm(wave);
     ins.sample.volume = volume;
     ins.sample.panning = pan;
-    tune(&ins.sample, 49, noteHz(49));  // drums sound at their own pitch on C-4
+    tune(&ins.sample, xmNote, noteHz(xmNote));
     return ins;
 }
 
@@ -267,9 +268,9 @@ XmInstrument pad() {
     std::vector<ToneVoice> voices = {{262, 1.0, false, 0.0}, {260, 0.8, false, 0.31}, {264, 0.8, false, 0.57},
                                      {261, 0.9, false, 0.73}, {263, 0.9, false, 0.12}};
     ToneShape shape{loop, 0, 1700, 1700, 1, 7000};
-    XmInstrument ins = loopedTone("pad", 49, voices, shape, 64, 128);
-    ins.volumeEnvelope = {{{0, 0}, {30, 52}, {60, 64}, {90, 58}}, 3};
-    ins.fadeout = 0x120;
+    XmInstrument ins = loopedTone("pad", 49, voices, shape, 50, 128);
+    ins.volumeEnvelope = {{{0, 0}, {14, 50}, {40, 64}, {80, 56}}, 3};
+    ins.fadeout = 0x180;
     return ins;
 }
 
@@ -290,18 +291,14 @@ XmInstrument lead() {
 XmInstrument pluck() {
     std::vector<Partial> partials;
     for (int h = 1; h <= 24; ++h) partials.push_back({double(h), (h % 2 ? 1.0 : 0.6) / h, 0.42 / (1.0 + 0.35 * h)});
-    XmInstrument ins = oneShot("pluck", struck(noteHz(61), 0.6, 5500.0, partials), 64, 128);
-    tune(&ins.sample, 61, noteHz(61));
-    return ins;
+    return oneShot("pluck", struck(noteHz(61), 0.6, 5500.0, partials), 64, 128, 61);
 }
 
 XmInstrument bell() {
     // Slightly stretched partials: glassy, soft, long.
     std::vector<Partial> partials = {{1.0, 1.0, 0.9}, {2.0, 0.5, 0.6}, {3.01, 0.25, 0.35},
                                      {4.2, 0.18, 0.25}, {5.43, 0.1, 0.15}, {0.5, 0.25, 1.1}};
-    XmInstrument ins = oneShot("bell", struck(noteHz(61), 1.8, 9000.0, partials), 64, 128);
-    tune(&ins.sample, 61, noteHz(61));
-    return ins;
+    return oneShot("bell", struck(noteHz(61), 1.8, 9000.0, partials), 64, 128, 61);
 }
 
 }  // namespace

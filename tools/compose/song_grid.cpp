@@ -5,11 +5,13 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
-
-bool inside(const SongGrid* grid, int row) {
+bool rowInWindow(const SongGrid* grid, int row) {
     return row >= std::max(0, grid->windowBegin) && row < std::min(grid->rows, grid->windowEnd);
 }
+
+namespace {
+
+bool inside(const SongGrid* grid, int row) { return rowInWindow(grid, row); }
 
 int parseNote(std::string_view token) {
     static constexpr int PitchClass[] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g

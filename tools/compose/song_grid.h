@@ -18,12 +18,16 @@ enum Channel : int {
     CrashChannel,
     RiserChannel,
     BassChannel,
-    PadChannel1,
-    PadChannel2,
+    PadChannel1,       // two banks of three: a new chord swells on one while the last
+    PadChannel2,       // fades out on the other
     PadChannel3,
+    PadChannel4,
+    PadChannel5,
+    PadChannel6,
     LeadChannel,
     EchoChannel,       // the lead again, later, softer and on the other side
     PluckChannel,
+    PluckEchoChannel,  // and the arpeggio's echo
     BellChannel,
     ChannelCount
 };
@@ -35,6 +39,9 @@ struct SongGrid {
     // phrase longer than its section cannot spill into the next.
     int windowBegin = 0;
     int windowEnd = 0;
+    // The pad chord that is sounding, and on which bank.
+    int padChord = -1;
+    int padBank = 0;
 
     void grow(int more) {
         rows += more;
@@ -46,6 +53,8 @@ struct SongGrid {
 
 // Pitches are MIDI note numbers in the arrangement (60 = middle C); the grid stores XM notes.
 constexpr int xmNoteFromMidi(int midi) { return midi - 11; }
+
+bool rowInWindow(const SongGrid* grid, int row);
 
 // A note with its volume (0..64); rows outside the window are ignored.
 void putNote(SongGrid* grid, int row, int channel, int midi, Instrument instrument, int volume);

@@ -95,8 +95,13 @@ IndexedImage fontSheet(const FontFiles& fonts, int level) {
         const int dx = sheetRects[n][4];
         const int w = x2 - x1 + 1, h = y2 - y1 + 1;
         const std::vector<std::string> rows = splitRows(panelLines[n]);
-        // Capitals fill about 0.7 of the em; each level takes 3 pixels off.
-        const int largest = (rows.size() > 1 ? h / 2 : h) * 10 / 7 - 3 * level;
+        // Capitals fill about 0.7 of the em; each level makes every line 6% smaller.
+        // A line is set no larger than the panel shows comfortably.
+        // The tall rectangles hold the headline lines, set larger.
+        const bool two = rows.size() > 1;
+        const int cap = two ? (h >= 70 ? 42 : 30) : (h >= 45 ? 54 : 38);
+        const int full = std::min(cap, (two ? h / 2 : h) * 10 / 7);
+        const int largest = full * (100 - 6 * level) / 100;
         const IndexedImage text = fromMask(fitRows(fontFor(fonts, rows), rows, w - 2, h - 2, largest));
         // Centre the line on the panel's visible middle, inside its rectangle.
         const int wanted = panelCentre - dx - text.width / 2;
@@ -149,23 +154,23 @@ IndexedImage particleLettering(const FontFiles& fonts, int level) {
 }
 
 IndexedImage heightMap(const FontFiles& fonts, int level) {
-    // Raised letters with rounded shoulders on a plate of engraved grooves, inside a raised
+    // Raised letters with bevelled shoulders on a plate with shallow grooves, inside a raised
     // frame; the moving light catches every slope.
     Mask letters = makeMask(320, 200);
     const Mask word = renderText(fonts.heavy, 78, "TOLVIN", 4);
-    stamp(&letters, word, (320 - word.width) / 2, (200 - word.height) / 2 - 6);
-    const Mask byline = renderText(fonts.sans, 15, "rUnDeL  \xb7  DORNBEK  \xb7  mAnDRiL", 2);
-    stamp(&letters, byline, (320 - byline.width) / 2, 158);
-    const Mask shoulders = blur(letters, 3);
+    stamp(&letters, word, (320 - word.width) / 2, (200 - word.height) / 2 - 10);
+    const Mask byline = renderText(fonts.sans, 19, "rUnDeL  \xb7  DORNBEK  \xb7  mAnDRiL", 2);
+    stamp(&letters, byline, (320 - byline.width) / 2, 150);
+    const Mask shoulders = blur(letters, 1);
     const int step = level + 1;
     IndexedImage image = makeImage(320, 200);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             float h = 70;
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
-            if (edge < 12) h = 70 + 100 * std::min(1.0f, edge / 5.0f) * std::min(1.0f, (12 - edge) / 5.0f);
-            else if ((x + y) % 16 < 2) h = 55;   // grooves
-            h += 150 * shoulders.at(x, y);
+            if (edge < 12) h = 70 + 60 * std::min(1.0f, edge / 4.0f) * std::min(1.0f, (12 - edge) / 4.0f);
+            else if ((x + y) % 24 < 2) h = 64;
+            h += 110 * smoothstep(0.05f, 0.75f, shoulders.at(x, y));
             int v = static_cast<int>(std::lround(std::clamp(h, 0.0f, 255.0f)));
             v = v / step * step;
             image.pixels[static_cast<std::size_t>(y) * 320 + x] = static_cast<std::uint8_t>(v);

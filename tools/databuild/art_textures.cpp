@@ -67,7 +67,7 @@ ToneImage tunnelTexture() {
                 setTone(&image, x, y, 1, 0.55f + 0.45f * std::sin(py * twoPi / 64));
                 continue;
             }
-            float tone = 0.35f + 0.1f * fractalNoise(x / 6.0f, y / 6.0f, 3, 61, 42);
+            float tone = 0.42f + 0.12f * fractalNoise(x / 6.0f, y / 6.0f, 3, 61, 42);
             tone += 0.3f * bevelLight(px - 4, py, 60, 32, 3);
             if (px > 20 && px < 48 && py > 12 && py < 20) tone = 0.12f;   // a vent
             if ((px - 10) * (px - 10) + (py - 16) * (py - 16) < 5) {
@@ -114,20 +114,24 @@ ToneImage groundTexture() {
 }
 
 ToneImage stoneTexture() {
-    // Cut stone in courses, a carved band of lit glyph slots near the top.
+    // Cut stone for the pillars, whose faces are 4 units wide and 22 tall: a texel is five
+    // times taller than wide there, so the courses are drawn squat, two blocks a course, with
+    // one carved band of lit glyphs.
     ToneImage image = makeToneImage(256, 256, {flight::stone});
+    constexpr int courseRows = 16;
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
-            const int course = y / 32;
-            const int shift = (course & 1) * 32;
-            const int bx = (x + shift) % 64, by = y % 32;
-            const float grain = fractalNoise(x / 10.0f, y / 10.0f, 4, 81, 25);
-            float tone = 0.38f + 0.2f * grain + 0.06f * hashUnit((x + shift) / 64, course, 82);
-            tone += 0.22f * bevelLight(bx, by, 64, 32, 3);
-            if (bx < 2 || by < 2) tone = 0.08f;
-            if (course == 1 && bx > 14 && bx < 50 && by > 9 && by < 23) {
-                const bool glyph = ((bx / 6 + by / 5 + x / 64) % 3) != 0;
-                tone = glyph ? 0.95f : 0.15f;
+            const int course = y / courseRows;
+            const int shift = (course & 1) * 64;
+            const int bx = (x + shift) % 128, by = y % courseRows;
+            const float grain = fractalNoise(x / 12.0f, y / 3.0f, 4, 81, 21);
+            float tone = 0.36f + 0.22f * grain + 0.08f * hashUnit((x + shift) / 128, course, 82);
+            if (by == 1) tone += 0.25f;
+            if (by == courseRows - 1 || bx > 123) tone -= 0.2f;
+            if (bx < 3 || by == 0) tone = 0.06f;
+            if (course == 3 && bx > 16 && bx < 112 && by > 3 && by < 12) {
+                const bool glyph = ((bx / 12 + (by > 7 ? 1 : 0) + x / 128) % 3) != 0 && bx % 12 > 3;
+                tone = glyph ? 0.95f : 0.12f;
             }
             setTone(&image, x, y, 0, tone);
         }

@@ -20,7 +20,8 @@ void paintChrome(DacPalette* p, Ramp sky, Ramp ground, bool warm) {
 ScenePalettes makeScenePalettes() {
     ScenePalettes s;
 
-    paintChrome(&s.opening, opening::sky, opening::ground, false);
+    paintRamp(&s.opening, opening::sky, {{0, 0.02f, 0.03f, 0.15f}, {0.45f, 0.15f, 0.35f, 0.75f}, {0.8f, 0.65f, 0.85f, 1}, {1, 1, 1, 1}});
+    paintRamp(&s.opening, opening::ground, {{0, 0.02f, 0.01f, 0.06f}, {0.4f, 0.18f, 0.1f, 0.3f}, {0.75f, 0.6f, 0.45f, 0.7f}, {1, 0.95f, 0.9f, 1}});
     setColour(&s.opening, 0, 0, 0, 0);
     setColour(&s.opening, opening::particle, 1, 1, 1);
 
@@ -48,7 +49,7 @@ ScenePalettes makeScenePalettes() {
     paintChrome(&s.sunset, sunset::chromeSky, sunset::chromeGround, false);
     setColour(&s.sunset, 0, 0, 0, 0);
 
-    paintRamp(&s.tunnel, tunnel::wall, {{0, 0.01f, 0.02f, 0.03f}, {0.5f, 0.12f, 0.2f, 0.25f}, {1, 0.55f, 0.65f, 0.7f}});
+    paintRamp(&s.tunnel, tunnel::wall, {{0, 0.02f, 0.03f, 0.06f}, {0.45f, 0.2f, 0.3f, 0.42f}, {0.8f, 0.55f, 0.7f, 0.8f}, {1, 0.9f, 0.95f, 1}});
     paintRamp(&s.tunnel, tunnel::light, {{0, 0.05f, 0.15f, 0.05f}, {0.5f, 0.2f, 0.8f, 0.4f}, {1, 0.9f, 1, 0.9f}});
     paintChrome(&s.tunnel, tunnel::chromeSky, tunnel::chromeGround, false);
 

@@ -77,6 +77,12 @@ Mesh fighter() {
     addSlab(&m, {{0.35, -0.18}, {-0.7, -0.18}, {-0.8, -1.15}, {-0.55, -1.15}}, 0.04, 0.05, false);
     addSlab(&m, {{-0.35, 0.0}, {-0.85, 0.0}, {-0.98, -0.55}, {-0.78, -0.55}}, 0.16, 0.04, true);
     addSlab(&m, {{-0.35, 0.0}, {-0.85, 0.0}, {-0.98, -0.55}, {-0.78, -0.55}}, -0.16, 0.04, true);
+    // Banked a little about its length, so that its turns show the top as well as the side.
+    const double bank = 0.42, c = std::cos(bank), s = std::sin(bank);
+    auto roll = [&](V3 p) { return V3{p.x, p.y * c - p.z * s, p.y * s + p.z * c}; };
+    for (V3& p : m.positions) p = roll(p);
+    for (V3& n : m.normals) n = roll(n);
+    for (Face& f : m.faces) f.normal = roll(f.normal);
     return m;
 }
 

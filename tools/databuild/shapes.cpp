@@ -15,7 +15,9 @@ V3 centroid(const Mesh& m, int a, int b, int c) {
     return (m.positions[a] + m.positions[b] + m.positions[c]) * (1.0 / 3.0);
 }
 
-// A triangle with its own three vertices, all carrying the face normal.
+// A triangle with its own three vertices. A mirror facet with only the face normal would
+// reflect one texel; leaning each vertex normal a little towards its own direction from the
+// centre gives every facet a sweep of the reflection, as cut chrome shows it.
 void addFacet(Mesh* mesh, V3 a, V3 b, V3 c, V3 outward, std::array<std::uint8_t, 6> uv = {}) {
     V3 n = normalised(cross(b - a, c - a));
     if (dot(n, outward) < 0) {
@@ -24,7 +26,8 @@ void addFacet(Mesh* mesh, V3 a, V3 b, V3 c, V3 outward, std::array<std::uint8_t,
         std::swap(uv[3], uv[5]);
         n = n * -1.0;
     }
-    const int i = addVertex(mesh, a, n), j = addVertex(mesh, b, n), k = addVertex(mesh, c, n);
+    auto lean = [n](V3 p) { return normalised(n + normalised(p) * 0.55); };
+    const int i = addVertex(mesh, a, lean(a)), j = addVertex(mesh, b, lean(b)), k = addVertex(mesh, c, lean(c));
     mesh->faces.push_back({{i, j, k}, uv, n});
 }
 
