@@ -188,15 +188,20 @@ int stripSyncMarks(std::vector<std::uint8_t>* xm) {
     return stripped;
 }
 
-// The 64-bit FNV-1a hash of an all-black 320 x 200 frame, as the trace writes screen hashes.
-std::uint64_t blackFrameHash() {
+// The 64-bit FNV-1a hash of count equal bytes, as the trace hashes frames and the DAC.
+std::uint64_t hashOfRepeated(std::uint8_t byte, int count) {
     std::uint64_t hash = 14695981039346656037ull;
-    for (int i = 0; i < 64000; ++i) hash = (hash ^ 0u) * 1099511628211ull;
+    for (int i = 0; i < count; ++i) hash = (hash ^ byte) * 1099511628211ull;
     return hash;
 }
 
 bool isBlack(const TracedFrame& frame) {
-    return std::stoull(frame.screenHash, nullptr, 16) == blackFrameHash();
+    return std::stoull(frame.screenHash, nullptr, 16) == hashOfRepeated(0, 64000);
+}
+
+// Every DAC component 0 (black) or 63 (white).
+bool dacIsAll(const TracedFrame& frame, std::uint8_t component) {
+    return std::stoull(frame.paletteHash, nullptr, 16) == hashOfRepeated(component, 768);
 }
 
 // The tick at which the song sends a sync value, from the cue sheet it is composed on.
@@ -363,6 +368,37 @@ TEST(TimelineRun, TheMarksComeWhenTheScenesAreReadyForThem) {
         EXPECT_GE(wait.mark - wait.ready, wait.least);
         EXPECT_LE(wait.mark - wait.ready, wait.most);
     }
+}
+
+// Scene 1 brightens its palette to white and scene 3 darkens it to black, one step per frame's
+// worth of ticks, scene 3 only once TickCount is past 3350.
+TEST(TimelineRun, TheFadesOfScenes1And3EndOnWhiteAndBlack) {
+    REQUIRE_DEMO();
+    const Trace& trace = wholeRun().trace;
+    ASSERT_EQ(trace.scenes.size(), 14u);
+    const long scene2 = trace.scenes[1].tick, scene3 = trace.scenes[2].tick,
+               scene4 = trace.scenes[3].tick;
+    const TracedFrame* lastOfScene1 = nullptr;
+    const TracedFrame* firstOfScene3 = nullptr;
+    const TracedFrame* firstDarker = nullptr;
+    const TracedFrame* lastOfScene3 = nullptr;
+    for (const TracedFrame& frame : trace.frames) {
+        // Scene 1's frames come before the title's single frame, which has a black DAC.
+        if (frame.tick < scene2 && !dacIsAll(frame, 0)) lastOfScene1 = &frame;
+        if (frame.tick > scene3 && frame.tick < scene4) {
+            if (!firstOfScene3) firstOfScene3 = &frame;
+            if (!firstDarker && frame.paletteHash != firstOfScene3->paletteHash) firstDarker = &frame;
+            lastOfScene3 = &frame;
+        }
+    }
+    ASSERT_TRUE(lastOfScene1 && firstDarker && lastOfScene3);
+    EXPECT_TRUE(dacIsAll(*lastOfScene1, 63));
+    // The step made in the first tick past 3350 shows in the next frame.
+    EXPECT_GT(firstDarker->tick, 3351);
+    EXPECT_LE(firstDarker->tick, 3351 + 6);
+    EXPECT_TRUE(dacIsAll(*lastOfScene3, 0));
+    // 65 steps of 6 ticks, the last of which finds nothing left to darken.
+    EXPECT_NEAR(lastOfScene3->tick, 3351 + 64 * 6, 6);
 }
 
 TEST(TimelineRun, EscInsideEverySceneEndsRightAfterThatFrame) {
