@@ -1,0 +1,185 @@
+// The 17 objects of data.dat through the engine's own loader and renderer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "data_fixture.h"
+#include "engine3d/engine.h"
+#include "gfxlib/video.h"
+
+namespace {
+
+class DataObjects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(engineInit(objectSlotCount, 3100, 1), 0);
+        for (const ObjectEntry& e : objectCatalogue) {
+            ASSERT_EQ(loadObject(datafile::dataPath().c_str(), e.slot, e.offset), 0) << "slot " << e.slot;
+        }
+        screen.assign(64000, 0);
+        backBuffer = screen.data();
+        screenWidth = 320, screenHeight = 200, bytesPerLine = 320, screenSize = 64000;
+        for (int y = 0; y < 200; ++y) rowOffset[y] = y * 320;
+        clipLeft = 0, clipTop = 0, clipRight = 319, clipBottom = 199, centerX = 160, centerY = 100;
+        focalLength = 256;
+        cameraInit(&camera);
+        setLight(0, -30, 0, 0, 0, 0, 50);
+    }
+    void TearDown() override {
+        engineRelease();
+        backBuffer = nullptr;
+    }
+
+    // As start-up leaves a slot: sized, placed, turned, drawn as the catalogue says, hidden.
+    void setUp(int slot) {
+        const ObjectSetup& s = objectSetup[slot];
+        if (s.size > 0) setObjectSize(slot, s.size);
+        setObjectPosition(slot, s.x, s.y, s.z);
+        setObjectAngles(slot, s.angleX, s.angleY, s.angleZ);
+        setRenderType(slot, s.renderType);
+        setShading(slot, 1, 0, 64);
+        setTexture(slot, s.texture == -1 ? nullptr : texture.data());
+        setObjectFlags(slot, 247, 1);
+    }
+
+    long countPixels(std::uint8_t value) const { return std::count(screen.begin(), screen.end(), value); }
+
+    Camera camera{};
+    std::vector<std::uint8_t> screen;
+    std::vector<std::uint8_t> texture = std::vector<std::uint8_t>(65536, 7);
+};
+
+int chunkOf(int entry) {
+    return entry + 1 < objectEntryCount ? objectCatalogue[entry + 1].offset - objectCatalogue[entry].offset : -1;
+}
+
+TEST_F(DataObjects, CountsFitTheirChunksAndNormalsAreUnit) {
+    for (int i = 0; i < objectEntryCount; ++i) {
+        const SceneObject& o = objectTable[objectCatalogue[i].slot];
+        SCOPED_TRACE("slot " + std::to_string(objectCatalogue[i].slot));
+        if (chunkOf(i) > 0) {
+            EXPECT_LE(8 + 24 * o.vertexCount + 24 * o.polygonCount, chunkOf(i));
+        }
+        EXPECT_GT(o.polygonCount, 0);
+        for (int v = 0; v < o.vertexCount; ++v) {
+            EXPECT_NEAR(length3(o.vertexNormals[v]), 1.0, 1e-5);
+        }
+        for (int p = 0; p < o.polygonCount; ++p) {
+            EXPECT_NEAR(length3(o.polygons[p].normal), 1.0, 1e-5);
+        }
+    }
+}
+
+// Three times the enclosed volume, by the face normals: positive when they point outwards.
+double orientedVolume(const SceneObject& o) {
+    double sum = 0;
+    for (int p = 0; p < o.polygonCount; ++p) {
+        const Polygon& f = o.polygons[p];
+        const Vec3 a = o.vertices[f.vertexIndex[0]], b = o.vertices[f.vertexIndex[1]], c = o.vertices[f.vertexIndex[2]];
+        const Vec3 u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - a.x, c.y - a.y, c.z - a.z};
+        const Vec3 n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+        const double area = length3(n) / 2;
+        const Vec3 centre{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+        sum += area * dot3(f.normal, centre);
+    }
+    return sum;
+}
+
+TEST_F(DataObjects, ClosedObjectsFaceOutwardsAndTheDomeInwards) {
+    for (int slot : {0, 1, 2, 3, 5, 6, 7, 8, 12, 13, 14, 16}) {
+        EXPECT_GT(orientedVolume(objectTable[slot]), 0) << "slot " << slot;
+    }
+    // Seen from its centre, every face of the dome turns towards the viewer.
+    const SceneObject& dome = objectTable[4];
+    for (int p = 0; p < dome.polygonCount; ++p) {
+        EXPECT_LT(dot3(dome.polygons[p].normal, dome.vertices[dome.polygons[p].vertexIndex[0]]), 0) << "face " << p;
+    }
+}
+
+TEST_F(DataObjects, ObjectsShownTogetherStayWithinTheDrawList) {
+    const std::vector<std::vector<int>> scenes = {{8}, {0, 1}, {11}, {2}, {3}, {6}, {13}, {14}, {7},
+                                                  {9, 10, 12}, {15}, {4, 5}, {16}};
+    for (const auto& scene : scenes) {
+        int total = 0;
+        for (int slot : scene) total += objectTable[slot].polygonCount;
+        EXPECT_LT(total, 3100) << "scene with slot " << scene[0];
+    }
+}
+
+TEST_F(DataObjects, SilhouetteCoversTheViewAsItStartsToFlyAway) {
+    for (int slot = 0; slot < objectSlotCount; ++slot) setUp(slot);
+    setObjectPosition(11, 0, 0, 6);
+    setObjectFlags(11, 8, 1);
+    std::memset(backBuffer, 9, 64000);
+    renderScene(&camera);
+    EXPECT_GT(countPixels(0), 64000 / 3);
+    // A few seconds later the whole outline is in view, not a filled screen.
+    setObjectPosition(11, 0, 0, 45);
+    std::memset(backBuffer, 9, 64000);
+    renderScene(&camera);
+    EXPECT_GT(countPixels(0), 64000 / 20);
+    EXPECT_LT(countPixels(0), 64000 / 2);
+    // Far away it is still there, small.
+    setObjectPosition(11, 0, 0, 300);
+    std::memset(backBuffer, 9, 64000);
+    renderScene(&camera);
+    EXPECT_GT(countPixels(0), 50);
+    EXPECT_LT(countPixels(0), 3000);
+}
+
+TEST_F(DataObjects, DomeFillsTheTextPanelSceneFromInside) {
+    for (int slot = 0; slot < objectSlotCount; ++slot) setUp(slot);
+    setObjectPosition(4, 0, 0, 450);
+    setObjectFlags(4, 8, 1);
+    for (int turn = 0; turn < 256; turn += 37) {
+        objectTable[4].angleX = static_cast<Angle8>(turn);
+        objectTable[4].angleY = static_cast<Angle8>(256 - turn);
+        for (double z : {0.0, 200.0}) {
+            camera.posZ = z;
+            std::memset(backBuffer, 0, 64000);
+            renderScene(&camera);
+            EXPECT_EQ(countPixels(0), 0) << "turn " << turn << ", camera at " << z;
+        }
+    }
+}
+
+TEST_F(DataObjects, PanelMirrorsTheTextBandOfItsTexture) {
+    // With the panel facing the viewer, its front's normals sample the band where the lines go.
+    const SceneObject& panel = objectTable[5];
+    int lowU = 256, highU = -1, lowV = 256, highV = -1;
+    for (int p = 0; p < panel.polygonCount; ++p) {
+        if (panel.polygons[p].normal.z > -0.5) continue;
+        for (int k = 0; k < 3; ++k) {
+            const Vec3 n = panel.vertexNormals[panel.polygons[p].vertexIndex[k]];
+            const int u = static_cast<int>(128 * n.x) + 128, v = static_cast<int>(128 * n.y) + 128;
+            lowU = std::min(lowU, u), highU = std::max(highU, u), lowV = std::min(lowV, v), highV = std::max(highV, v);
+        }
+    }
+    EXPECT_LE(lowU, 60);
+    EXPECT_GE(highU, 215);
+    EXPECT_LE(lowV, 95);
+    EXPECT_GE(highV, 160);
+    EXPECT_GE(lowV, 80) << "the sky above the band stays off the panel";
+    EXPECT_LE(highV, 180);
+}
+
+TEST_F(DataObjects, CameraFlightSeesTheSceneryFromEveryKey) {
+    for (int slot = 0; slot < objectSlotCount; ++slot) setUp(slot);
+    setObjectFlags(9, 8, 1);
+    setObjectFlags(10, 8, 1);
+    // Positions and turns along the flight (y up), and the fly-in of the next scene.
+    const double keys[][4] = {{0, 5, -10, 0}, {0, 5, 37, 0}, {0, 5, 61, -51}, {0, 5, 80, -128},
+                              {15, 3, 40, -118}, {10, 4, 53, -178}, {-15, 5, 43, -128}, {2, 8, 37, 0}, {2, 2.2, 117, 0}};
+    for (const auto& k : keys) {
+        setCameraPosition(&camera, k[0], k[1], k[2]);
+        setCameraAngles(&camera, 0, static_cast<Angle8>(static_cast<int>(k[3]) & 255), 0);
+        std::memset(backBuffer, 0, 64000);
+        renderScene(&camera);
+        EXPECT_LE(drawCount, 3100);
+        EXPECT_GT(64000 - countPixels(0), 64000 / 5) << "camera at " << k[0] << ", " << k[1] << ", " << k[2];
+    }
+}
+
+}  // namespace

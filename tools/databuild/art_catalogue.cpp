@@ -1,0 +1,66 @@
+// Which maker draws each catalogue entry, in which palette.
+#include <memory>
+
+#include "tools/databuild/art.h"
+
+namespace databuild {
+
+PictureArt toneArt(std::string name, const DacPalette& palette, ToneImage tones, int levels) {
+    PictureArt art;
+    art.name = std::move(name);
+    art.palette = palette;
+    art.shownWith = palette;
+    art.levels = levels;
+    auto shared = std::make_shared<ToneImage>(std::move(tones));
+    art.render = [shared](int level) { return quantise(*shared, level + 1); };
+    return art;
+}
+
+namespace {
+
+PictureArt valueArt(std::string name, const DacPalette& palette, const DacPalette& shownWith, int levels,
+                    std::function<IndexedImage(int)> render) {
+    PictureArt art;
+    art.name = std::move(name);
+    art.palette = palette;
+    art.shownWith = shownWith;
+    art.levels = levels;
+    art.render = std::move(render);
+    return art;
+}
+
+ToneImage chrome(Ramp sky, Ramp ground, float sunX, float sunY, std::uint32_t seed, float checker, bool stripes) {
+    EnvStyle style{sky, ground};
+    style.sunX = sunX, style.sunY = sunY, style.seed = seed, style.checker = checker, style.stripes = stripes;
+    return envMap(style);
+}
+
+}  // namespace
+
+std::vector<PictureArt> makeAllArt(const ScenePalettes& p, const FontFiles& fonts) {
+    std::vector<PictureArt> art;
+    art.push_back(toneArt("flight backdrop", p.flight, flightBackdrop()));
+    art.push_back(toneArt("spinning backdrop", p.spin, nebulaBackdrop()));
+    art.push_back(valueArt("height map", p.bump, p.bump, 8, [fonts](int level) { return heightMap(fonts, level); }));
+    art.push_back(valueArt("first logo", p.grey, p.grey, 3, [fonts](int level) { return logoMask(fonts, 0, level); }));
+    art.push_back(toneArt("chrome of objects 2, 3", p.sunset, chrome(sunset::chromeSky, sunset::chromeGround, -0.5f, -0.6f, 3, 3, true)));
+    art.push_back(valueArt("letter sheet", p.grey, p.grey, 16, [fonts](int level) { return fontSheet(fonts, level); }));
+    art.push_back(valueArt("second logo", p.grey, p.grey, 3, [fonts](int level) { return logoMask(fonts, 1, level); }));
+    art.push_back(toneArt("panel and dome", p.spin, panelTexture()));
+    art.push_back(toneArt("gold chrome", p.slide, chrome(slide::sky, slide::ground, 0.4f, -0.7f, 9, 2.5f, false)));
+    art.push_back(valueArt("particle lettering", p.grey, p.grey, 3, [fonts](int level) { return particleLettering(fonts, level); }));
+    art.push_back(toneArt("title", p.title, titlePicture(fonts)));
+    art.push_back(toneArt("flight chrome", p.flight, chrome(flight::chromeSky, flight::chromeGround, -0.3f, -0.4f, 12, 4, false)));
+    art.push_back(toneArt("tunnel chrome", p.tunnel, chrome(tunnel::chromeSky, tunnel::chromeGround, 0.5f, -0.5f, 13, 3, true)));
+    art.push_back(toneArt("plasma", p.radial, plasmaTexture()));
+    art.push_back(toneArt("opening chrome", p.opening, chrome(opening::sky, opening::ground, -0.5f, -0.7f, 15, 3, false)));
+    art.push_back(toneArt("sunset", p.sunset, sunsetPicture()));
+    art.push_back(toneArt("stone", p.flight, stoneTexture()));
+    art.push_back(toneArt("ring metal", p.spin, ringTexture()));
+    art.push_back(toneArt("tunnel wall", p.tunnel, tunnelTexture()));
+    art.push_back(toneArt("ground", p.flight, groundTexture()));
+    art.push_back(toneArt("pool floor", p.water, waterFloor(fonts)));
+    return art;
+}
+
+}  // namespace databuild

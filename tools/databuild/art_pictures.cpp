@@ -1,0 +1,157 @@
+// The full-screen pictures: the two backdrops, the rotating and wobbling picture, the floor
+// under the water and the title.
+#include <algorithm>
+#include <cmath>
+
+#include "tools/databuild/art.h"
+#include "tools/databuild/noise.h"
+
+namespace databuild {
+namespace {
+
+// Scattered stars: single bright pixels, sparse enough to cost little.
+bool starAt(int x, int y, std::uint32_t seed, float density) { return hashUnit(x, y, seed) < density; }
+
+}  // namespace
+
+ToneImage flightBackdrop() {
+    // Dusk over a dark plain: the camera turns, so nothing here may look fixed to the ground.
+    ToneImage image = makeToneImage(320, 200, {flight::sky, flight::ground});
+    const float horizon = 104;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (y < horizon) {
+                const float t = y / horizon;
+                float tone = 0.08f + 0.85f * std::pow(t, 2.2f);
+                // A low, broad glow where the sun has just set.
+                const float dx = (x - 210) / 160.0f, dy = (horizon - y) / 60.0f;
+                tone += 0.25f * std::exp(-(dx * dx + dy * dy));
+                // Thin streaks of cloud.
+                const float streak = fractalNoise(x / 70.0f, y / 5.0f, 3, 77);
+                tone -= 0.18f * smoothstep(0.58f, 0.75f, streak) * t;
+                if (y < 70 && starAt(x, y, 5, 0.004f * (1 - t))) tone = 0.9f;
+                // A pale moon, high on the left.
+                const float mx = x - 70.0f, my = y - 32.0f, md = std::sqrt(mx * mx + my * my);
+                if (md < 15) tone = 0.93f - 0.25f * smoothstep(0.6f, 0.75f, fractalNoise(x / 6.0f, y / 6.0f, 2, 9));
+                else if (md < 24) tone = std::max(tone, 0.35f + 0.3f * (24 - md) / 9);
+                setTone(&image, x, y, 0, tone);
+            } else {
+                // Far hills, then the dark plain fading towards the viewer.
+                const float hill = horizon + 6 + 9 * fractalNoise(x / 40.0f, 3, 3, 12);
+                const float t = (y - horizon) / (200 - horizon);
+                float tone = y < hill ? 0.12f : 0.3f * (1 - t) + 0.03f;
+                setTone(&image, x, y, 1, tone);
+            }
+        }
+    }
+    return image;
+}
+
+ToneImage nebulaBackdrop() {
+    ToneImage image = makeToneImage(320, 200, {spin::nebula});
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const float warp = fractalNoise(x / 90.0f, y / 90.0f, 3, 21);
+            const float cloud = fractalNoise(x / 60.0f + warp * 2, y / 60.0f - warp, 5, 22);
+            const float band = std::exp(-std::pow((y - 100 - (x - 160) * 0.35f) / 70.0f, 2.0f));
+            float tone = std::pow(std::clamp((cloud - 0.3f) * 1.8f, 0.0f, 1.0f), 1.6f) * (0.35f + 0.75f * band);
+            if (starAt(x, y, 23, 0.003f)) tone = std::max(tone, 0.95f);
+            setTone(&image, x, y, 0, tone);
+        }
+    }
+    return image;
+}
+
+ToneImage sunsetPicture() {
+    // Flat colour fields, few edges per line: this entry has 7666 bytes for 64000 pixels.
+    ToneImage image = makeToneImage(320, 200, {{0, 1}, sunset::sky, sunset::sun, sunset::land});
+    const int horizon = 126;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (y < horizon) {
+                const float t = static_cast<float>(y) / horizon;
+                setTone(&image, x, y, 1, 0.1f + 0.9f * t * t);
+                const float dx = x - 160.0f, dy = y - 112.0f;
+                if (dx * dx + dy * dy < 74 * 74) {
+                    // Slits across the lower half of the sun, widening towards the horizon.
+                    const float below = (y - 80.0f) / 46.0f;
+                    const bool slit = below > 0 && std::fmod(y - 80.0f, 10.0f) < 1.0f + 5.0f * below;
+                    if (!slit) setTone(&image, x, y, 2, 1.0f - (y - 38.0f) / 88.0f);
+                }
+            } else {
+                // A perspective grid on the dark plain.
+                const float depth = (y - horizon + 2.0f) / (200.0f - horizon);
+                const float zWorld = 1.0f / depth;
+                const float xWorld = (x - 160.0f) * zWorld / 40.0f;
+                const bool row = std::fmod(zWorld * 3.0f, 1.0f) < 0.09f * depth * 6.0f;
+                const bool column = std::fabs(xWorld - std::round(xWorld)) < 0.06f * depth + 0.01f;
+                const float tone = row || column ? 0.95f : 0.15f + 0.25f * (1 - depth);
+                setTone(&image, x, y, 3, tone);
+            }
+        }
+    }
+    return image;
+}
+
+ToneImage waterFloor(const FontFiles& fonts) {
+    // A tiled pool floor in the middle of the ramp, so that the water can both darken and
+    // brighten it; the demo's name laid into the tiles.
+    ToneImage image = makeToneImage(320, 200, {water::all});
+    Mask name = renderText(fonts.heavy, 64, "TOLVIN", 6);
+    const int nx = (320 - name.width) / 2, ny = (200 - name.height) / 2 + 4;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const int tx = x % 20, ty = y % 20;
+            const bool grout = tx < 2 || ty < 2;
+            const float shade = 0.04f * hashUnit(x / 20, y / 20, 31);
+            float tone = grout ? 0.28f : 0.42f + shade;
+            // Light bent by the surface, gathered into bright threads.
+            const float c1 = fractalNoise(x / 26.0f, y / 26.0f, 3, 32);
+            const float c2 = fractalNoise(x / 26.0f + 5, y / 26.0f + 3, 3, 33);
+            const float caustic = 1.0f - std::min(1.0f, std::fabs(c1 - c2) * 9.0f);
+            tone += 0.16f * caustic * caustic;
+            const float letter = name.at(x - nx, y - ny);
+            if (letter > 0.5f) tone = (grout ? 0.5f : 0.62f) + 0.1f * caustic;
+            // A darker edge of the pool.
+            const float edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
+            tone *= 0.75f + 0.25f * smoothstep(0, 24, edge);
+            setTone(&image, x, y, 0, tone);
+        }
+    }
+    return image;
+}
+
+ToneImage titlePicture(const FontFiles& fonts) {
+    ToneImage image = makeToneImage(320, 200, {{0, 1}, title::night, title::chrome, title::glow, {255, 1}});
+    const Mask word = renderText(fonts.heavy, 74, "TOLVIN", 2);
+    const int wx = (320 - word.width) / 2, wy = 58;
+    Mask letters = makeMask(320, 200);
+    stamp(&letters, word, wx, wy);
+    const Mask halo = blur(dilate(letters, 2), 5);
+    const Mask byline = renderText(fonts.sans, 13, "mAnDRiL's oPeNiNg", 1);
+    const int bx = (320 - byline.width) / 2, by = wy + word.height + 22;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const float ink = letters.at(x, y);
+            if (ink > 0.5f) {
+                // Chrome: sky above the letters' middle, a warm floor below, split sharply.
+                const float t = static_cast<float>(y - wy) / word.height;
+                const float tone = t < 0.5f ? 0.08f + 0.84f * t / 0.5f : 0.53f + 0.47f * (t - 0.5f) / 0.5f;
+                const bool rim = letters.at(x - 1, y - 1) < 0.5f;
+                setTone(&image, x, y, 2, rim ? 0.49f : tone);
+            } else if (halo.at(x, y) > 0.04f) {
+                setTone(&image, x, y, 3, halo.at(x, y) * 1.3f);
+            } else if (byline.at(x - bx, y - by) > 0.5f) {
+                setTone(&image, x, y, 4, 1);
+            } else {
+                // Night with a faint horizon line behind the word.
+                const float t = static_cast<float>(y) / 199;
+                const float glow = std::exp(-std::pow((y - (wy + word.height * 0.5f)) / 30.0f, 2.0f));
+                setTone(&image, x, y, 1, 0.15f + 0.25f * t + 0.6f * glow);
+            }
+        }
+    }
+    return image;
+}
+
+}  // namespace databuild

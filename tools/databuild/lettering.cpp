@@ -1,0 +1,142 @@
+#include "tools/databuild/lettering.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+
+namespace databuild {
+namespace {
+
+// Owns the library and the face; closes both on every path.
+struct FreeTypeFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    explicit FreeTypeFace(const std::string& file) {
+        if (FT_Init_FreeType(&library) != 0) throw std::runtime_error("FreeType does not start");
+        if (FT_New_Face(library, file.c_str(), 0, &face) != 0) {
+            FT_Done_FreeType(library);
+            throw std::runtime_error("cannot read the font " + file);
+        }
+    }
+    ~FreeTypeFace() {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    FreeTypeFace(const FreeTypeFace&) = delete;
+    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+};
+
+}  // namespace
+
+float Mask::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0.0f;
+    return value[static_cast<std::size_t>(y) * width + x];
+}
+
+Mask makeMask(int width, int height) {
+    Mask mask;
+    mask.width = width;
+    mask.height = height;
+    mask.value.assign(static_cast<std::size_t>(width) * height, 0.0f);
+    return mask;
+}
+
+Mask renderText(const std::string& fontFile, int pixelSize, const std::string& text, int tracking) {
+    FreeTypeFace ft(fontFile);
+    FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixelSize));
+    const bool kerning = FT_HAS_KERNING(ft.face);
+
+    // First pass: place the glyphs on a generous canvas; second: crop to the ink.
+    const int canvasW = pixelSize * static_cast<int>(text.size() + 2) + tracking * static_cast<int>(text.size());
+    const int canvasH = pixelSize * 3;
+    Mask canvas = makeMask(canvasW, canvasH);
+    int penX = pixelSize / 2;
+    const int baseline = pixelSize * 2;
+    FT_UInt previous = 0;
+    for (unsigned char c : text) {
+        const FT_UInt glyph = FT_Get_Char_Index(ft.face, c);
+        if (kerning && previous && glyph) {
+            FT_Vector delta;
+            FT_Get_Kerning(ft.face, previous, glyph, FT_KERNING_DEFAULT, &delta);
+            penX += static_cast<int>(delta.x >> 6);
+        }
+        if (FT_Load_Glyph(ft.face, glyph, FT_LOAD_RENDER) != 0) throw std::runtime_error("glyph");
+        const FT_GlyphSlot slot = ft.face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        for (unsigned row = 0; row < bitmap.rows; ++row) {
+            for (unsigned col = 0; col < bitmap.width; ++col) {
+                const int x = penX + slot->bitmap_left + static_cast<int>(col);
+                const int y = baseline - slot->bitmap_top + static_cast<int>(row);
+                if (x < 0 || y < 0 || x >= canvasW || y >= canvasH) continue;
+                float& v = canvas.value[static_cast<std::size_t>(y) * canvasW + x];
+                v = std::max(v, bitmap.buffer[row * bitmap.pitch + col] / 255.0f);
+            }
+        }
+        penX += static_cast<int>(slot->advance.x >> 6) + tracking;
+        previous = glyph;
+    }
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+    for (int y = 0; y < canvasH; ++y)
+        for (int x = 0; x < canvasW; ++x)
+            if (canvas.at(x, y) > 0.0f) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y);
+                x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return makeMask(1, 1);
+    Mask out = makeMask(x1 - x0 + 1, y1 - y0 + 1);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) out.value[static_cast<std::size_t>(y) * out.width + x] = canvas.at(x + x0, y + y0);
+    return out;
+}
+
+void stamp(Mask* target, const Mask& source, int x, int y) {
+    for (int j = 0; j < source.height; ++j)
+        for (int i = 0; i < source.width; ++i) {
+            const int tx = x + i, ty = y + j;
+            if (tx < 0 || ty < 0 || tx >= target->width || ty >= target->height) continue;
+            float& v = target->value[static_cast<std::size_t>(ty) * target->width + tx];
+            v = std::max(v, source.at(i, j));
+        }
+}
+
+namespace {
+
+Mask boxPass(const Mask& in, int radius, bool horizontal) {
+    Mask out = makeMask(in.width, in.height);
+    const float scale = 1.0f / (2 * radius + 1);
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x) {
+            float sum = 0;
+            for (int k = -radius; k <= radius; ++k) sum += horizontal ? in.at(x + k, y) : in.at(x, y + k);
+            out.value[static_cast<std::size_t>(y) * in.width + x] = sum * scale;
+        }
+    return out;
+}
+
+}  // namespace
+
+Mask blur(const Mask& mask, int radius) {
+    Mask m = mask;
+    if (radius <= 0) return m;
+    for (int pass = 0; pass < 3; ++pass) m = boxPass(boxPass(m, radius, true), radius, false);
+    return m;
+}
+
+Mask dilate(const Mask& mask, int radius) {
+    Mask out = makeMask(mask.width, mask.height);
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x) {
+            float v = 0;
+            for (int dy = -radius; dy <= radius; ++dy)
+                for (int dx = -radius; dx <= radius; ++dx)
+                    if (dx * dx + dy * dy <= radius * radius) v = std::max(v, mask.at(x + dx, y + dy));
+            out.value[static_cast<std::size_t>(y) * mask.width + x] = v;
+        }
+    return out;
+}
+
+}  // namespace databuild

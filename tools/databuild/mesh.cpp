@@ -1,0 +1,127 @@
+#include "tools/databuild/mesh.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace databuild {
+
+V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(V3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double length(V3 a) { return std::sqrt(dot(a, a)); }
+V3 normalised(V3 a) {
+    const double l = length(a);
+    return l > 0 ? a * (1.0 / l) : V3{0, 0, -1};
+}
+
+int addVertex(Mesh* mesh, V3 position, V3 normal) {
+    mesh->positions.push_back(position);
+    mesh->normals.push_back(normal);
+    return static_cast<int>(mesh->positions.size()) - 1;
+}
+
+void addFace(Mesh* mesh, int a, int b, int c, std::array<std::uint8_t, 6> uv) {
+    const V3 p0 = mesh->positions[a], p1 = mesh->positions[b], p2 = mesh->positions[c];
+    mesh->faces.push_back({{a, b, c}, uv, normalised(cross(p1 - p0, p2 - p0))});
+}
+
+void addFaceFacing(Mesh* mesh, int a, int b, int c, V3 outward, std::array<std::uint8_t, 6> uv) {
+    addFace(mesh, a, b, c, uv);
+    Face& f = mesh->faces.back();
+    if (dot(f.normal, outward) < 0) {
+        std::swap(f.v[1], f.v[2]);
+        std::swap(f.uv[2], f.uv[4]);
+        std::swap(f.uv[3], f.uv[5]);
+        f.normal = f.normal * -1.0;
+    }
+}
+
+void smoothNormals(Mesh* mesh) {
+    std::vector<V3> sum(mesh->positions.size());
+    for (const Face& f : mesh->faces) {
+        const V3 p0 = mesh->positions[f.v[0]], p1 = mesh->positions[f.v[1]],
+                 p2 = mesh->positions[f.v[2]];
+        const V3 area = cross(p1 - p0, p2 - p0);   // weights large faces more
+        for (int k : f.v) sum[k] = sum[k] + area;
+    }
+    for (std::size_t i = 0; i < sum.size(); ++i) mesh->normals[i] = normalised(sum[i]);
+}
+
+void flipInside(Mesh* mesh) {
+    for (Face& f : mesh->faces) {
+        std::swap(f.v[1], f.v[2]);
+        std::swap(f.uv[2], f.uv[4]);
+        std::swap(f.uv[3], f.uv[5]);
+        f.normal = f.normal * -1.0;
+    }
+    for (V3& n : mesh->normals) n = n * -1.0;
+}
+
+void fitRadius(Mesh* mesh, double radius) {
+    double farthest = 0;
+    for (const V3& p : mesh->positions) farthest = std::max(farthest, length(p));
+    if (farthest <= 0) throw std::runtime_error("fitRadius: a mesh without extent");
+    for (V3& p : mesh->positions) p = p * (radius / farthest);
+}
+
+void untiltForAngle64(Mesh* mesh) {
+    auto turn = [](V3 a) { return V3{a.x, a.z, -a.y}; };
+    for (V3& p : mesh->positions) p = turn(p);
+    for (V3& n : mesh->normals) n = turn(n);
+    for (Face& f : mesh->faces) f.normal = turn(f.normal);
+}
+
+int kobLength(const Mesh& mesh) {
+    return 8 + 24 * static_cast<int>(mesh.positions.size()) + 24 * static_cast<int>(mesh.faces.size());
+}
+
+namespace {
+
+void putU16(Bytes* out, int value) {
+    out->push_back(static_cast<std::uint8_t>(value & 0xFF));
+    out->push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void putFloat(Bytes* out, double value) {
+    const float f = static_cast<float>(value);
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    for (int i = 0; i < 4; ++i) out->push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+
+void putVec(Bytes* out, V3 v) {
+    putFloat(out, v.x);
+    putFloat(out, v.y);
+    putFloat(out, v.z);
+}
+
+}  // namespace
+
+Bytes writeKob(const Mesh& mesh, int length) {
+    const int vertices = static_cast<int>(mesh.positions.size());
+    const int faces = static_cast<int>(mesh.faces.size());
+    if (vertices > 65535 || faces > 65535) throw std::runtime_error("KOB: counts beyond 16 bits");
+    if (kobLength(mesh) > length) {
+        throw std::runtime_error("KOB: " + std::to_string(vertices) + " vertices and " +
+                                 std::to_string(faces) + " polygons need " +
+                                 std::to_string(kobLength(mesh)) + " bytes, the chunk has " +
+                                 std::to_string(length));
+    }
+    Bytes out = {'K', 'O', 'B', 0x0F};
+    putU16(&out, vertices);
+    for (const V3& p : mesh.positions) putVec(&out, p);
+    putU16(&out, faces);
+    for (const Face& f : mesh.faces)
+        for (int k : f.v) putU16(&out, k);
+    for (const Face& f : mesh.faces) putVec(&out, normalised(f.normal));
+    for (const V3& n : mesh.normals) putVec(&out, normalised(n));
+    for (const Face& f : mesh.faces) out.insert(out.end(), f.uv.begin(), f.uv.end());
+    out.resize(static_cast<std::size_t>(length), 0);
+    return out;
+}
+
+}  // namespace databuild

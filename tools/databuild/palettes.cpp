@@ -1,0 +1,80 @@
+#include "tools/databuild/palettes.h"
+
+namespace databuild {
+namespace {
+
+// A chrome reflection: the sky from deep at the zenith to pale at the horizon, the ground
+// from a dark floor to a warm glow at the horizon.
+void paintChrome(DacPalette* p, Ramp sky, Ramp ground, bool warm) {
+    if (warm) {
+        paintRamp(p, sky, {{0, 0.05f, 0.02f, 0.0f}, {0.5f, 0.55f, 0.3f, 0.05f}, {0.85f, 1, 0.85f, 0.45f}, {1, 1, 1, 0.95f}});
+        paintRamp(p, ground, {{0, 0.04f, 0.01f, 0.0f}, {0.45f, 0.45f, 0.2f, 0.02f}, {0.8f, 0.95f, 0.7f, 0.2f}, {1, 1, 0.95f, 0.7f}});
+    } else {
+        paintRamp(p, sky, {{0, 0.02f, 0.03f, 0.15f}, {0.45f, 0.15f, 0.35f, 0.75f}, {0.8f, 0.65f, 0.85f, 1}, {1, 1, 1, 1}});
+        paintRamp(p, ground, {{0, 0.03f, 0.01f, 0.02f}, {0.4f, 0.3f, 0.12f, 0.08f}, {0.75f, 0.85f, 0.5f, 0.25f}, {1, 1, 0.9f, 0.7f}});
+    }
+}
+
+}  // namespace
+
+ScenePalettes makeScenePalettes() {
+    ScenePalettes s;
+
+    paintRamp(&s.opening, opening::sky, {{0, 0.02f, 0.03f, 0.15f}, {0.45f, 0.15f, 0.35f, 0.75f}, {0.8f, 0.65f, 0.85f, 1}, {1, 1, 1, 1}});
+    paintRamp(&s.opening, opening::ground, {{0, 0.02f, 0.01f, 0.06f}, {0.4f, 0.18f, 0.1f, 0.3f}, {0.75f, 0.6f, 0.45f, 0.7f}, {1, 0.95f, 0.9f, 1}});
+    setColour(&s.opening, 0, 0, 0, 0);
+    setColour(&s.opening, opening::particle, 1, 1, 1);
+
+    paintRamp(&s.title, title::night, {{0, 0, 0, 0.02f}, {0.6f, 0.06f, 0.02f, 0.2f}, {1, 0.25f, 0.05f, 0.4f}});
+    paintRamp(&s.title, title::chrome, {{0, 0.05f, 0.05f, 0.25f}, {0.35f, 0.35f, 0.55f, 0.95f}, {0.5f, 1, 1, 1},
+                                        {0.52f, 0.25f, 0.1f, 0.05f}, {0.75f, 0.85f, 0.45f, 0.15f}, {1, 1, 0.95f, 0.7f}});
+    paintRamp(&s.title, title::glow, {{0, 0.12f, 0.02f, 0.25f}, {0.6f, 0.8f, 0.2f, 0.7f}, {1, 1, 0.8f, 1}});
+    setColour(&s.title, 0, 0, 0, 0);
+    setColour(&s.title, 255, 1, 1, 1);
+
+    paintRamp(&s.water, water::all, {{0, 0, 0, 0}, {0.25f, 0.0f, 0.08f, 0.3f}, {0.5f, 0.0f, 0.35f, 0.6f},
+                                     {0.75f, 0.3f, 0.75f, 0.85f}, {1, 1, 1, 1}});
+
+    paintRamp(&s.spin, spin::nebula, {{0, 0, 0, 0.03f}, {0.35f, 0.2f, 0.03f, 0.35f}, {0.7f, 0.75f, 0.15f, 0.45f}, {1, 1, 0.75f, 0.45f}});
+    paintRamp(&s.spin, spin::metal, {{0, 0.0f, 0.06f, 0.1f}, {0.5f, 0.1f, 0.45f, 0.55f}, {0.85f, 0.6f, 0.95f, 0.95f}, {1, 1, 1, 1}});
+    paintRamp(&s.spin, spin::sky, {{0, 0.03f, 0.02f, 0.2f}, {0.6f, 0.3f, 0.35f, 0.85f}, {1, 0.9f, 0.92f, 1}});
+    paintRamp(&s.spin, spin::ground, {{0, 0.05f, 0.01f, 0.08f}, {0.5f, 0.45f, 0.1f, 0.3f}, {0.85f, 0.9f, 0.5f, 0.45f}, {1, 1, 0.9f, 0.8f}});
+    setColour(&s.spin, 0, 0, 0, 0);
+    setColour(&s.spin, spin::text, 1, 0.95f, 0.35f);
+    setColour(&s.spin, 255, 1, 1, 1);
+
+    paintRamp(&s.sunset, sunset::sky, {{0, 0.02f, 0.0f, 0.12f}, {0.5f, 0.35f, 0.05f, 0.45f}, {0.8f, 0.9f, 0.25f, 0.35f}, {1, 1, 0.6f, 0.3f}});
+    paintRamp(&s.sunset, sunset::sun, {{0, 1, 0.25f, 0.2f}, {0.5f, 1, 0.6f, 0.15f}, {1, 1, 1, 0.6f}});
+    paintRamp(&s.sunset, sunset::land, {{0, 0.02f, 0.0f, 0.06f}, {0.5f, 0.2f, 0.0f, 0.3f}, {1, 0.2f, 0.9f, 1}});
+    paintChrome(&s.sunset, sunset::chromeSky, sunset::chromeGround, false);
+    setColour(&s.sunset, 0, 0, 0, 0);
+
+    paintRamp(&s.tunnel, tunnel::wall, {{0, 0.02f, 0.03f, 0.06f}, {0.45f, 0.2f, 0.3f, 0.42f}, {0.8f, 0.55f, 0.7f, 0.8f}, {1, 0.9f, 0.95f, 1}});
+    paintRamp(&s.tunnel, tunnel::light, {{0, 0.05f, 0.15f, 0.05f}, {0.5f, 0.2f, 0.8f, 0.4f}, {1, 0.9f, 1, 0.9f}});
+    paintChrome(&s.tunnel, tunnel::chromeSky, tunnel::chromeGround, false);
+
+    paintRamp(&s.radial, radial::all, {{0, 0.05f, 0, 0.2f}, {0.17f, 0.6f, 0.05f, 0.55f}, {0.33f, 1, 0.6f, 0.2f},
+                                       {0.5f, 1, 1, 0.85f}, {0.67f, 0.2f, 0.75f, 0.9f}, {0.83f, 0.05f, 0.15f, 0.5f},
+                                       {1, 0.05f, 0, 0.2f}});
+
+    paintRamp(&s.flight, flight::sky, {{0, 0.01f, 0.01f, 0.08f}, {0.45f, 0.12f, 0.08f, 0.35f}, {0.8f, 0.75f, 0.3f, 0.45f}, {1, 1, 0.75f, 0.45f}});
+    paintRamp(&s.flight, flight::ground, {{0, 0.02f, 0.03f, 0.03f}, {0.5f, 0.12f, 0.25f, 0.2f}, {0.85f, 0.4f, 0.75f, 0.55f}, {1, 0.85f, 1, 0.9f}});
+    paintChrome(&s.flight, flight::chromeSky, flight::chromeGround, false);
+    paintRamp(&s.flight, flight::stone, {{0, 0.05f, 0.03f, 0.04f}, {0.5f, 0.38f, 0.3f, 0.32f}, {0.85f, 0.8f, 0.72f, 0.65f}, {1, 1, 0.95f, 0.85f}});
+
+    paintChrome(&s.slide, slide::sky, slide::ground, true);
+    setColour(&s.slide, 0, 0, 0, 0);
+
+    // The last scene's own ramp: black through magenta to white.
+    for (int i = 0; i < 192; ++i) {
+        const auto v = static_cast<std::uint8_t>(i * 63 / 192);
+        s.bump.rgb[i * 3] = v, s.bump.rgb[i * 3 + 1] = 0, s.bump.rgb[i * 3 + 2] = v;
+    }
+    for (int i = 192; i < 256; ++i) {
+        s.bump.rgb[i * 3] = 63, s.bump.rgb[i * 3 + 1] = static_cast<std::uint8_t>(i - 192), s.bump.rgb[i * 3 + 2] = 63;
+    }
+    for (int i = 1; i < 256; ++i) setColour(&s.grey, i, 1, 1, 1);
+    return s;
+}
+
+}  // namespace databuild

@@ -1,0 +1,167 @@
+#include "tools/databuild/scene_objects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "tools/databuild/noise.h"
+#include "tools/databuild/shapes.h"
+
+namespace databuild {
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// Slot 0: a tilted ring of metal plates, centred 15 units above its own origin, where
+// object 1 turns (objects 0 and 1 stand at heights -5 and 10). Start-up scales it to a
+// radius of 50, so the ring is sized here for that radius to leave its centre in place.
+Mesh spinningRing() {
+    auto build = [](double scale) {
+        TubeStyle style;
+        style.segments = 32, style.sides = 8, style.radius = 5 * scale, style.repeatsU = 4;
+        std::vector<V3> path;
+        const double tilt = 0.35;
+        for (int i = 0; i < style.segments; ++i) {
+            const double t = 2 * pi * i / style.segments;
+            const V3 flat{32 * scale * std::cos(t), 0, 32 * scale * std::sin(t)};
+            path.push_back({flat.x, -15 + flat.y * std::cos(tilt) - flat.z * std::sin(tilt),
+                            flat.y * std::sin(tilt) + flat.z * std::cos(tilt)});
+        }
+        return tube(path, style);
+    };
+    auto farthest = [](const Mesh& m) {
+        double d = 0;
+        for (const V3& p : m.positions) d = std::max(d, length(p));
+        return d;
+    };
+    double low = 0.5, high = 2.0;
+    for (int i = 0; i < 40; ++i) {
+        const double mid = (low + high) / 2;
+        (farthest(build(mid)) < 50 ? low : high) = mid;
+    }
+    Mesh ring = build(low);
+    untiltForAngle64(&ring);
+    return ring;
+}
+
+// Slot 4: the dome around the viewer in the text-panel scene, seen from inside. Its map
+// is a reflection map, sky above and floor below, laid on by latitude and (mirrored)
+// longitude so that no face spans a seam.
+Mesh dome() {
+    Mesh m = icosphere(1);
+    for (Face& f : m.faces) {
+        for (int k = 0; k < 3; ++k) {
+            const V3 p = normalised(m.positions[f.v[k]]);
+            const double longitude = std::fabs(std::atan2(p.z, p.x)) / pi;
+            const double latitude = (std::asin(std::clamp(p.y, -1.0, 1.0)) + pi / 2) / pi;
+            f.uv[2 * k] = static_cast<std::uint8_t>(std::lround(longitude * 255));
+            f.uv[2 * k + 1] = static_cast<std::uint8_t>(std::lround(latitude * 255));
+        }
+    }
+    flipInside(&m);
+    return m;
+}
+
+// Slot 9: the plain of the camera flight. Its origin stands 5 below the camera's zero;
+// the flight keeps to |x| <= 15 and runs from 66 behind to 61 beyond the origin, so the
+// valley floor is flat there and hills rise at its sides and ends.
+Mesh plain() {
+    Mesh m;
+    const int columns = 32, rows = 32;
+    const double x0 = -64, z0 = -80, cellX = 4, cellZ = 5;
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c) {
+            const double x = x0 + c * cellX, z = z0 + r * cellZ;
+            const double side = std::max(0.0, std::fabs(x) - 27);
+            const double end = std::max(0.0, std::fabs(z) - 68);
+            const double rough = fractalNoise(static_cast<float>(x / 14), static_cast<float>(z / 14), 3, 91);
+            const double height = side * (0.35 + 0.6 * rough) + end * 0.9 + 0.8 * rough;
+            addVertex(&m, {x, -height, z});
+        }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int p00 = r * (columns + 1) + c, p10 = p00 + 1, p01 = p00 + columns + 1, p11 = p01 + 1;
+            addFaceFacing(&m, p00, p10, p11, {0, -1, 0}, {0, 0, 255, 0, 255, 255});
+            addFaceFacing(&m, p00, p11, p01, {0, -1, 0}, {0, 0, 255, 255, 0, 255});
+        }
+    smoothNormals(&m);
+    untiltForAngle64(&m);
+    return m;
+}
+
+// Slot 10: two rows of stone pillars along the valley, two gates across it.
+Mesh colonnade() {
+    Mesh m;
+    for (int k = 0; k < 10; ++k) {
+        const double z = -72 + 16 * k;
+        for (double x : {-22.0, 22.0}) addBox(&m, {x - 2, -22, z - 2}, {x + 2, 1, z + 2});
+    }
+    for (double z : {-40.0, 24.0}) addBox(&m, {-24, -25.5, z - 2.5}, {24, -22, z + 2.5});
+    untiltForAngle64(&m);
+    return m;
+}
+
+// Slot 11: a bat, a flat silhouette facing the viewer, drawn in colour 0.
+Mesh bat() {
+    const std::vector<Point2> half = {{0.10, -0.50}, {0.16, -0.28}, {0.30, -0.22}, {0.65, -0.42},
+                                      {1.00, -0.30}, {0.82, 0.02},  {0.70, -0.08}, {0.55, 0.12},
+                                      {0.42, 0.00},  {0.25, 0.22},  {0.12, 0.15}};
+    std::vector<Point2> outline = {{0, -0.30}};
+    outline.insert(outline.end(), half.begin(), half.end());
+    outline.push_back({0, 0.36});
+    for (auto it = half.rbegin(); it != half.rend(); ++it) outline.push_back({-it->x, it->y});
+    Mesh m = flatOutline(outline);
+    untiltForAngle64(&m);
+    return m;
+}
+
+Mesh lobedTwist() {
+    TubeStyle style;
+    style.segments = 32, style.sides = 6, style.radius = 0.38, style.lobes = 3, style.lobeDepth = 0.45, style.twist = 1;
+    return tube(circlePath(32, 1.0), style);
+}
+
+Mesh smoothTorus() {
+    TubeStyle style;
+    style.segments = 20, style.sides = 8, style.radius = 0.42;
+    return tube(circlePath(20, 1.0), style);
+}
+
+Mesh knot(int segments, int p, int q, double minor, double radius) {
+    TubeStyle style;
+    style.segments = segments, style.sides = 5, style.radius = radius;
+    return tube(torusKnotPath(segments, p, q, 1.0, minor), style);
+}
+
+Mesh upright(Mesh m) {
+    untiltForAngle64(&m);
+    return m;
+}
+
+}  // namespace
+
+Mesh sceneObject(int slot) {
+    switch (slot) {
+    case 0: return spinningRing();
+    case 1: return lobedTwist();
+    case 2: return spikyIcosahedron(0.9);
+    case 3: return smoothTorus();
+    case 4: return dome();
+    case 5: return cushion(3.0, 1.4, 1.0, 10, 6);
+    case 6: return spikyOctahedron(1.2);
+    case 7: return upright(starBlade(6, 1.0, 0.42, 0.28));
+    case 8: return knot(40, 2, 3, 0.45, 0.25);
+    case 9: return plain();
+    case 10: return colonnade();
+    case 11: return bat();
+    case 12: return facetedIcosphere(1);
+    case 13: return knot(56, 2, 5, 0.4, 0.17);
+    case 14: return upright(brilliant());
+    case 15: return twistedBand(64, 1.0, 0.55, 2);
+    case 16: return upright(fighter());
+    default: throw std::out_of_range("no object slot " + std::to_string(slot));
+    }
+}
+
+}  // namespace databuild
