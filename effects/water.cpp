@@ -68,7 +68,7 @@ void waveRows(const std::int32_t* now, std::int32_t* then, int y, int damping) {
 
 #if defined(__SSE2__)
 
-// One row of the render: the slope displaces the sample and shades it. Four pixels at a time,
+// One row of the render: the slope displaces the sample and shades it. Eight pixels at a time,
 // in 16-bit lanes: the displacements and shades are saturated to 16 bits first, which changes
 // no result, since a value beyond them clamps to the same edge or the same 0 or 255.
 void renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "gfxlib/host.h"
+#include "gfxlib/key_feed.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
 #include "gfxlib/scancodes.h"
@@ -39,12 +40,6 @@ struct Display {
     std::int64_t lastBoundary = -1;
 };
 
-struct KeySource {
-    bool on = false;
-    bool closeRequested = false;   // the window was closed: Esc is down and stays down
-    bool closeDelivered = false;
-};
-
 struct Timer {
     std::thread thread;
     std::mutex mutex;
@@ -53,7 +48,7 @@ struct Timer {
 };
 
 Display display;
-KeySource keys;
+KeyFeed keys;
 Timer timer;
 const Clock::time_point epoch = Clock::now();
 
@@ -65,16 +60,6 @@ std::int64_t boundaryIndex(Clock::time_point t) {
 Clock::time_point boundaryTime(std::int64_t index) {
     return epoch + std::chrono::nanoseconds(index * 1000000000 / retracesPerSecond +
                                             (index * 1000000000 % retracesPerSecond != 0 ? 1 : 0));
-}
-
-void deliver(const std::uint8_t* bytes, int count) {
-    for (int i = 0; i < count; ++i) keyboardInterrupt(bytes[i]);
-}
-
-void deliverClose() {
-    if (!keys.on || keys.closeDelivered) return;
-    keyboardInterrupt(scanEsc);
-    keys.closeDelivered = true;
 }
 
 void toggleFullScreen() {
@@ -91,10 +76,8 @@ void handleKey(const SDL_KeyboardEvent& key) {
          (key.keysym.scancode == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)))) {
         toggleFullScreen();
     }
-    // Once the window is closing, no later byte may replace the held Esc.
-    if (!keys.on || keys.closeRequested) return;
     std::uint8_t bytes[maxScanBytes];
-    deliver(bytes, scanCodeBytes(key.keysym.scancode, pressed, bytes));
+    keyFeedBytes(&keys, bytes, scanCodeBytes(key.keysym.scancode, pressed, bytes));
 }
 
 void pumpEvents() {
@@ -107,8 +90,7 @@ void pumpEvents() {
             handleKey(event.key);
             break;
         case SDL_QUIT:
-            keys.closeRequested = true;
-            deliverClose();
+            keyFeedClose(&keys);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -155,12 +137,7 @@ void present() {
         void* target = nullptr;
         int targetPitch = 0;
         if (SDL_LockTexture(display.texture, nullptr, &target, &targetPitch) == 0) {
-            for (int y = 0; y < view.height; ++y) {
-                const std::uint8_t* src = view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch;
-                auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) +
-                                                             static_cast<std::ptrdiff_t>(y) * targetPitch);
-                for (int x = 0; x < view.width; ++x) dst[x] = colours[src[x]];
-            }
+            scanoutToArgb(view, colours, target, targetPitch);
             SDL_UnlockTexture(display.texture);
             int outputWidth = 0;
             int outputHeight = 0;
@@ -274,8 +251,7 @@ void host::idle() {
 }
 
 void host::keySource(bool on) {
-    keys.on = on;
-    if (on && keys.closeRequested) deliverClose();
+    keyFeedSwitch(&keys, on);
 }
 
 bool host::startTimer(std::uint64_t periodNanoseconds, void (*routine)()) {

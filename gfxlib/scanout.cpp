@@ -9,6 +9,16 @@ void dacToArgb(const std::uint8_t dac[768], std::uint32_t argb[256]) {
     }
 }
 
+void scanoutToArgb(const ScanoutView& view, const std::uint32_t colours[256], void* target,
+                   int targetPitch) {
+    for (int y = 0; y < view.height; ++y) {
+        const std::uint8_t* src = view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch;
+        auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) +
+                                                     static_cast<std::ptrdiff_t>(y) * targetPitch);
+        for (int x = 0; x < view.width; ++x) dst[x] = colours[src[x]];
+    }
+}
+
 std::uint64_t fnv1a64(const void* bytes, std::size_t count, std::uint64_t hash) {
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     for (std::size_t i = 0; i < count; ++i) {

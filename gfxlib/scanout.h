@@ -16,6 +16,10 @@ constexpr std::uint8_t dacTo8Bit(std::uint8_t v) {
 // 0xAARRGGBB for each of the 256 entries, opaque.
 void dacToArgb(const std::uint8_t dac[768], std::uint32_t argb[256]);
 
+// The picture as 0xAARRGGBB pixels through colours, into rows targetPitch bytes apart.
+void scanoutToArgb(const ScanoutView& view, const std::uint32_t colours[256], void* target,
+                   int targetPitch);
+
 // 64-bit FNV-1a, continued from hash (start with fnvOffsetBasis).
 constexpr std::uint64_t fnvOffsetBasis = 0xcbf29ce484222325ull;
 std::uint64_t fnv1a64(const void* bytes, std::size_t count, std::uint64_t hash = fnvOffsetBasis);

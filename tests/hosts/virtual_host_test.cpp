@@ -316,3 +316,33 @@ TEST_F(VirtualHost, UnwritableOutputsAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Scanout, ColoursGoThroughTheDacAndRowsKeepTheirPitch) {
+    // Two rows of three pixels in rows four bytes apart; the fourth byte is not picture.
+    const std::uint8_t pixels[8] = {0, 1, 2, 9, 2, 1, 0, 9};
+    std::uint8_t dac[768] = {};
+    const std::uint8_t colours[9] = {0, 0, 0, 63, 32, 1, 16, 63, 48};
+    std::memcpy(dac, colours, sizeof colours);
+    std::uint32_t argb[256];
+    dacToArgb(dac, argb);
+    EXPECT_EQ(argb[1], 0xFFFF8204u);   // 63 -> 255, 32 -> 130, 1 -> 4
+    EXPECT_EQ(argb[2], 0xFF41FFC3u);   // 16 -> 65, 48 -> 195
+
+    std::uint32_t target[2][4];
+    std::memset(target, 0xAB, sizeof target);
+    scanoutToArgb(ScanoutView{pixels, 3, 2, 4}, argb, target, sizeof target[0]);
+    EXPECT_EQ(target[0][0], argb[0]);
+    EXPECT_EQ(target[0][2], argb[2]);
+    EXPECT_EQ(target[1][0], argb[2]);
+    EXPECT_EQ(target[1][2], argb[0]);
+    EXPECT_EQ(target[0][3], 0xABABABABu) << "written past the picture's width";
+
+    // The hash covers the picture, not the bytes between rows.
+    const std::uint8_t other[8] = {0, 1, 2, 7, 2, 1, 0, 7};
+    EXPECT_EQ(hashScanout(ScanoutView{pixels, 3, 2, 4}), hashScanout(ScanoutView{other, 3, 2, 4}));
+    EXPECT_NE(hashScanout(ScanoutView{pixels, 3, 2, 4}), hashScanout(ScanoutView{pixels, 3, 1, 4}));
+}
+
+}  // namespace
