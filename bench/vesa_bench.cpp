@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gfxlib/host.h"
 #include "gfxlib/plexo.h"
 #include "gfxlib/vbe_test_interface.h"
 
 namespace {
 
 enum Path { banked = 0, linearCopy = 1, flip = 2 };
+
+void noTick() {}
 
 void showFrameVesa640x480(benchmark::State& state) {
     VbeTestCard card;
@@ -22,12 +25,16 @@ void showFrameVesa640x480(benchmark::State& state) {
         return;
     }
     std::memset(backBuffer, 7, std::size_t(screenSize));
+    // A flip waits for the retrace; the recorder's virtual clock takes a wait without a running
+    // timer for a hang, so one runs (the virtual retrace itself costs no time).
+    host::startTimer(10000000, noTick);
     for (auto _ : state) {
         showFrame();
         benchmark::DoNotOptimize(screenBase);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * screenSize);
+    host::stopTimer();
     videoClose();
     vbeTestUseCard({});
 }
