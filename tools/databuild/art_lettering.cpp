@@ -119,14 +119,22 @@ IndexedImage logoMask(const FontFiles& fonts, int which, int level) {
     // Bold, few edges a line: the masks have about 14 bytes of runs per line.
     Mask logo = makeMask(128, 128);
     const float cx = 63.5f, cy = 63.5f;
-    if (which == 0) {
-        // The group: a heavy M over a bar.
-        const Mask m = renderText(fonts.heavy, 112 - level * 6, "M");
+    if (which == 0 && level == 0) {
+        // The group: a heavy M cut out of a diamond.
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                logo.value[static_cast<std::size_t>(y) * 128 + x] = std::fabs(x - cx) + std::fabs(y - cy) < 63 ? 1.0f : 0.0f;
+        const Mask m = renderText(fonts.heavy, 84, "M");
+        const int mx = (128 - m.width) / 2, my = (128 - m.height) / 2 + 3;
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x)
+                if (m.at(x, y) > 0.5f) logo.value[static_cast<std::size_t>(my + y) * 128 + mx + x] = 0;
+    } else if (which == 0) {
+        // Simpler: a heavy M over a bar.
+        const Mask m = renderText(fonts.heavy, 118 - level * 6, "M");
         stamp(&logo, m, (128 - m.width) / 2, 8);
-        if (level < 2) {
-            for (int y = 112; y < 122; ++y)
-                for (int x = 10; x < 118; ++x) logo.value[static_cast<std::size_t>(y) * 128 + x] = 1;
-        }
+        for (int y = 112; y < 122; ++y)
+            for (int x = 10; x < 118; ++x) logo.value[static_cast<std::size_t>(y) * 128 + x] = 1;
     } else {
         // The demo: a T cut out of a disc inside a ring.
         for (int y = 0; y < 128; ++y)

@@ -46,7 +46,8 @@ ScenePalettes makeScenePalettes() {
     paintRamp(&s.sunset, sunset::sky, {{0, 0.02f, 0.0f, 0.12f}, {0.5f, 0.35f, 0.05f, 0.45f}, {0.8f, 0.9f, 0.25f, 0.35f}, {1, 1, 0.6f, 0.3f}});
     paintRamp(&s.sunset, sunset::sun, {{0, 1, 0.25f, 0.2f}, {0.5f, 1, 0.6f, 0.15f}, {1, 1, 1, 0.6f}});
     paintRamp(&s.sunset, sunset::land, {{0, 0.02f, 0.0f, 0.06f}, {0.5f, 0.2f, 0.0f, 0.3f}, {1, 0.2f, 0.9f, 1}});
-    paintChrome(&s.sunset, sunset::chromeSky, sunset::chromeGround, false);
+    paintRamp(&s.sunset, sunset::chromeSky, {{0, 0.04f, 0.02f, 0.2f}, {0.45f, 0.35f, 0.15f, 0.7f}, {0.8f, 1, 0.6f, 0.75f}, {1, 1, 1, 0.9f}});
+    paintRamp(&s.sunset, sunset::chromeGround, {{0, 0.02f, 0.0f, 0.08f}, {0.45f, 0.2f, 0.05f, 0.4f}, {0.8f, 0.3f, 0.8f, 1}, {1, 0.85f, 1, 1}});
     setColour(&s.sunset, 0, 0, 0, 0);
 
     paintRamp(&s.tunnel, tunnel::wall, {{0, 0.02f, 0.03f, 0.06f}, {0.45f, 0.2f, 0.3f, 0.42f}, {0.8f, 0.55f, 0.7f, 0.8f}, {1, 0.9f, 0.95f, 1}});
