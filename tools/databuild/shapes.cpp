@@ -308,8 +308,26 @@ Mesh ellipsoid(double a, double b, double c, int around, int rings) {
     return m;
 }
 
+namespace {
+
+// Whether segments ab and cd cross at a point inside both.
+bool segmentsCross(Point2 a, Point2 b, Point2 c, Point2 d) {
+    auto side = [](Point2 p, Point2 q, Point2 r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+    const double d1 = side(a, b, c), d2 = side(a, b, d), d3 = side(c, d, a), d4 = side(c, d, b);
+    return d1 * d2 < 0 && d3 * d4 < 0;
+}
+
+}  // namespace
+
 std::vector<std::array<int, 3>> triangulate(const std::vector<Point2>& outline) {
     const int n = static_cast<int>(outline.size());
+    if (n < 3) throw std::runtime_error("triangulate: fewer than three corners");
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;   // neighbours through the closing edge
+            if (segmentsCross(outline[i], outline[(i + 1) % n], outline[j], outline[(j + 1) % n]))
+                throw std::runtime_error("triangulate: the outline crosses itself");
+        }
     double area = 0;
     for (int i = 0; i < n; ++i) {
         const Point2 a = outline[i], b = outline[(i + 1) % n];
@@ -341,7 +359,7 @@ std::vector<std::array<int, 3>> triangulate(const std::vector<Point2>& outline) 
             left.erase(left.begin() + i);
             clipped = true;
         }
-        if (!clipped) throw std::runtime_error("triangulate: the outline crosses itself");
+        if (!clipped) throw std::runtime_error("triangulate: no corner can be cut off");
     }
     triangles.push_back({left[0], left[1], left[2]});
     return triangles;

@@ -49,7 +49,7 @@ Mesh brilliant();
 Mesh twistedBand(int segments, double radius, double width, int halfTwists);
 // An ellipsoid with half-axes a, b, c, in `rings` bands of `around` faces, poles on y.
 Mesh ellipsoid(double a, double b, double c, int around, int rings);
-// A flat outline facing the viewer, cut into triangles (the outline must not cross itself).
+// A flat outline facing the viewer, cut into triangles.
 Mesh flatOutline(const std::vector<Point2>& outline);
 // A small fighter: a lofted hull, swept wings and twin fins.
 Mesh fighter();
@@ -57,7 +57,8 @@ Mesh fighter();
 // An open box standing on the ground (y = 0), no bottom; every face maps the whole texture.
 void addBox(Mesh* mesh, V3 low, V3 high);
 
-// Triangles of a simple polygon by ear clipping (counter-clockwise or clockwise).
+// Triangles of a simple polygon by ear clipping (counter-clockwise or clockwise); throws
+// for an outline that crosses itself.
 std::vector<std::array<int, 3>> triangulate(const std::vector<Point2>& outline);
 
 }  // namespace databuild
