@@ -1,21 +1,15 @@
 #include "driver/timeline.h"
 
-#include <cstring>
+#include "driver/scenes.h"
 
-#include "driver/clock.h"
-#include "driver/demo.h"
-#include "gfxlib/video.h"
+void (*sceneObserver)(int scene) = nullptr;
 
-// Until the scenes exist: a plain frame loop, cleared and shown each frame, until Esc.
+void announceScene(int scene) {
+    if (sceneObserver) sceneObserver(scene);
+}
+
 void playTimeline() {
-    frameTick = TickCount.load();
-    for (;;) {
-        playFrame(
-            [] {
-                std::memset(backBuffer, 0, 64000);
-                waitRetrace();
-                showFrame();
-            },
-            [] {});
-    }
+    playOpeningScenes();
+    playTunnelScenes();
+    playFinaleScenes();
 }

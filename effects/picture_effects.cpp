@@ -1,8 +1,10 @@
 #include "effects/picture_effects.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "effects/gather.h"
 #include "effects/tables.h"
 #include "gfxlib/video.h"
 
@@ -48,28 +50,97 @@ void wobbleDraw(const std::uint8_t* source, std::int32_t phaseX, std::int32_t ph
     }
 }
 
+namespace {
+
+// Floor and ceiling of n / d for either sign of d (d non-zero).
+std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
+    std::int64_t q = n / d;
+    if (n % d != 0 && ((n < 0) != (d < 0))) --q;
+    return q;
+}
+
+std::int64_t ceilDiv(std::int64_t n, std::int64_t d) {
+    return -floorDiv(-n, d);
+}
+
+// Narrows [*first, *last] to the columns x where lo <= a + b·x <= hi; false if none is left.
+bool narrowColumns(std::int64_t a, std::int64_t b, std::int64_t lo, std::int64_t hi, int* first, int* last) {
+    std::int64_t from = *first, to = *last;
+    if (b == 0) {
+        if (a < lo || a > hi) return false;
+    } else if (b > 0) {
+        from = std::max(from, ceilDiv(lo - a, b));
+        to = std::min(to, floorDiv(hi - a, b));
+    } else {
+        from = std::max(from, ceilDiv(hi - a, b));
+        to = std::min(to, floorDiv(lo - a, b));
+    }
+    if (from > to) return false;
+    *first = static_cast<int>(from);
+    *last = static_cast<int>(to);
+    return true;
+}
+
+bool fitsInt32(std::int64_t value) {
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+// One row of the rotating zoom, checking every sample: for walks whose sums leave 32 bits.
+void rotozoomRowChecked(const std::uint8_t* pixels, std::uint8_t* out, std::uint32_t u, std::uint32_t v,
+                        std::uint32_t c, std::uint32_t s) {
+    for (int x = 0; x < frameWidth; ++x, u += c, v += s) {
+        const std::int32_t tu = toSigned(u) >> 16;
+        const std::int32_t tv = toSigned(v) >> 16;
+        out[x] = insideFromOne(tu, frameWidth - 1) && insideFromOne(tv, frameHeight - 1)
+                     ? pixels[tv * frameWidth + tu]
+                     : 0;
+    }
+}
+
+}  // namespace
+
 void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t scale, Angle8 angle) {
     const std::uint8_t* pixels = source->pixels;
-    const std::uint32_t s = static_cast<std::uint32_t>(scale) * static_cast<std::uint32_t>(SineTable[angle]);
-    const std::uint32_t c = static_cast<std::uint32_t>(scale) * static_cast<std::uint32_t>(CosineTable[angle]);
-    // u = 160·65536 + c·X − s·Y and v = 100·65536 + s·X + c·Y, at X = −160, Y = −100.
-    std::uint32_t rowU = (160u << 16) - 160u * c + 100u * s;
-    std::uint32_t rowV = (100u << 16) - 160u * s - 100u * c;
-    std::uint8_t* out = destination;
+    const std::int64_t exactS = std::int64_t{scale} * SineTable[angle];
+    const std::int64_t exactC = std::int64_t{scale} * CosineTable[angle];
+    const std::uint32_t s = static_cast<std::uint32_t>(exactS);
+    const std::uint32_t c = static_cast<std::uint32_t>(exactC);
+    // The samples that land inside the source (16.16 coordinates 1·65536 .. 320·65536 − 1
+    // across, 1·65536 .. 200·65536 − 1 down) form one run of columns per row, because u and v
+    // are linear in x: find the run, fill the rest with 0 and walk the run unchecked.
+    constexpr std::int64_t lowest = 1 << 16;
+    constexpr std::int64_t highestU = (std::int64_t{frameWidth} << 16) - 1;
+    constexpr std::int64_t highestV = (std::int64_t{frameHeight} << 16) - 1;
+    std::int32_t offsets[frameWidth];
     for (int y = 0; y < frameHeight; ++y) {
-        std::uint32_t u = rowU;
-        std::uint32_t v = rowV;
-        for (int x = 0; x < frameWidth; ++x) {
-            const std::int32_t tu = toSigned(u) >> 16;
-            const std::int32_t tv = toSigned(v) >> 16;
-            *out++ = insideFromOne(tu, frameWidth - 1) && insideFromOne(tv, frameHeight - 1)
-                         ? pixels[tv * frameWidth + tu]
-                         : 0;
-            u += c;
-            v += s;
+        std::uint8_t* out = destination + y * frameWidth;
+        // u and v at x = 0: u = 160·65536 + c·X − s·Y, v = 100·65536 + s·X + c·Y.
+        const std::int64_t Y = y - 100;
+        const std::int64_t rowU = (std::int64_t{160} << 16) - 160 * exactC - exactS * Y;
+        const std::int64_t rowV = (std::int64_t{100} << 16) - 160 * exactS + exactC * Y;
+        const std::uint32_t u0 = static_cast<std::uint32_t>(rowU);
+        const std::uint32_t v0 = static_cast<std::uint32_t>(rowV);
+        if (!fitsInt32(rowU) || !fitsInt32(rowU + 319 * exactC) || !fitsInt32(rowV) ||
+            !fitsInt32(rowV + 319 * exactS)) {
+            rotozoomRowChecked(pixels, out, u0, v0, c, s);
+            continue;
         }
-        rowU -= s;
-        rowV += c;
+        int first = 0, last = frameWidth - 1;
+        if (!narrowColumns(rowU, exactC, lowest, highestU, &first, &last) ||
+            !narrowColumns(rowV, exactS, lowest, highestV, &first, &last)) {
+            std::memset(out, 0, frameWidth);
+            continue;
+        }
+        std::memset(out, 0, first);
+        std::memset(out + last + 1, 0, frameWidth - 1 - last);
+        // Offsets of the whole row first, in a loop of fixed length that the compiler widens;
+        // then the look-ups of the run.
+        std::uint32_t u = u0;
+        std::uint32_t v = v0;
+        for (int x = 0; x < frameWidth; ++x, u += c, v += s) {
+            offsets[x] = (toSigned(v) >> 16) * frameWidth + (toSigned(u) >> 16);
+        }
+        gatherBytes(pixels, offsets + first, out + first, last - first + 1);
     }
 }
 
@@ -78,6 +149,7 @@ void tunnelDraw(const Picture* texture, std::uint8_t* destination, std::uint16_t
     const std::int32_t* table = CurrentTunnelTable;
     // A 16-bit sum: a carry out of the depth byte moves to the next angle row, one out of the
     // angle byte is dropped.
+#pragma GCC unroll 8
     for (int n = 0; n < frameWidth * frameHeight; ++n) {
         destination[n] = pixels[static_cast<std::uint16_t>(offset + static_cast<std::uint32_t>(table[n]))];
     }
@@ -85,60 +157,57 @@ void tunnelDraw(const Picture* texture, std::uint8_t* destination, std::uint16_t
 
 void bumpDraw(const Picture* height, const Picture* lightMap, std::int32_t lightX, std::int32_t lightY) {
     // Beyond about 700 pixels off screen every normal clamps to the same edge, so narrowing the
-    // light's position changes no pixel and keeps the sums far from overflow.
-    lightX = std::clamp(lightX, -1024, 1024);
-    lightY = std::clamp(lightY, -1024, 1024);
+    // light's position changes no pixel, and every sum below fits in 16 bits.
+    const int lightColumn = std::clamp(lightX, -1024, 1024) + 128;
+    const int lightRow = std::clamp(lightY, -1024, 1024) + 128;
     const std::uint8_t* map = lightMap->pixels;
+    std::uint16_t offsets[frameWidth];
     for (int y = 1; y < frameHeight - 1; ++y) {
         const std::uint8_t* row = height->pixels + y * frameWidth;
         const std::uint8_t* above = row - frameWidth;
         const std::uint8_t* below = row + frameWidth;
-        std::uint8_t* out = backBuffer + y * frameWidth;
-        const int rowNy = lightY + 128 - y;
-        const int rowNx = lightX + 128;
-        for (int x = 1; x < frameWidth - 1; ++x) {
-            const int nx = std::clamp(row[x + 1] - row[x - 1] + rowNx - x, 0, 255);
-            const int ny = std::clamp(below[x] - above[x] + rowNy, 0, 255);
-            out[x] = map[(ny << 8) | nx];
+        const std::int16_t rowNy = static_cast<std::int16_t>(lightRow - y);
+        // Light-map offsets of the whole row in 16-bit lanes (columns 0 and 319 are worked out
+        // too, from the neighbouring rows' bytes, and never used); then the look-ups.
+        for (int x = 0; x < frameWidth; ++x) {
+            const std::int16_t nx = static_cast<std::int16_t>(row[x + 1] - row[x - 1] + lightColumn - x);
+            const std::int16_t ny = static_cast<std::int16_t>(below[x] - above[x] + rowNy);
+            const std::int16_t clampedX = std::clamp<std::int16_t>(nx, 0, 255);
+            const std::int16_t clampedY = std::clamp<std::int16_t>(ny, 0, 255);
+            offsets[x] = static_cast<std::uint16_t>(clampedY << 8 | clampedX);
         }
+        gatherBytes(map, offsets + 1, backBuffer + y * frameWidth + 1, frameWidth - 2);
     }
 }
 
 void zoomMaskDraw(const Picture* mask, std::int32_t scale) {
     const std::uint32_t step = static_cast<std::uint32_t>(scale) * 256u;
-    // The horizontal walk is the same for every row: cut it once into runs of screen columns
-    // that show the same mask column, then each row fills the runs whose texel is set.
-    std::uint16_t runStart[frameWidth];
-    std::uint16_t runLength[frameWidth];
-    std::uint8_t runTexel[frameWidth];
-    int runs = 0;
+    // The horizontal walk is the same for every row: note each column's mask texel once.
+    // Texel column 0 is never shown, so 0 marks a column outside the mask.
+    std::uint8_t columnTexel[frameWidth];
     std::uint32_t u = (64u << 16) - 160u * step;
-    int previous = -1;
     for (int x = 0; x < frameWidth; ++x, u += step) {
         const std::int32_t tu = toSigned(u) >> 16;
-        if (!insideFromOne(tu, 127)) {
-            previous = -1;
-            continue;
-        }
-        if (tu == previous) {
-            ++runLength[runs - 1];
-            continue;
-        }
-        runStart[runs] = static_cast<std::uint16_t>(x);
-        runLength[runs] = 1;
-        runTexel[runs] = static_cast<std::uint8_t>(tu);
-        ++runs;
-        previous = tu;
+        columnTexel[x] = insideFromOne(tu, 127) ? static_cast<std::uint8_t>(tu) : 0;
     }
+    // Each texel row becomes a row of 0 or 255 per screen column, made once for all the screen
+    // rows that show it; a pixel then keeps its value or becomes 255 by an or.
+    std::uint8_t pattern[frameWidth];
+    std::int32_t patternRow = -1;
     std::uint32_t v = (64u << 16) - 100u * step;
     for (int y = 0; y < frameHeight; ++y, v += step) {
         const std::int32_t tv = toSigned(v) >> 16;
         if (!insideFromOne(tv, 127)) continue;
-        const std::uint8_t* maskRow = mask->pixels + tv * 128;
-        std::uint8_t* out = backBuffer + y * frameWidth;
-        for (int k = 0; k < runs; ++k) {
-            if (maskRow[runTexel[k]] != 0) std::memset(out + runStart[k], 255, runLength[k]);
+        if (tv != patternRow) {
+            const std::uint8_t* maskRow = mask->pixels + tv * 128;
+            std::uint8_t shown[128];
+            shown[0] = 0;
+            for (int t = 1; t < 128; ++t) shown[t] = maskRow[t] != 0 ? 255 : 0;
+            gatherBytes(shown, columnTexel, pattern, frameWidth);
+            patternRow = tv;
         }
+        std::uint8_t* out = backBuffer + y * frameWidth;
+        for (int x = 0; x < frameWidth; ++x) out[x] |= pattern[x];
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "effects/tables.h"
 #include "gfxlib/video.h"
 
@@ -24,20 +28,99 @@ std::int32_t* previousPage() {
     return WaterField[(WaterPage & 1) ^ 1];
 }
 
-// One row of the wave rule: the new height from the eight neighbours of now, minus then,
-// damped. Only then is written, so the order of the cells does not matter.
-void waveRow(const std::int32_t* now, std::int32_t* then, int y, int damping) {
-    const std::int32_t* mid = now + y * fieldWidth;
-    const std::int32_t* up = mid - fieldWidth;
-    const std::int32_t* down = mid + fieldWidth;
-    std::int32_t* out = then + y * fieldWidth;
-    for (int x = 1; x < fieldWidth - 1; ++x) {
-        const std::int32_t sum = mid[x - 1] + mid[x + 1] + up[x] + down[x] + up[x - 1] + up[x + 1] +
-                                 down[x + 1] + down[x - 1];
-        const std::int32_t v = (sum >> 2) - out[x];
-        out[x] = v - (v >> damping);
+// Two rows of the wave rule, y and y + 1: the new height from the eight neighbours of now,
+// minus then, damped. Only then is written, so the order of the cells does not matter. The
+// rows share the loads of their common neighbours, since the step is bound by its loads.
+void waveRows(const std::int32_t* now, std::int32_t* then, int y, int damping) {
+    const std::int32_t* r0 = now + (y - 1) * fieldWidth;
+    const std::int32_t* r1 = r0 + fieldWidth;
+    const std::int32_t* r2 = r1 + fieldWidth;
+    const std::int32_t* r3 = r2 + fieldWidth;
+    std::int32_t* out0 = then + y * fieldWidth;
+    std::int32_t* out1 = out0 + fieldWidth;
+    int x = 1;
+#if defined(__SSE2__)
+    const auto load = [](const std::int32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const auto triple = [&](const std::int32_t* row) {
+        return _mm_add_epi32(_mm_add_epi32(load(row - 1), load(row)), load(row + 1));
+    };
+    const __m128i shift = _mm_cvtsi32_si128(damping);
+    const auto damp = [&](__m128i sum, std::int32_t* out) {
+        const __m128i v = _mm_sub_epi32(_mm_srai_epi32(sum, 2), load(out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi32(v, _mm_sra_epi32(v, shift)));
+    };
+    for (; x + 4 <= fieldWidth - 1; x += 4) {
+        const __m128i sides1 = _mm_add_epi32(load(r1 + x - 1), load(r1 + x + 1));
+        const __m128i sides2 = _mm_add_epi32(load(r2 + x - 1), load(r2 + x + 1));
+        const __m128i inner = _mm_add_epi32(sides1, sides2);
+        damp(_mm_add_epi32(_mm_add_epi32(triple(r0 + x), inner), load(r2 + x)), out0 + x);
+        damp(_mm_add_epi32(_mm_add_epi32(triple(r3 + x), inner), load(r1 + x)), out1 + x);
+    }
+#endif
+    for (; x < fieldWidth - 1; ++x) {
+        const std::int32_t inner = r1[x - 1] + r1[x + 1] + r2[x - 1] + r2[x + 1];
+        const std::int32_t v0 = ((r0[x - 1] + r0[x] + r0[x + 1] + inner + r2[x]) >> 2) - out0[x];
+        const std::int32_t v1 = ((r3[x - 1] + r3[x] + r3[x + 1] + inner + r1[x]) >> 2) - out1[x];
+        out0[x] = v0 - (v0 >> damping);
+        out1[x] = v1 - (v1 >> damping);
     }
 }
+
+#if defined(__SSE2__)
+
+// One row of the render: the slope displaces the sample and shades it. Eight pixels at a time,
+// in 16-bit lanes: the displacements and shades are saturated to 16 bits first, which changes
+// no result, since a value beyond them clamps to the same edge or the same 0 or 255.
+void renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y) {
+    const std::int32_t* h = heights + y * fieldWidth;
+    std::uint8_t* out = frame + y * fieldWidth;
+    alignas(16) std::uint16_t offsets[fieldWidth];
+    alignas(16) std::int16_t shades[fieldWidth];
+    alignas(16) std::uint8_t samples[fieldWidth];
+    const __m128i flat = _mm_set1_epi32(128);
+    const __m128i nearest = _mm_setzero_si128();
+    const __m128i lastColumn = _mm_set1_epi16(fieldWidth - 1);
+    const __m128i lastRow = _mm_set1_epi16(fieldHeight - 1);
+    const __m128i rowBytes = _mm_set1_epi16(fieldWidth);
+    const __m128i row = _mm_set1_epi16(static_cast<std::int16_t>(y));
+    const __m128i nextColumns = _mm_set1_epi16(8);
+    __m128i columns = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+    const auto load = [](const std::int32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    // Columns 0 and 319 are worked out too (from the next row's first height) and never shown.
+    for (int x = 0; x < fieldWidth; x += 8) {
+        const __m128i dxLow = _mm_sub_epi32(load(h + x), load(h + x + 1));
+        const __m128i dxHigh = _mm_sub_epi32(load(h + x + 4), load(h + x + 5));
+        const __m128i dyLow = _mm_sub_epi32(load(h + x), load(h + x + fieldWidth));
+        const __m128i dyHigh = _mm_sub_epi32(load(h + x + 4), load(h + x + 4 + fieldWidth));
+        const __m128i shiftX = _mm_packs_epi32(_mm_srai_epi32(dxLow, 3), _mm_srai_epi32(dxHigh, 3));
+        const __m128i shiftY = _mm_packs_epi32(_mm_srai_epi32(dyLow, 3), _mm_srai_epi32(dyHigh, 3));
+        // A sample beyond an edge shows the nearest edge pixel of its own row and column.
+        const __m128i sx = _mm_min_epi16(_mm_max_epi16(_mm_adds_epi16(columns, shiftX), nearest), lastColumn);
+        const __m128i sy = _mm_min_epi16(_mm_max_epi16(_mm_adds_epi16(row, shiftY), nearest), lastRow);
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets + x), _mm_add_epi16(_mm_mullo_epi16(sy, rowBytes), sx));
+        const __m128i shade = _mm_packs_epi32(_mm_sub_epi32(flat, dxLow), _mm_sub_epi32(flat, dxHigh));
+        _mm_store_si128(reinterpret_cast<__m128i*>(shades + x), shade);
+        columns = _mm_add_epi16(columns, nextColumns);
+    }
+#pragma GCC unroll 8
+    for (int x = 0; x < fieldWidth; ++x) samples[x] = background[offsets[x]];
+    const __m128i zero = _mm_setzero_si128();
+    for (int x = 0; x < fieldWidth; x += 8) {
+        const __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + x)), zero);
+        const __m128i shade = _mm_load_si128(reinterpret_cast<const __m128i*>(shades + x));
+        const __m128i low = _mm_mullo_epi16(p, shade);
+        const __m128i high = _mm_mulhi_epi16(p, shade);
+        const __m128i first = _mm_srai_epi32(_mm_unpacklo_epi16(low, high), 7);
+        const __m128i second = _mm_srai_epi32(_mm_unpackhi_epi16(low, high), 7);
+        // Saturating packs: below 0 gives 0, above 255 gives 255.
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), bytes);
+    }
+    out[0] = 0;
+    out[fieldWidth - 1] = 0;
+}
+
+#else
 
 // One row of the render: the slope displaces the sample and shades it.
 void renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y) {
@@ -56,6 +139,8 @@ void renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
         out[x] = static_cast<std::uint8_t>(std::clamp((p * shade) >> 7, 0, 255));
     }
 }
+
+#endif
 
 }  // namespace
 
@@ -79,13 +164,14 @@ void waterUpdateDraw(const Picture* background) {
     std::uint8_t* frame = backBuffer;
     std::fill_n(frame, fieldWidth, std::uint8_t{0});
     std::fill_n(frame + (fieldHeight - 1) * fieldWidth, fieldWidth, std::uint8_t{0});
-    // The render of row y needs the new heights of row y + 1, so it trails the wave by a row
-    // while both rows are still in cache.
-    waveRow(now, then, 1, damping);
-    for (int y = 1; y < fieldHeight - 1; ++y) {
-        if (y + 1 < fieldHeight - 1) waveRow(now, then, y + 1, damping);
+    // The wave goes two rows at a time; the render of row y needs the new heights of row
+    // y + 1, so it trails the wave while the rows are still in cache.
+    for (int y = 1; y < fieldHeight - 1; y += 2) {
+        waveRows(now, then, y, damping);
+        if (y > 1) renderRow(then, background->pixels, frame, y - 1);
         renderRow(then, background->pixels, frame, y);
     }
+    renderRow(then, background->pixels, frame, fieldHeight - 2);
     WaterPage ^= 1;
 }
 

@@ -5,15 +5,18 @@
 
 #include "engine3d/objects.h"
 
-// One draw-list entry's sort key: its depth made into an unsigned integer that orders the same
-// way, and where the entry stands in the list.
+// One polygon of the frame on its way into the draw list: its depth made into an unsigned
+// integer that orders the same way, far first, and the object's polygon it copies.
 struct DepthKey {
     std::uint64_t order;
-    std::int32_t entry;
+    const Polygon* source;
 };
 
-extern Polygon* drawListSpare;    // the list's other half: the sort gathers into it, then swaps
-extern DepthKey* drawKeys;        // polygonCapacity keys each
+extern DepthKey* drawKeys;        // polygonCapacity keys each, and as many for the sort
 extern DepthKey* drawKeysSpare;
 
 void freeObjectArrays(SceneObject* object);
+
+// dividend / n truncated toward zero, for n >= 1 and dividends of at most 2^31 - 1 in size;
+// the fillers' division, by reciprocal where that is exact.
+std::int32_t fixedQuotient(std::int32_t dividend, std::int32_t n);

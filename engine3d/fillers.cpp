@@ -6,13 +6,43 @@
 #include <cstring>
 #include <utility>
 
+#include "engine3d/engine_internal.h"
 #include "gfxlib/video.h"
 
 namespace {
 
 // Beyond this a triangle is not drawn: 16.16 values of such coordinates, and of differences
 // between them, would no longer fit the fixed-point format.
-constexpr std::int32_t coordinateLimit = 16384;
+constexpr std::int32_t coordinateLimit = 16383;
+
+// The fillers' quotients, ((end - start) x 65536) / steps truncated toward zero, are mostly
+// small: dividends below 2^24 in size over fewer than 2^11 steps. For those a multiply by a
+// rounded-up reciprocal, 2^35 / n + 1, and a shift by 35 give exactly the quotient of the
+// division, at a fraction of its cost; anything larger divides.
+constexpr int reciprocalShift = 35;
+constexpr std::int32_t reciprocalCount = 2048;
+constexpr std::int32_t reciprocalDividendLimit = 1 << 24;
+
+struct ReciprocalTable {
+    std::uint64_t value[reciprocalCount];
+    constexpr ReciprocalTable() : value() {
+        for (std::int32_t n = 1; n < reciprocalCount; ++n) {
+            value[n] = (std::uint64_t{1} << reciprocalShift) / static_cast<std::uint64_t>(n) + 1;
+        }
+    }
+};
+constexpr ReciprocalTable reciprocal;
+
+}  // namespace
+
+std::int32_t fixedQuotient(std::int32_t dividend, std::int32_t n) {
+    const auto magnitude = static_cast<std::uint32_t>(dividend < 0 ? -dividend : dividend);
+    if (n >= reciprocalCount || magnitude >= reciprocalDividendLimit) return dividend / n;
+    const auto quotient = static_cast<std::int32_t>((magnitude * reciprocal.value[n]) >> reciprocalShift);
+    return dividend < 0 ? -quotient : quotient;
+}
+
+namespace {
 
 template <int N>
 struct Vertex {
@@ -28,9 +58,10 @@ struct Edge {
     std::int64_t attribute[N > 0 ? N : 1];
 };
 
+// Within the coordinate limit a difference times 65536 still fits 32 bits.
 std::int64_t gradient(std::int32_t from, std::int32_t to, std::int32_t steps) {
     if (steps == 0) return 0;
-    return (static_cast<std::int64_t>(to) - from) * 65536 / steps;
+    return fixedQuotient((to - from) * 65536, steps);
 }
 
 template <int N>
@@ -71,23 +102,23 @@ struct SpanEnd {
     std::int32_t attribute[N > 0 ? N : 1];
 };
 
+template <int N>
+SpanEnd<N> spanEnd(const Edge<N>& edge) {
+    SpanEnd<N> end{};
+    end.x = static_cast<std::int32_t>(edge.x >> 16);
+    for (int i = 0; i < N; ++i) end.attribute[i] = static_cast<std::int32_t>((edge.attribute[i] >> 16) & 255);
+    return end;
+}
+
 template <int N, class Fill>
 void drawSpan(std::int32_t y, const Edge<N>& first, const Edge<N>& second, Fill& fill) {
-    std::int64_t leftX = first.x >> 16, rightX = second.x >> 16;
-    const Edge<N>* left = &first;
-    const Edge<N>* right = &second;
-    if (leftX > rightX) {
-        std::swap(leftX, rightX);
-        std::swap(left, right);
-    }
-    if (rightX < clipLeft || leftX > clipRight) return;
-    SpanEnd<N> a{}, b{};
-    a.x = static_cast<std::int32_t>(std::max<std::int64_t>(leftX, clipLeft));
-    b.x = static_cast<std::int32_t>(std::min<std::int64_t>(rightX, clipRight));
-    for (int i = 0; i < N; ++i) {
-        a.attribute[i] = static_cast<std::int32_t>((left->attribute[i] >> 16) & 255);
-        b.attribute[i] = static_cast<std::int32_t>((right->attribute[i] >> 16) & 255);
-    }
+    // Integer parts within the coordinate limit, so they fit 32 bits.
+    SpanEnd<N> a = spanEnd(first), b = spanEnd(second);
+    if (a.x > b.x) std::swap(a, b);
+    if (b.x < clipLeft || a.x > clipRight) return;
+    a.x = std::max(a.x, clipLeft);
+    b.x = std::min(b.x, clipRight);
+    if (a.x > b.x) return;   // a clip rectangle turned inside out holds nothing
     fill(backBuffer + rowOffset[y], a, b);
 }
 
@@ -142,7 +173,7 @@ void scanTriangle(Vertex<N> p, Vertex<N> q, Vertex<N> r, Fill fill) {
 
 // The attribute ramp across a clipped span: left value to right value over n steps.
 std::int32_t spanGradient(std::int32_t from, std::int32_t to, std::int32_t n) {
-    return n == 0 ? 0 : (to - from) * 65536 / n;
+    return n == 0 ? 0 : fixedQuotient((to - from) * 65536, n);
 }
 
 struct FlatSpan {
@@ -166,14 +197,20 @@ struct TexturedSpan {
     const std::uint8_t* texture;
     void operator()(std::uint8_t* row, const SpanEnd<2>& a, const SpanEnd<2>& b) const {
         const std::int32_t n = b.x - a.x;
-        const std::int32_t gu = spanGradient(a.attribute[0], b.attribute[0], n);
-        const std::int32_t gv = spanGradient(a.attribute[1], b.attribute[1], n);
-        std::int32_t u = a.attribute[0] * 65536;
-        std::int32_t v = a.attribute[1] * 65536;
+        // Both coordinates stay between their byte ends, so they are never negative and their
+        // integer parts never pass 255: unsigned arithmetic, and only V needs a mask.
+        const auto gu = static_cast<std::uint32_t>(spanGradient(a.attribute[0], b.attribute[0], n));
+        const auto gv = static_cast<std::uint32_t>(spanGradient(a.attribute[1], b.attribute[1], n));
+        auto u = static_cast<std::uint32_t>(a.attribute[0]) << 16;
+        auto v = static_cast<std::uint32_t>(a.attribute[1]) << 16;
         std::uint8_t* out = row + a.x;
-        for (std::int32_t i = 0; i <= n; ++i, u += gu, v += gv) {
-            // U and V stay between their byte ends; the masks only make that plain.
-            out[i] = texture[((v >> 8) & 0xFF00) | ((u >> 16) & 0xFF)];
+        std::uint8_t* const end = out + n + 1;
+        // A local copy: the byte stores could otherwise alias the member and force a reload.
+        const std::uint8_t* const texels = texture;
+        while (out != end) {
+            *out++ = texels[((v >> 8) & 0xFF00u) | (u >> 16)];
+            u += gu;
+            v += gv;
         }
     }
 };

@@ -19,7 +19,6 @@ Vec3* lightDirections = nullptr;
 Vec3* viewLightDirections = nullptr;
 
 // The sort's working storage, sized with the draw list so that no frame allocates.
-Polygon* drawListSpare = nullptr;
 DepthKey* drawKeys = nullptr;
 DepthKey* drawKeysSpare = nullptr;
 
@@ -44,14 +43,12 @@ void freeEngineArrays() {
     delete[] DrawList;
     delete[] lightDirections;
     delete[] viewLightDirections;
-    delete[] drawListSpare;
     delete[] drawKeys;
     delete[] drawKeysSpare;
     objectTable = nullptr;
     DrawList = nullptr;
     lightDirections = nullptr;
     viewLightDirections = nullptr;
-    drawListSpare = nullptr;
     drawKeys = nullptr;
     drawKeysSpare = nullptr;
 }
@@ -72,11 +69,9 @@ ErrorCode engineInit(std::int32_t maxObjects, std::int32_t maxPolygons, std::int
     // Zeroed so that a frame drawn before setLight reads no garbage: such a light adds nothing.
     lightDirections = new (std::nothrow) Vec3[lightCount]();
     viewLightDirections = new (std::nothrow) Vec3[lightCount]();
-    drawListSpare = new (std::nothrow) Polygon[polygonCapacity];
     drawKeys = new (std::nothrow) DepthKey[polygonCapacity];
     drawKeysSpare = new (std::nothrow) DepthKey[polygonCapacity];
-    if (!objectTable || !DrawList || !lightDirections || !viewLightDirections || !drawListSpare ||
-        !drawKeys || !drawKeysSpare) {
+    if (!objectTable || !DrawList || !lightDirections || !viewLightDirections || !drawKeys || !drawKeysSpare) {
         freeEngineArrays();
         objectCapacity = polygonCapacity = lightCount = 0;
         return errNoMemory;

@@ -28,6 +28,14 @@ void classifyObjects(const Camera* camera) {
     }
 }
 
+// Larger depth gives a smaller key, so ascending keys run from far to near; every double,
+// not-a-number included, gets its place in one total order.
+std::uint64_t farFirstKey(double depth) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(depth);
+    const std::uint64_t ascending = (bits >> 63) ? ~bits : bits ^ (std::uint64_t{1} << 63);
+    return ~ascending;
+}
+
 // Transforms one object into view space and puts its polygons that face the viewer, and lie
 // wholly beyond the near distance, into the draw list.
 void collectObject(SceneObject* object, const Camera* camera) {
@@ -64,30 +72,22 @@ void collectObject(SceneObject* object, const Camera* camera) {
         // A full list takes no more: the rest of the frame's polygons are left out.
         if (drawCount >= polygonCapacity) continue;
         polygon->depth = a.z + b.z + c.z;
-        DrawList[drawCount++] = *polygon;
+        // The record itself is copied into the list once its place in the order is known.
+        drawKeys[drawCount++] = {farFirstKey(polygon->depth), polygon};
     }
     projectPoints(object->viewVertices, object->screenPoints, object->vertexCount);
 }
 
-// Larger depth gives a smaller key, so ascending keys run from far to near; every double,
-// not-a-number included, gets its place in one total order.
-std::uint64_t farFirstKey(double depth) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(depth);
-    const std::uint64_t ascending = (bits >> 63) ? ~bits : bits ^ (std::uint64_t{1} << 63);
-    return ~ascending;
-}
-
-// Far to near: a radix sort of the keys, byte by byte, then one gather of the whole records
-// into the spare list, which becomes the draw list. Distinct depths come out in the one order
-// the comparison allows; equal depths keep their list order.
+// Far to near: a radix sort of the keys, byte by byte, then each whole record copied into its
+// place in the draw list. Distinct depths come out in the one order the comparison allows;
+// equal depths keep the order in which they were collected.
 void sortDrawList() {
     const std::int32_t count = drawCount;
     DepthKey* keys = drawKeys;
     DepthKey* spare = drawKeysSpare;
     std::uint32_t histogram[8][256] = {};
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint64_t key = farFirstKey(DrawList[i].depth);
-        keys[i] = {key, i};
+        const std::uint64_t key = keys[i].order;
         for (int digit = 0; digit < 8; ++digit) ++histogram[digit][(key >> (8 * digit)) & 255];
     }
     for (int digit = 0; digit < 8; ++digit) {
@@ -105,29 +105,36 @@ void sortDrawList() {
         }
         std::swap(keys, spare);
     }
-    for (std::int32_t i = 0; i < count; ++i) drawListSpare[i] = DrawList[keys[i].entry];
-    std::swap(DrawList, drawListSpare);
+    for (std::int32_t i = 0; i < count; ++i) DrawList[i] = *keys[i].source;
 }
 
 std::uint8_t litColor(const SceneObject* object, const Vec3& normal) {
     const bool twoSided = (object->flags & objectTwoSided) != 0;
     const std::int32_t steps = object->shadeRange - 1;
-    std::int32_t colour = object->shadeBase;
+    // Wide enough for any number of lights; each term is bounded so that its conversion is
+    // defined, far beyond anything that unit normals and a ramp of bytes can give.
+    constexpr double bound = 1 << 20;
+    std::int64_t colour = object->shadeBase;
     for (std::int32_t l = 0; l < lightCount; ++l) {
         const double d = dot3(normal, viewLightDirections[l]);
         const double v = twoSided ? (d < 0.0 ? -d : d) : -d;
-        // Above the ramp's top the sum is capped anyway; the bound keeps the conversion defined.
-        if (v > 0.0) colour += static_cast<std::int32_t>(v < 2.0 ? v * steps : 2.0 * steps);
+        if (v > 0.0) colour += static_cast<std::int64_t>((v < bound ? v : bound) * steps);
     }
-    const std::int32_t top = object->shadeBase + steps;
+    const std::int64_t top = object->shadeBase + steps;
     if (colour > top) colour = top;
     return static_cast<std::uint8_t>(colour);
 }
 
-// The view-space normal picks the texel: (0, 0, -1) the centre, nx = +-1 the side edges.
+// The view-space normal picks the texel: (0, 0, -1) the centre, nx = +-1 the side edges. Only
+// the low byte counts, so a normal of any length wraps as the formula says; beyond what an
+// int32 holds (or not a number) the conversion would be undefined, and such values are held at
+// a bound, a multiple of 256.
 std::uint8_t environmentCoordinate(double n) {
+    constexpr double bound = 1 << 30;
     const double scaled = 128.0 * n;
-    const std::int32_t t = scaled > 256.0 ? 256 : !(scaled >= -256.0) ? -256 : static_cast<std::int32_t>(scaled);
+    const std::int32_t t = scaled > bound ? static_cast<std::int32_t>(bound)
+                           : !(scaled >= -bound) ? -static_cast<std::int32_t>(bound)
+                                                 : static_cast<std::int32_t>(scaled);
     return static_cast<std::uint8_t>((t + 128) & 255);
 }
 
@@ -182,7 +189,11 @@ void renderScene(Camera* camera) {
         if (!object->polygons) continue;
         collectObject(object, camera);
     }
-    if (drawCount > 1) sortDrawList();
+    if (drawCount > 1) {
+        sortDrawList();
+    } else if (drawCount == 1) {
+        DrawList[0] = *drawKeys[0].source;
+    }
     drawPolygonList();
 }
 

@@ -1,14 +1,221 @@
-// Placeholder definitions until this subsystem lands; deleted by its real sources.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// The recorder's host: a virtual clock that moves only when the main thread waits, frames kept
+// as a trace and PNG files, key presses from a script.
+#include <cstdio>
 #include <cstdlib>
-#include "gfxlib/host.h"
+#include <string>
 
-bool host::displayOpen(int width, int height) { return {}; }
-void host::displayClose() {  }
-void host::frameShown() {  }
-void host::waitRetrace() {  }
-void host::idle() {  }
-void host::keySource(bool on) {  }
-bool host::startTimer(std::uint64_t periodNanoseconds, void (*routine)()) { return {}; }
-void host::stopTimer() {  }
-[[noreturn]] void host::exitProcess(int code) { std::exit(code); }
+#include "driver/clock.h"
+#include "gfxlib/host.h"
+#include "gfxlib/keyboard.h"
+#include "gfxlib/palette.h"
+#include "gfxlib/png_writer.h"
+#include "gfxlib/recorder.h"
+#include "gfxlib/scanout.h"
+#include "gfxlib/video.h"
+#include "sound/audio_host.h"
+#include "sound/audio_recorder.h"
+
+namespace {
+
+// Time counts in units of 1/70 ns: the 70 Hz retrace falls on multiples of 10^9 units and a
+// timer period of P ns on multiples of 70 P, so every boundary is exact.
+constexpr std::uint64_t unitsPerNanosecond = 70;
+constexpr std::uint64_t retraceUnits = 1000000000;
+// A program that waits this long with no timer running would wait for ever.
+constexpr std::uint64_t stallUnits = 60ull * 70 * retraceUnits;
+
+struct VirtualHost {
+    RecorderOptions options;
+    std::uint64_t now = 0;
+    bool timerRunning = false;
+    void (*timerRoutine)() = nullptr;
+    std::uint64_t timerPeriodNs = 0;
+    std::uint64_t nextTick = 0;
+    std::uint64_t idleWithoutTimerSince = 0;
+    bool keysOn = false;
+    bool escDelivered = false;
+    std::uint64_t frames = 0;
+    std::FILE* trace = nullptr;
+    bool outputsOk = true;
+};
+
+VirtualHost& vh() {
+    static VirtualHost state;
+    return state;
+}
+
+[[noreturn]] void giveUp(const char* why) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "tolvin-capture: %s\n", why);
+    recorderFinish();
+    std::exit(3);
+}
+
+void deliverScriptedKeys() {
+    VirtualHost& h = vh();
+    if (h.options.escAtTick < 0 || h.escDelivered || !h.keysOn) return;
+    if (TickCount.load(std::memory_order_relaxed) < h.options.escAtTick) return;
+    // Esc goes down and stays down: no break code follows.
+    keyboardInterrupt(scanEsc);
+    h.escDelivered = true;
+}
+
+void fireTick() {
+    VirtualHost& h = vh();
+    h.now = h.nextTick;
+    h.nextTick += h.timerPeriodNs * unitsPerNanosecond;
+    recorderAudioAdvance(h.timerPeriodNs);
+    h.timerRoutine();
+    deliverScriptedKeys();
+    if (h.options.maxTicks >= 0 && TickCount.load(std::memory_order_relaxed) >= h.options.maxTicks) {
+        char message[96];
+        std::snprintf(message, sizeof message, "the program did not end before tick %lld",
+                      static_cast<long long>(h.options.maxTicks));
+        giveUp(message);
+    }
+}
+
+std::uint64_t nextRetrace() {
+    return (vh().now / retraceUnits + 1) * retraceUnits;
+}
+
+void noteWaitWithoutTimer() {
+    VirtualHost& h = vh();
+    if (h.timerRunning) {
+        h.idleWithoutTimerSince = h.now;
+    } else if (h.now - h.idleWithoutTimerSince >= stallUnits) {
+        giveUp("the program waits for a tick with no timer running");
+    }
+}
+
+}  // namespace
+
+bool host::displayOpen(int, int) {
+    return true;
+}
+
+void host::displayClose() {}
+
+void host::frameShown() {
+    VirtualHost& h = vh();
+    const std::uint64_t number = h.frames++;
+    const ScanoutView view = visibleScreen();
+    if (h.trace) {
+        std::fprintf(h.trace, "%llu %d %d %016llx %016llx\n", static_cast<unsigned long long>(number),
+                     TickCount.load(std::memory_order_relaxed), SyncValue.load(std::memory_order_relaxed),
+                     static_cast<unsigned long long>(hashScanout(view)),
+                     static_cast<unsigned long long>(fnv1a64(dacTable, sizeof dacTable)));
+    }
+    if (!h.options.framesDir.empty() && view.pixels && number % static_cast<std::uint64_t>(h.options.every) == 0) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(number));
+        std::string error;
+        if (!writeFramePng((h.options.framesDir + name).c_str(), view, dacTable, &error)) {
+            std::fprintf(stderr, "tolvin-capture: %s\n", error.c_str());
+            h.outputsOk = false;
+            h.options.framesDir.clear();   // one message, not one per frame
+        }
+    }
+}
+
+void host::waitRetrace() {
+    VirtualHost& h = vh();
+    const std::uint64_t target = nextRetrace();
+    while (h.timerRunning && h.nextTick <= target) fireTick();
+    h.now = target;
+    noteWaitWithoutTimer();
+}
+
+void host::idle() {
+    VirtualHost& h = vh();
+    const std::uint64_t retrace = nextRetrace();
+    if (h.timerRunning && h.nextTick <= retrace) {
+        fireTick();
+    } else {
+        h.now = retrace;
+    }
+    noteWaitWithoutTimer();
+}
+
+void host::keySource(bool on) {
+    vh().keysOn = on;
+    if (on) deliverScriptedKeys();
+}
+
+bool host::startTimer(std::uint64_t periodNanoseconds, void (*routine)()) {
+    VirtualHost& h = vh();
+    if (h.timerRunning || !routine || periodNanoseconds == 0) return false;
+    h.timerRoutine = routine;
+    h.timerPeriodNs = periodNanoseconds;
+    h.nextTick = h.now + periodNanoseconds * unitsPerNanosecond;
+    h.timerRunning = true;
+    return true;
+}
+
+void host::stopTimer() {
+    VirtualHost& h = vh();
+    h.timerRunning = false;
+    h.timerRoutine = nullptr;
+    h.idleWithoutTimerSince = h.now;
+}
+
+[[noreturn]] void host::exitProcess(int code) {
+    const bool written = recorderFinish();
+    std::fflush(stdout);
+    if (!written && code == 0) code = 4;
+    std::exit(code);
+}
+
+int audiohost::scriptedSetup() {
+    return vh().options.setup;
+}
+
+bool recorderStart(const RecorderOptions& options, std::string* error) {
+    VirtualHost& h = vh();
+    if (options.every < 1) {
+        *error = "--every needs a count of 1 or more";
+        return false;
+    }
+    h.options = options;
+    if (!options.tracePath.empty()) {
+        h.trace = std::fopen(options.tracePath.c_str(), "w");
+        if (!h.trace) {
+            *error = options.tracePath + ": cannot create the trace file";
+            return false;
+        }
+    }
+    recorderSetWavPath(options.wavPath);
+    return true;
+}
+
+void recorderReset() {
+    recorderFinish();
+    recorderAudioReset();
+    vh() = VirtualHost{};
+}
+
+std::uint64_t recorderNanoseconds() {
+    return vh().now / unitsPerNanosecond;
+}
+
+std::uint64_t recorderFramesShown() {
+    return vh().frames;
+}
+
+void recorderMarkScene(int scene) {
+    VirtualHost& h = vh();
+    if (h.trace) std::fprintf(h.trace, "scene %d tick %d\n", scene, TickCount.load(std::memory_order_relaxed));
+}
+
+bool recorderFinish() {
+    VirtualHost& h = vh();
+    if (h.trace) {
+        if (std::fclose(h.trace) != 0) h.outputsOk = false;
+        h.trace = nullptr;
+    }
+    if (!recorderAudioFinish()) {
+        std::fprintf(stderr, "tolvin-capture: the WAV file could not be written whole\n");
+        h.outputsOk = false;
+    }
+    return h.outputsOk;
+}

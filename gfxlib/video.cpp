@@ -8,6 +8,7 @@
 #include "gfxlib/errors.h"
 #include "gfxlib/host.h"
 #include "gfxlib/vesa.h"
+#include "gfxlib/video_steps.h"
 
 std::int32_t currentMode = modeText;
 std::int32_t screenWidth = 0;
@@ -40,7 +41,7 @@ std::uint32_t videoMemorySize() {
     return adapterMemoryBytes;
 }
 
-static void printBanner() {
+void printLibraryBanner() {
     consolePrintf(" \376 Init plexo library v%3.2f by rUnDeL / mAnDRiL\n\n", libraryVersion);
     consolePrint("Press any key.....\n");
     consoleWaitKey();
@@ -48,7 +49,7 @@ static void printBanner() {
 
 ErrorCode videoInit(std::int32_t mode, std::uint8_t verbose) {
     if (mode != mode13h) return vesaVideoInit(mode, verbose);
-    if (verbose) printBanner();
+    if (verbose) printLibraryBanner();
 
     screenWidth = 320;
     screenHeight = 200;
@@ -70,6 +71,11 @@ ErrorCode videoInit(std::int32_t mode, std::uint8_t verbose) {
     }
     std::fill_n(screenBase, screenSize, std::uint8_t{0});
 
+    publishScreenGeometry(mode);
+    return 0;
+}
+
+void publishScreenGeometry(std::int32_t mode) {
     clipLeft = 0;
     clipTop = 0;
     clipRight = screenWidth - 1;
@@ -78,7 +84,6 @@ ErrorCode videoInit(std::int32_t mode, std::uint8_t verbose) {
     currentMode = mode;
     centerX = screenWidth >> 1;
     centerY = screenHeight >> 1;
-    return 0;
 }
 
 void videoClose() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "effects/tables.h"
 #include "effects/water.h"
@@ -74,6 +75,34 @@ TEST_F(Water, DampingOfSingleValues) {
     for (const auto& [v, damped] : cases) EXPECT_EQ(current()[cell(x++, 50)], damped) << v;
 }
 
+TEST_F(Water, WaveStepMatchesTheRuleOnEveryCellAndLeavesTheRing) {
+    std::uint32_t seed = 99;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return std::int32_t(seed >> 8) % 5000 - 2500;
+    };
+    for (int i = 0; i < 64000; ++i) {
+        current()[i] = next();
+        previous()[i] = next();
+    }
+    std::vector<std::int32_t> now(current(), current() + 64000), then(previous(), previous() + 64000);
+    waterUpdateDraw(&background.picture);
+    const std::int32_t* result = current();   // the page that was previous
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const int i = cell(x, y);
+            if (x == 0 || y == 0 || x == 319 || y == 199) {
+                ASSERT_EQ(result[i], then[i]) << x << "," << y;
+                continue;
+            }
+            const std::int32_t s = now[i - 1] + now[i + 1] + now[i - 320] + now[i + 320] + now[i - 321] +
+                                   now[i - 319] + now[i + 321] + now[i + 319];
+            const std::int32_t v = (s >> 2) - then[i];
+            ASSERT_EQ(result[i], v - (v >> 4)) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(Water, PagesAlternate) {
     for (int frameNumber = 0; frameNumber < 5; ++frameNumber) {
         EXPECT_EQ(WaterPage, frameNumber % 2);
@@ -102,6 +131,32 @@ TEST_F(Water, SamplesBeyondTheEdgeTakeTheNearestEdgePixelOfTheirRowAndColumn) {
         waterUpdateDraw(&background.picture);
         const int expected = std::clamp((background.at(c.sampleX, c.sampleY) * c.shade) >> 7, 0, 255);
         EXPECT_EQ(at(c.x, c.y), expected) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(Water, RenderMatchesTheDirectFormulaForSteepAndHugeSlopes) {
+    // The previous page becomes the new heights (damped) over a calm current page: fill it with
+    // slopes of every size, up to ones far beyond 16 bits, and check each pixel the plain way.
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int size = (seed >> 28) % 4;
+            const std::int32_t range[] = {40, 3000, 400000, 20000000};
+            previous()[cell(x, y)] = std::int32_t((seed >> 4) % (2u * range[size])) - range[size];
+        }
+    }
+    waterUpdateDraw(&background.picture);
+    const std::int32_t* h = current();
+    for (int y = 1; y < 199; ++y) {
+        for (int x = 1; x < 319; ++x) {
+            const std::int64_t dx = std::int64_t{h[cell(x, y)]} - h[cell(x + 1, y)];
+            const std::int64_t dy = std::int64_t{h[cell(x, y)]} - h[cell(x, y + 1)];
+            const std::int64_t sx = std::clamp<std::int64_t>(x + (dx >> 3), 0, 319);
+            const std::int64_t sy = std::clamp<std::int64_t>(y + (dy >> 3), 0, 199);
+            const std::int64_t c = (background.at(int(sx), int(sy)) * (128 - dx)) >> 7;
+            ASSERT_EQ(at(x, y), std::clamp<std::int64_t>(c, 0, 255)) << x << "," << y;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine3d/engine_internal.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -100,6 +101,11 @@ TEST_F(Fillers, ClipRectangleCutsRowsAndSpans) {
         }
     }
     EXPECT_EQ(written(), 50 * 40);
+    // Turned inside out, it holds nothing.
+    setClipRect(200, 0, 100, 199);
+    clearScreen(0);
+    fillFlatTriangle(0, 0, 319, 0, 160, 199, 3);
+    EXPECT_EQ(written(), 0);
     // A clip rectangle larger than the screen is held to it.
     setClipRect(-100, -100, 5000, 5000);
     EXPECT_EQ(clipLeft, 0);
@@ -175,6 +181,30 @@ TEST_F(Fillers, TexturedSpansWalkTheTexture) {
     fillTexturedTriangle(9, 9, 9, 9, 30, 9, 0, 200, 0, 10, 0, 90, texture.data());
     EXPECT_EQ(pixel(9, 9), 10);
     EXPECT_EQ(written(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The fillers divide by reciprocal where that is exact; it must agree with the division
+// everywhere: every byte difference over every span length, and edge differences of every
+// size up to the coordinate limit over short and long edges.
+TEST(FixedQuotient, AgreesWithTruncatingDivision) {
+    for (std::int32_t n = 1; n <= 2100; ++n) {
+        for (std::int32_t d = -255; d <= 255; ++d) {
+            ASSERT_EQ(fixedQuotient(d * 65536, n), d * 65536 / n) << d << " / " << n;
+        }
+    }
+    const std::int32_t steps[] = {1, 2, 3, 7, 255, 256, 1000, 2047, 2048, 32766};
+    for (std::int32_t n : steps) {
+        for (std::int32_t d = -32766; d <= 32766; d += 7) {
+            ASSERT_EQ(fixedQuotient(d * 65536, n), d * 65536 / n) << d << " / " << n;
+        }
+        for (std::int32_t x : {(1 << 24) - 1, 1 << 24, -(1 << 24) + 1, 12345678, -9999999}) {
+            ASSERT_EQ(fixedQuotient(x, n), x / n) << x << " / " << n;
+        }
+    }
 }
 
 }  // namespace

@@ -155,6 +155,8 @@ TEST_F(Render, EnvironmentCoordinatesComeFromViewNormals) {
         {{0, 0, -1}, 128, 128}, {{1, 0, 0}, 0, 128},    {{-1, 0, 0}, 0, 128},
         {{0, 1, 0}, 128, 0},    {{0, -1, 0}, 128, 0},   {{0.5, -0.5, -0.7}, 192, 64},
         {{-0.3, 0.3, -0.9}, 90, 166},   // -38.4 truncates to -38, not -39
+        {{3, -2.5, 0}, 0, 64},           // normals are not made unit: 512 and -192 wrap
+        {{1e30, NAN, 0}, 128, 128},      // absurd values land on a bound, a multiple of 256
     };
     for (const Case& c : cases) {
         for (int pass = 0; pass < 2; ++pass) {

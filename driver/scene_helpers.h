@@ -1,0 +1,33 @@
+// Small pieces every scene is made of: showing and hiding objects, whole-frame copies and the
+// 8.8 angle accumulators.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine3d/attributes.h"
+#include "engine3d/objects.h"
+#include "gfxlib/types.h"
+#include "gfxlib/video.h"
+
+constexpr std::int32_t framePixels = 64000;   // the 320 x 200 back buffer
+
+inline void showObject(std::int32_t slot) { setObjectFlags(slot, objectShown, 1); }
+inline void hideObject(std::int32_t slot) { setObjectFlags(slot, 255 - objectShown, 1); }
+
+inline SceneObject& sceneObject(std::int32_t slot) { return objectTable[slot]; }
+
+inline void clearBackBuffer() { std::memset(backBuffer, 0, framePixels); }
+inline void copyToBackBuffer(const Picture& picture) {
+    std::memcpy(backBuffer, picture.pixels, framePixels);
+}
+
+// An 8.8 angle accumulator. Only its bits 8..15 ever reach an angle byte, so it is kept to
+// 16 bits: a scene held for hours on a missing sync mark cannot overflow it.
+inline std::int32_t turn88(std::int32_t accumulator, std::int32_t step) {
+    return (accumulator + step) & 0xFFFF;
+}
+inline Angle8 angleOf88(std::int32_t accumulator) {
+    return static_cast<Angle8>((accumulator >> 8) & 255);
+}
+inline std::int32_t accumulatorOf(Angle8 angle) { return angle * 256; }

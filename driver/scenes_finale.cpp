@@ -1,0 +1,348 @@
+// Scenes 8 to 14: the camera flight, the three single-object scenes, the white flash, the text
+// panel, the sliding object and the bump-mapped picture; the program ends here.
+#include <cstring>
+
+#include "driver/assets.h"
+#include "driver/clock.h"
+#include "driver/demo.h"
+#include "driver/finale_tables.h"
+#include "driver/scene_helpers.h"
+#include "driver/scenes.h"
+#include "driver/timeline.h"
+#include "effects/picture_effects.h"
+#include "effects/tables.h"
+#include "engine3d/camera.h"
+#include "engine3d/render.h"
+#include "gfxlib/palette.h"
+#include "gfxlib/video.h"
+#include "sound/sound.h"
+
+namespace {
+
+constexpr std::int32_t textPanelSlot = 5;
+constexpr std::int32_t textBackdropSlot = 4;
+constexpr std::int32_t textLineTicks = 400;
+constexpr std::uint8_t textColour = 191;
+constexpr std::int32_t bumpSceneTicks = 1024;
+
+void drawOverBackdrop() {
+    copyToBackBuffer(pictures[0]);
+    renderScene(&sceneCamera);
+    waitRetrace();
+    showFrame();
+}
+
+// Scene 8.
+void playCameraFlight() {
+    CameraFlight flight;
+    hideObject(7);
+    hideObject(8);
+    cameraFlightStart(&flight);
+    setCameraPosition(&sceneCamera, flight.x, flight.y, flight.z);
+    setCameraAngles(&sceneCamera, 0, 0, 0);
+    clearBackBuffer();
+    showFrame();
+    setPalette(&texturePalettes[7]);
+    showObject(9);
+    showObject(10);
+    frameTick = TickCount.load();
+    announceScene(8);
+    do {
+        playFrame(drawOverBackdrop, [&] { cameraFlightTick(&flight); },
+                  [&] {
+                      setCameraPosition(&sceneCamera, flight.x, flight.y, flight.z);
+                      setCameraAngles(&sceneCamera, cameraFlightAngleByte(flight.angleX),
+                                      cameraFlightAngleByte(flight.angleY),
+                                      cameraFlightAngleByte(flight.angleZ));
+                  });
+    } while (!cameraFlightDone(flight));
+}
+
+// Scenes 9 and 10: object 12 sinks into view while the camera moves in, then turns and drifts
+// closer.
+void playSinkingScenes() {
+    constexpr std::int32_t slot = 12;
+    showObject(slot);
+    setCameraPosition(&sceneCamera, 2, 8, 37);
+    setCameraAngles(&sceneCamera, 12, 0, 0);
+    bool sunk = false;
+    frameTick = TickCount.load();
+    announceScene(9);
+    while (sceneCamera.posZ < 117) {
+        playFrame(drawOverBackdrop, [&] {
+            SceneObject& object = sceneObject(slot);
+            if (object.posY > 3.1 && !sunk) {
+                object.posY -= 0.025;
+            } else {
+                sunk = true;
+            }
+            if (sunk) {
+                sceneCamera.posZ += 0.27;
+                sceneCamera.posY -= 0.02;
+            }
+            if (sceneCamera.posZ > 40) {
+                object.posZ += 0.27;
+                object.posY -= 0.01;
+            }
+        });
+    }
+
+    hideObject(9);
+    hideObject(10);
+    std::int32_t ticksTurned = 0;
+    frameTick = TickCount.load();
+    announceScene(10);
+    while (sceneObject(slot).posZ > 119) {
+        playFrame(drawOverBackdrop, [&] {
+            SceneObject& object = sceneObject(slot);
+            if (ticksTurned > 639) {
+                object.posZ -= 0.04;
+            } else {
+                --object.angleY;
+                ++ticksTurned;   // it no longer matters once past 639
+            }
+        });
+    }
+}
+
+// Scene 11: object 15 rises out of the ground, spins, and at sync value 32 rises out of view.
+void playRisingScene() {
+    constexpr std::int32_t slot = 15;
+    hideObject(12);
+    setCameraPosition(&sceneCamera, 0, 0, 0);
+    setCameraAngles(&sceneCamera, 0, 0, 0);
+    setObjectFlags(slot, objectShown | objectTwoSided, 1);
+    std::int32_t turnX = accumulatorOf(sceneObject(slot).angleX);
+    std::int32_t turnZ = accumulatorOf(sceneObject(slot).angleZ);
+    frameTick = TickCount.load();
+    announceScene(11);
+    while (SyncValue.load() <= 47) {
+        playFrame(
+            drawOverBackdrop,
+            [&] {
+                SceneObject& object = sceneObject(slot);
+                if (object.posY < 0) {
+                    object.posY += 0.25;
+                } else {
+                    turnX = turn88(turnX, 128);
+                    turnZ = turn88(turnZ, 128);
+                    ++object.angleY;
+                }
+                if (SyncValue.load() > 31) object.posY += 0.35;
+            },
+            [&] {
+                sceneObject(slot).angleX = angleOf88(turnX);
+                sceneObject(slot).angleZ = angleOf88(turnZ);
+            });
+    }
+}
+
+void playWhiteFlash() {
+    hideObject(15);
+    for (int i = 0; i < 256; ++i) setColor(static_cast<std::uint8_t>(i), 63, 63, 63);
+    clearBackBuffer();
+    showFrame();
+    setPalette(&texturePalettes[0]);
+}
+
+void stampTextLine(std::int32_t line) {
+    const TextLineRect& rect = textLineRects[line];
+    std::memcpy(textPanelPixels, textures[1].pixels, 65536);
+    stampRect(&pictures[7], textPanelPixels, rect.x1, rect.y1, rect.x2, rect.y2, rect.dx, rect.dy,
+              textColour);
+}
+
+// Scene 12: the panel shows the 22 lines one after the other in front of the large turning
+// object, then the camera flies through.
+void playTextPanelScene() {
+    for (std::int32_t slot : {8, 11, 3}) hideObject(slot);
+    showObject(textBackdropSlot);
+    showObject(textPanelSlot);
+    setTexture(textPanelSlot, textPanelPixels);
+    setObjectPosition(textBackdropSlot, 0, 0, 450);
+    setObjectPosition(textPanelSlot, 0, 0, 60);
+    TextPanelScene scene;
+    frameTick = TickCount.load();
+    announceScene(12);
+    while (sceneCamera.posZ < 200) {
+        // The panel is redrawn before the tick wait, so the wait hides its cost.
+        if (textPanelShowsText(scene)) stampTextLine(scene.line);
+        const std::int32_t elapsedTicks = waitForTick();
+        renderScene(&sceneCamera);
+        waitRetrace();
+        showFrame();
+        for (std::int32_t i = 0; i < elapsedTicks; ++i) {
+            SceneObject& backdrop = sceneObject(textBackdropSlot);
+            ++backdrop.angleX;
+            --backdrop.angleY;
+            if (!textPanelShowsText(scene)) sceneCamera.posZ += 1.0;
+            textPanelTick(&scene);
+        }
+        textPanelNextLine(&scene);
+        sceneObject(textPanelSlot).angleX = angleOf88(scene.panelTurnX);
+        sceneObject(textPanelSlot).angleZ = angleOf88(scene.panelTurnZ);
+        escapeTest();
+    }
+}
+
+// Scene 13: object 16 slides to the centre, turns there, and leaves at sync value 96.
+void playSlidingScene() {
+    constexpr std::int32_t slot = 16;
+    clearBackBuffer();
+    showFrame();
+    setPalette(&texturePalettes[10]);
+    for (std::int32_t hidden : {8, 4, 5}) hideObject(hidden);
+    showObject(slot);
+    setCameraPosition(&sceneCamera, 0, 0, 0);
+    std::int32_t turnY = accumulatorOf(sceneObject(slot).angleY);
+    frameTick = TickCount.load();
+    announceScene(13);
+    while (sceneObject(slot).posX > -40) {
+        playFrame(
+            [] {
+                clearBackBuffer();
+                renderScene(&sceneCamera);
+                waitRetrace();
+                showFrame();
+            },
+            [&] {
+                SceneObject& object = sceneObject(slot);
+                if (object.posX > 0) object.posX -= 0.1;
+                turnY = turn88(turnY, 128);
+                if (SyncValue.load() > 95) object.posX -= 0.1;
+            },
+            [&] { sceneObject(slot).angleY = angleOf88(turnY); });
+    }
+}
+
+// Scene 14: a light circles over the bump map while the music fades; then the end.
+[[noreturn]] void playBumpScene() {
+    clearBackBuffer();
+    showFrame();
+    // Black through magenta to white.
+    for (int i = 0; i < 192; ++i) {
+        const auto v = static_cast<std::uint8_t>(i * 63 / 192);
+        setColor(static_cast<std::uint8_t>(i), v, 0, v);
+    }
+    for (int i = 192; i < 256; ++i) {
+        setColor(static_cast<std::uint8_t>(i), 63, static_cast<std::uint8_t>(i - 192), 63);
+    }
+    std::uint8_t lightPhaseX = 2;
+    std::uint8_t lightPhaseY = 2;
+    std::int32_t lightX = (CosineTable[lightPhaseX] >> 1) + 160;
+    std::int32_t lightY = (SineTable[lightPhaseY] >> 2) + 100;
+    std::int32_t musicVolume = 64 * 256;   // 8.8
+    frameTick = TickCount.load();
+    const std::int32_t start = frameTick;
+    announceScene(14);
+    while (TickCount.load() < start + bumpSceneTicks) {
+        playFrame(
+            [&] {
+                bumpDraw(&pictures[3], &LightMap, lightX, lightY);
+                waitRetrace();
+                showFrame();
+            },
+            [&] {
+                ++lightPhaseX;
+                ++lightPhaseY;
+                if (SyncValue.load() > 111 && musicVolume > 0) musicVolume -= 16;
+            },
+            [&] {
+                lightX = (CosineTable[lightPhaseX] >> 1) + 160;
+                lightY = (SineTable[lightPhaseY] >> 2) + 100;
+                soundSetMusicVolume(musicPlayHandle, musicVolume >> 8);
+            });
+    }
+    delete[] textPanelPixels;
+    textPanelPixels = nullptr;
+    delete[] LightMap.pixels;
+    LightMap.pixels = nullptr;
+    exitDemo();
+}
+
+void computeSegmentSteps(CameraFlight* flight) {
+    const CameraKey& from = cameraPath[flight->segment];
+    if (flight->segment + 1 >= cameraKeyCount) {
+        // The last key has no next one: the camera rests there.
+        flight->stepX = flight->stepY = flight->stepZ = 0;
+        flight->stepAngleX = flight->stepAngleY = flight->stepAngleZ = 0;
+        return;
+    }
+    const CameraKey& to = cameraPath[flight->segment + 1];
+    const double n = from.frames;
+    flight->stepX = (to.x - from.x) / n;
+    flight->stepY = (to.y - from.y) / n;
+    flight->stepZ = (to.z - from.z) / n;
+    flight->stepAngleX = (to.angleX - from.angleX) * 65536 / from.frames;
+    flight->stepAngleY = (to.angleY - from.angleY) * 65536 / from.frames;
+    flight->stepAngleZ = (to.angleZ - from.angleZ) * 65536 / from.frames;
+}
+
+void enterKey(CameraFlight* flight, std::int32_t key) {
+    const CameraKey& k = cameraPath[key];
+    flight->segment = key;
+    flight->tick = 0;
+    flight->x = k.x;
+    flight->y = k.y;
+    flight->z = k.z;
+    flight->angleX = k.angleX * 65536;
+    flight->angleY = k.angleY * 65536;
+    flight->angleZ = k.angleZ * 65536;
+    computeSegmentSteps(flight);
+}
+
+}  // namespace
+
+void cameraFlightStart(CameraFlight* flight) {
+    enterKey(flight, 0);
+    // The flight starts from key 0's position with level angles, whatever key 0 holds.
+    flight->angleX = flight->angleY = flight->angleZ = 0;
+}
+
+void cameraFlightTick(CameraFlight* flight) {
+    // A frame that spans the end of the flight runs on to key 25 and stays there.
+    if (flight->segment == cameraKeyCount - 1) return;
+    ++flight->tick;
+    if (cameraPath[flight->segment].frames > flight->tick) {
+        flight->x += flight->stepX;
+        flight->y += flight->stepY;
+        flight->z += flight->stepZ;
+        flight->angleX += flight->stepAngleX;
+        flight->angleY += flight->stepAngleY;
+        flight->angleZ += flight->stepAngleZ;
+    } else {
+        enterKey(flight, flight->segment + 1);
+    }
+}
+
+bool cameraFlightDone(const CameraFlight& flight) {
+    return flight.segment >= cameraFlightLastKey;
+}
+
+std::uint8_t cameraFlightAngleByte(std::int32_t angle1616) {
+    return static_cast<std::uint8_t>((angle1616 >> 16) & 255);
+}
+
+void textPanelTick(TextPanelScene* scene) {
+    scene->panelTurnX = turn88(scene->panelTurnX, 128);
+    scene->panelTurnZ = turn88(scene->panelTurnZ, -128);
+    ++scene->ticksOnLine;
+}
+
+void textPanelNextLine(TextPanelScene* scene) {
+    if (scene->ticksOnLine > textLineTicks) {
+        scene->ticksOnLine -= textLineTicks;
+        ++scene->line;
+        if (scene->line > textLineCount - 1) scene->line = textLineCount;
+    }
+}
+
+void playFinaleScenes() {
+    playCameraFlight();
+    playSinkingScenes();
+    playRisingScene();
+    playWhiteFlash();
+    playTextPanelScene();
+    playSlidingScene();
+    playBumpScene();
+}

@@ -1,0 +1,224 @@
+// Scenes 1 to 3 and the pictures between them.
+#include <cstring>
+
+#include "driver/assets.h"
+#include "driver/clock.h"
+#include "driver/scene_helpers.h"
+#include "driver/scenes.h"
+#include "driver/timeline.h"
+#include "effects/fades.h"
+#include "effects/particles.h"
+#include "effects/picture_effects.h"
+#include "effects/water.h"
+#include "engine3d/camera.h"
+#include "engine3d/render.h"
+#include "gfxlib/palette.h"
+#include "gfxlib/video.h"
+
+namespace {
+
+constexpr std::int32_t titleHeldUntil = 1200;
+constexpr std::int32_t spinFadeAfter = 3350;
+
+// Scene 1: object 8 flies away, turns, the particle picture assembles, the screen goes white.
+void playParticleScene() {
+    constexpr std::int32_t object = 8;
+    clearBackBuffer();
+    setPalette(&texturePalettes[6]);
+    workPalette = texturePalettes[6];
+    setObjectPosition(object, 0, 10, -6);
+    std::int32_t particleSteps = -1;
+    std::int32_t turnX = accumulatorOf(sceneObject(object).angleX);
+    std::int32_t turnY = accumulatorOf(sceneObject(object).angleY);
+    std::int32_t fadeDelay = 0;
+    frameTick = TickCount.load();
+    announceScene(1);
+
+    while (SyncValue.load() <= 4) {
+        playFrame(
+            [&] {
+                if (particleSteps >= 0) particlesDraw();
+                renderScene(&sceneCamera);
+                waitRetrace();
+                setPalette(&workPalette);
+                showFrame();
+                clearBackBuffer();
+            },
+            [&] {
+                if (SyncValue.load() == 0) sceneObject(object).posZ += 0.435;
+                if (SyncValue.load() > 1) {
+                    turnX = turn88(turnX, 192);
+                    turnY = turn88(turnY, 192);
+                }
+                if (SyncValue.load() > 2 && particleSteps <= 126) {
+                    particlesStep();
+                    ++particleSteps;
+                }
+                if (SyncValue.load() > 3 && fadeDelay > 1) {
+                    for (std::uint8_t& component : workPalette.rgb) {
+                        if (component <= 62) ++component;
+                    }
+                    fadeDelay = 0;
+                } else if (fadeDelay < 2) {
+                    ++fadeDelay;   // only "more than 1" is ever asked, so counting stops there
+                }
+            },
+            [&] {
+                sceneObject(object).angleX = angleOf88(turnX);
+                sceneObject(object).angleY = angleOf88(turnY);
+            });
+    }
+}
+
+// The title fades in from the white that scene 1 ended on and holds until tick 1200.
+void playTitle() {
+    blackPalette();
+    copyToBackBuffer(pictures[4]);
+    showFrame();
+    fadeFromWhite(&picturePalettes[4], 4);
+    waitUntilTick(titleHeldUntil);
+    clearBackBuffer();
+    showFrame();
+    setPalette(&picturePalettes[2]);
+}
+
+void playWaterPass(WaterPass* pass, const Picture& logo) {
+    while (true) {
+        playFrame(
+            [&] {
+                waterDrop();
+                waterUpdateDraw(&pictures[9]);
+                if (pass->logoSize <= 255) zoomMaskDraw(&logo, pass->logoSize);
+                if (waterPassTakeStamp(pass)) waterStamp(&logo, 96, 36);
+                waitRetrace();
+                showFrame();
+            },
+            [&] { waterPassTick(pass); },
+            [&] {
+                WaterDropAngleX = angleOf88(pass->dropPhase);
+                WaterDropAngleY = WaterDropAngleX;
+            });
+        if (waterPassDone(*pass)) return;
+    }
+}
+
+// Scene 2: two logos fall into the water, one after the other.
+void playWaterScene() {
+    WaterPass pass;
+    frameTick = TickCount.load();
+    announceScene(2);
+    playWaterPass(&pass, pictures[1]);
+
+    // The drop keeps travelling and the water keeps its ripples.
+    pass.logoSize = 20;
+    pass.stampState = -1;
+    frameTick = TickCount.load();
+    playWaterPass(&pass, pictures[2]);
+
+    clearBackBuffer();
+    showFrame();
+}
+
+// Scene 3: objects 0 and 1 spin over a backdrop while object 11 flies away as a silhouette;
+// after tick 3350 everything fades to black.
+void playSpinningScene() {
+    constexpr std::int32_t silhouette = 11;
+    setObjectPosition(silhouette, 0, 0, 6);
+    hideObject(8);
+    setCameraPosition(&sceneCamera, 0, 0, 0);
+    std::int32_t turn0Y = accumulatorOf(sceneObject(0).angleY);
+    std::int32_t turn1X = accumulatorOf(sceneObject(1).angleX);
+    std::int32_t turn1Y = accumulatorOf(sceneObject(1).angleY);
+    clearBackBuffer();
+    workPalette = texturePalettes[0];
+    setPalette(&texturePalettes[0]);
+    showObject(0);
+    showObject(1);
+    std::int32_t fadeDelay = 0;
+    std::int32_t fadeSteps = 0;
+    bool silhouetteShown = true;
+    frameTick = TickCount.load();
+    announceScene(3);
+
+    // This loop draws and shows first, then waits for the tick.
+    do {
+        copyToBackBuffer(pictures[5]);
+        renderScene(&sceneCamera);
+        if (silhouetteShown) {
+            // Object 11 alone, over everything drawn so far: a flat shape that is never hidden.
+            hideObject(0);
+            hideObject(1);
+            showObject(silhouette);
+            renderScene(&sceneCamera);
+            showObject(0);
+            showObject(1);
+            hideObject(silhouette);
+        }
+        waitRetrace();
+        showFrame();
+        setPalette(&workPalette);
+
+        const std::int32_t elapsedTicks = waitForTick();
+        for (std::int32_t i = 0; i < elapsedTicks; ++i) {
+            turn0Y = turn88(turn0Y, 170);
+            turn1Y = turn88(turn1Y, 170);
+            turn1X = turn88(turn1X, 256);
+            if (TickCount.load() > spinFadeAfter && fadeDelay > 4) {
+                for (std::uint8_t& component : workPalette.rgb) {
+                    if (component != 0) --component;
+                }
+                ++fadeSteps;
+                fadeDelay = 0;
+            } else if (fadeDelay < 5) {
+                ++fadeDelay;   // only "more than 4" is ever asked
+            }
+            SceneObject& flyer = sceneObject(silhouette);
+            if (flyer.posZ < 300) {
+                flyer.posZ += 0.7;
+                flyer.angleZ = static_cast<Angle8>(flyer.angleZ - 1);
+            } else {
+                silhouetteShown = false;
+                hideObject(silhouette);
+            }
+        }
+        sceneObject(0).angleY = angleOf88(turn0Y);
+        sceneObject(1).angleX = angleOf88(turn1X);
+        sceneObject(1).angleY = angleOf88(turn1Y);
+        escapeTest();
+    } while (fadeSteps <= 64);
+}
+
+// The picture of the rotating scenes fades in from black and waits for the music.
+void playTransition() {
+    hideObject(0);
+    hideObject(1);
+    showObject(2);
+    hideObject(11);
+    blackPalette();
+    copyToBackBuffer(pictures[6]);
+    showFrame();
+    fadeFromBlack(&picturePalettes[3], 4);
+    waitUntilSyncAbove(5);
+}
+
+}  // namespace
+
+void waterPassTick(WaterPass* pass) {
+    pass->dropPhase = turn88(pass->dropPhase, 64);
+    ++pass->logoSize;
+    if (pass->stampState == -1 && pass->logoSize > 255) pass->stampState = 1;
+}
+
+bool waterPassTakeStamp(WaterPass* pass) {
+    if (pass->stampState != 1) return false;
+    pass->stampState = 0;
+    return true;
+}
+
+void playOpeningScenes() {
+    playParticleScene();
+    playTitle();
+    playWaterScene();
+    playSpinningScene();
+    playTransition();
+}

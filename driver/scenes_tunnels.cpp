@@ -1,0 +1,247 @@
+// Scenes 4 to 7: the rotating and the wobbling picture, the two tunnels.
+#include "driver/assets.h"
+#include "driver/clock.h"
+#include "driver/scene_helpers.h"
+#include "driver/scenes.h"
+#include "driver/timeline.h"
+#include "effects/picture_effects.h"
+#include "effects/tables.h"
+#include "engine3d/camera.h"
+#include "engine3d/render.h"
+#include "gfxlib/palette.h"
+#include "gfxlib/video.h"
+
+namespace {
+
+constexpr std::int32_t rotatingSceneEnds = 6149;      // runs while TickCount <= this
+constexpr std::int32_t tumblerAppears = 4349;
+constexpr std::int32_t tumblerLeaves = 5250;
+constexpr std::int32_t wobbleClearedUntil = 6949;
+constexpr std::int32_t silhouetteReturns = 6950;
+constexpr std::int32_t tunnelSceneEnds = 10234;
+constexpr std::int32_t radialTunnelEnds = 11334;
+constexpr double tunnelRestDepth = 46;
+constexpr double tunnelExitDepth = -15;
+
+void turnObject(std::int32_t slot, int dx, int dy, int dz) {
+    SceneObject& object = sceneObject(slot);
+    object.angleX = static_cast<Angle8>(object.angleX + dx);
+    object.angleY = static_cast<Angle8>(object.angleY + dy);
+    object.angleZ = static_cast<Angle8>(object.angleZ + dz);
+}
+
+// Scene 4.
+void playRotatingScene() {
+    RotatingPictureScene scene;
+    frameTick = TickCount.load();
+    announceScene(4);
+    while (TickCount.load() <= rotatingSceneEnds) {
+        playFrame(
+            [&] {
+                rotozoomDraw(&pictures[6], backBuffer, scene.zoom,
+                             static_cast<Angle8>(scene.turn & 255));
+                if (TickCount.load() > tumblerAppears) renderScene(&sceneCamera);
+                waitRetrace();
+                showFrame();
+            },
+            [&] { rotatingPictureTick(&scene); });
+    }
+}
+
+// Scene 5: the picture wobbles; after tick 6950 the silhouette of scene 3 comes back.
+void playWobbleScene() {
+    constexpr std::int32_t silhouette = 11;
+    setPalette(&picturePalettes[3]);
+    std::int32_t phaseX = 0;
+    std::int32_t phaseY = 0;
+    hideObject(3);
+    setCameraPosition(&sceneCamera, 0, 0, 0);
+    frameTick = TickCount.load();
+    announceScene(5);
+    while (sceneObject(silhouette).posZ > 5.0) {
+        playFrame(
+            [&] {
+                if (TickCount.load() <= wobbleClearedUntil) {
+                    clearBackBuffer();
+                    wobbleDraw(pictures[6].pixels, phaseX, phaseY);
+                } else {
+                    // Not cleared: the edges the wobble leaves unwritten keep the last frame.
+                    wobbleDraw(pictures[6].pixels, phaseX, phaseY);
+                    renderScene(&sceneCamera);
+                }
+                waitRetrace();
+                showFrame();
+            },
+            [&] {
+                SceneObject& flyer = sceneObject(silhouette);
+                flyer.angleZ = static_cast<Angle8>(flyer.angleZ - 1);
+                if (TickCount.load() > silhouetteReturns) {
+                    showObject(silhouette);
+                    flyer.posZ -= 1.0;
+                }
+                // The phases only index 256-entry tables.
+                phaseY = (phaseY + 1) & 0xFFFF;
+                phaseX = (phaseX + 2) & 0xFFFF;
+            });
+    }
+}
+
+// Scene 6.
+void playTunnelScene() {
+    setPalette(&texturePalettes[4]);
+    TunnelScene scene;
+    std::uint16_t offset = 0;
+    for (std::int32_t slot : {8, 11, 3, 4, 5}) hideObject(slot);
+    showObject(6);
+    setCameraPosition(&sceneCamera, 0, 0, 0);
+    setObjectPosition(6, 0, 0, 500);
+    CurrentTunnelTable = TunnelDepthTable;
+    frameTick = TickCount.load();
+    announceScene(6);
+    while (TickCount.load() <= tunnelSceneEnds) {
+        playFrame(
+            [&] {
+                tunnelDraw(&textures[3], backBuffer, offset);
+                renderScene(&sceneCamera);
+                waitRetrace();
+                showFrame();
+                tunnelSceneTransitions(&scene);
+            },
+            [&] { tunnelSceneTick(&scene); },
+            [&] { offset = tunnelSceneOffset(scene); });
+    }
+    hideObject(14);
+    clearBackBuffer();
+    showFrame();
+}
+
+// Scene 7. Its first frame also applies the ticks since scene 6's last frame: frameTick is
+// deliberately left as scene 6 left it.
+void playRadialTunnelScene() {
+    RadialTunnelScene scene;
+    std::uint16_t offset = 0;
+    setPalette(&texturePalettes[5]);
+    hideObject(6);
+    showObject(7);
+    setCameraPosition(&sceneCamera, 0, 0, 0);
+    setObjectPosition(7, 0, 0, -100);
+    CurrentTunnelTable = TunnelRadiusTable;
+    announceScene(7);
+    while (TickCount.load() <= radialTunnelEnds) {
+        playFrame(
+            [&] {
+                tunnelDraw(&textures[5], backBuffer, offset);
+                renderScene(&sceneCamera);
+                waitRetrace();
+                showFrame();
+            },
+            [&] { radialTunnelTick(&scene, &sceneObject(7)); },
+            [&] { offset = radialTunnelOffset(scene); });
+    }
+}
+
+}  // namespace
+
+void rotatingPictureTick(RotatingPictureScene* scene) {
+    scene->zoom += scene->zoomSpeed;
+    if (scene->zoom > 512) scene->zoomSpeed = -3;
+    if (scene->zoom <= 127) scene->zoomSpeed = 3;
+    scene->turn = (scene->turn + scene->turnSpeed) & 255;
+    turnObject(scene->current, 1, 1, 1);
+    if (TickCount.load() <= tumblerLeaves || scene->state == 0) return;
+
+    scene->turnSpeed = -2;
+    // The three states may follow each other within one tick.
+    if (scene->state == 1) {
+        SceneObject& object = sceneObject(scene->current);
+        object.posZ -= 1.0;
+        if (object.posZ < 0) scene->state = 2;
+    }
+    if (scene->state == 2) {
+        scene->current = 3;
+        hideObject(2);
+        showObject(3);
+        scene->state = 3;
+    }
+    if (scene->state == 3) {
+        SceneObject& object = sceneObject(scene->current);
+        object.posZ += 1.0;
+        if (object.posZ >= 56) scene->state = 0;
+    }
+}
+
+void tunnelSceneTransitions(TunnelScene* scene) {
+    const auto leftTheTunnel = [&] { return sceneObject(scene->current).posZ <= tunnelExitDepth; };
+    if (scene->state == 0 && TickCount.load() > 8235) scene->state = 1;
+    if (scene->state == 1 && leftTheTunnel()) {
+        hideObject(6);
+        scene->current = 13;
+        showObject(13);
+        scene->state = 2;
+    }
+    if (scene->state == 2 && TickCount.load() > 9535) scene->state = 3;
+    if (scene->state == 3 && leftTheTunnel()) {
+        hideObject(13);
+        scene->current = 14;
+        showObject(14);
+        setObjectPosition(14, 0, 0, 500);
+        scene->state = 4;
+    }
+    if (scene->state == 4 && TickCount.load() > 10235) scene->state = 5;
+    if (scene->state == 5 && leftTheTunnel()) {
+        hideObject(14);
+        scene->state = 6;
+    }
+}
+
+void tunnelSceneTick(TunnelScene* scene) {
+    // Only bits 8..23 reach the tunnel, so the accumulator is kept to 24 bits.
+    scene->offsetAccumulator = (scene->offsetAccumulator + 257 * 256) & 0xFFFFFF;
+    if (scene->state >= 6) return;
+
+    SceneObject& object = sceneObject(scene->current);
+    // Even states fly in and rest at depth 46; odd states fly on out past the viewer.
+    const double stopDepth = scene->state % 2 == 0 ? tunnelRestDepth : tunnelExitDepth;
+    if (object.posZ > stopDepth) object.posZ -= 1.0;
+    switch (scene->state) {
+        case 0:
+        case 1: turnObject(scene->current, 1, -1, -1); break;
+        case 2:
+        case 3: turnObject(scene->current, 1, 0, -1); break;
+        case 4: turnObject(scene->current, 0, -1, 1); break;
+        case 5: turnObject(scene->current, 0, -1, 0); break;
+        default: break;
+    }
+}
+
+std::uint16_t tunnelSceneOffset(const TunnelScene& scene) {
+    return static_cast<std::uint16_t>((scene.offsetAccumulator >> 8) & 0xFFFF);
+}
+
+void radialTunnelTick(RadialTunnelScene* scene, SceneObject* object) {
+    if (object->angleX == 64 && scene->offsetAccumulator == 0) scene->direction = 1;
+    if (scene->offsetAccumulator > radialTunnelTurnBack) scene->direction = 2;
+    if (object->posZ < 60) {
+        object->posZ += 1.0;
+    } else if (object->angleX <= 63) {
+        ++object->angleX;
+    }
+    if (scene->direction == 1) {
+        --object->angleZ;
+        scene->offsetAccumulator += 257 * 256;
+    } else if (scene->direction == 2) {
+        ++object->angleZ;
+        scene->offsetAccumulator -= 257 * 256;
+    }
+}
+
+std::uint16_t radialTunnelOffset(const RadialTunnelScene& scene) {
+    return static_cast<std::uint16_t>((scene.offsetAccumulator >> 8) & 0xFFFF);
+}
+
+void playTunnelScenes() {
+    playRotatingScene();
+    playWobbleScene();
+    playTunnelScene();
+    playRadialTunnelScene();
+}

@@ -1,0 +1,84 @@
+#include "gfxlib/png_writer.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "gfxlib/scanout.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct PngWrite {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWrite() { png_destroy_write_struct(&png, &info); }
+};
+
+// libpng reports errors by longjmp, so this part keeps no C++ object alive across it.
+bool encodeRows(std::FILE* file, png_structp png, png_infop info, png_bytepp rows,
+                png_uint_32 width, png_uint_32 height) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool writeFramePng(const char* path, const ScanoutView& view, const std::uint8_t dac[768],
+                   std::string* error) {
+    if (!view.pixels || view.width <= 0 || view.height <= 0 || view.pitch < view.width) {
+        *error = std::string(path) + ": no picture to write";
+        return false;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "wb"));
+    if (!file) {
+        *error = std::string(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    PngWrite w;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (w.png) w.info = png_create_info_struct(w.png);
+    if (!w.info) {
+        *error = std::string(path) + ": out of memory";
+        return false;
+    }
+
+    const std::size_t rowBytes = static_cast<std::size_t>(view.width) * 3;
+    std::vector<std::uint8_t> rgb(rowBytes * static_cast<std::size_t>(view.height));
+    std::vector<png_bytep> rows(static_cast<std::size_t>(view.height));
+    for (int y = 0; y < view.height; ++y) {
+        const std::uint8_t* src = view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.pitch);
+        std::uint8_t* dst = rgb.data() + static_cast<std::size_t>(y) * rowBytes;
+        for (int x = 0; x < view.width; ++x) {
+            const std::uint8_t* colour = dac + src[x] * 3;
+            dst[x * 3] = dacTo8Bit(colour[0]);
+            dst[x * 3 + 1] = dacTo8Bit(colour[1]);
+            dst[x * 3 + 2] = dacTo8Bit(colour[2]);
+        }
+        rows[static_cast<std::size_t>(y)] = dst;
+    }
+
+    if (!encodeRows(file.get(), w.png, w.info, rows.data(), static_cast<png_uint_32>(view.width),
+                    static_cast<png_uint_32>(view.height))) {
+        *error = std::string(path) + ": cannot write the PNG file";
+        return false;
+    }
+    if (std::fflush(file.get()) != 0) {
+        *error = std::string(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+// The recorder's side of the virtual host: what tolvin-capture and the tests set and read.
+// Time moves only when the main thread waits; every event falls on an exact boundary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct RecorderOptions {
+    int setup = 1;                 // what the set-up screen is answered: 1 accept, -1 cancel
+    std::int64_t escAtTick = -1;   // TickCount at which Esc goes down and stays down; -1 never
+    std::string framesDir;         // PNG files of shown frames go here when not empty
+    int every = 1;                 // one PNG for every this many shown frames
+    std::string wavPath;           // the rendered music, when not empty
+    std::string tracePath;         // one line per shown frame, when not empty
+    std::int64_t maxTicks = -1;    // give up with exit code 3 when TickCount reaches it; -1 never
+};
+
+// Sets the options and opens the trace; false with a message when an output cannot be made.
+bool recorderStart(const RecorderOptions& options, std::string* error);
+
+// Back to virtual time 0 with no timer, no audio device and no outputs (for tests).
+void recorderReset();
+
+// Virtual time since the start, in nanoseconds (rounded down).
+std::uint64_t recorderNanoseconds();
+// Frames shown so far.
+std::uint64_t recorderFramesShown();
+// Writes "scene N tick T" into the trace as a scene begins.
+void recorderMarkScene(int scene);
+
+// Closes the trace and the WAV file; true if everything was written.
+bool recorderFinish();

@@ -1,0 +1,39 @@
+#include "gfxlib/scanout.h"
+
+void dacToArgb(const std::uint8_t dac[768], std::uint32_t argb[256]) {
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t r = dacTo8Bit(dac[i * 3]);
+        const std::uint32_t g = dacTo8Bit(dac[i * 3 + 1]);
+        const std::uint32_t b = dacTo8Bit(dac[i * 3 + 2]);
+        argb[i] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+}
+
+void scanoutToArgb(const ScanoutView& view, const std::uint32_t colours[256], void* target,
+                   int targetPitch) {
+    for (int y = 0; y < view.height; ++y) {
+        const std::uint8_t* src = view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch;
+        auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) +
+                                                     static_cast<std::ptrdiff_t>(y) * targetPitch);
+        for (int x = 0; x < view.width; ++x) dst[x] = colours[src[x]];
+    }
+}
+
+std::uint64_t fnv1a64(const void* bytes, std::size_t count, std::uint64_t hash) {
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    for (std::size_t i = 0; i < count; ++i) {
+        hash ^= p[i];
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+std::uint64_t hashScanout(const ScanoutView& view) {
+    std::uint64_t hash = fnvOffsetBasis;
+    if (!view.pixels) return hash;
+    for (int y = 0; y < view.height; ++y) {
+        hash = fnv1a64(view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.pitch),
+                       static_cast<std::size_t>(view.width), hash);
+    }
+    return hash;
+}

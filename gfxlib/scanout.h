@@ -1,0 +1,28 @@
+// What both hosts do with the picture the display scans out: colours through the DAC and a
+// fingerprint of the frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gfxlib/video.h"
+
+// The DAC keeps 6 bits per component; a display shows 8 (v << 2 | v >> 4 maps 63 to 255).
+constexpr std::uint8_t dacTo8Bit(std::uint8_t v) {
+    v &= 63;
+    return static_cast<std::uint8_t>(v << 2 | v >> 4);
+}
+
+// 0xAARRGGBB for each of the 256 entries, opaque.
+void dacToArgb(const std::uint8_t dac[768], std::uint32_t argb[256]);
+
+// The picture as 0xAARRGGBB pixels through colours, into rows targetPitch bytes apart.
+void scanoutToArgb(const ScanoutView& view, const std::uint32_t colours[256], void* target,
+                   int targetPitch);
+
+// 64-bit FNV-1a, continued from hash (start with fnvOffsetBasis).
+constexpr std::uint64_t fnvOffsetBasis = 0xcbf29ce484222325ull;
+std::uint64_t fnv1a64(const void* bytes, std::size_t count, std::uint64_t hash = fnvOffsetBasis);
+
+// The hash of the visible rows only (the pitch may be wider than the picture).
+std::uint64_t hashScanout(const ScanoutView& view);

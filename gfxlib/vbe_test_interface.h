@@ -1,0 +1,42 @@
+// Lets tests and example programs choose the simulated adapter and watch its BIOS. The demo
+// never calls this; a library user gets the default card (VBE 2.0, all of videoMemory(),
+// linear frame buffer).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct VbeTestCard {
+    bool vbePresent = true;              // false: a plain VGA BIOS, every 4Fh call is ignored
+    bool linearFrameBuffer = true;       // false: no mode offers a linear frame buffer
+    std::uint32_t memoryBytes = 0;       // installed video memory; 0 = all of videoMemory()
+    std::uint16_t missingFunctions = 0;  // bit n set: function 4F0nh does not exist
+    bool mappingRefused = false;         // the DPMI host refuses to map physical memory
+};
+
+// Installs a card: the BIOS state goes back to text mode and the call log is emptied. Memory
+// is rounded down to whole 64 KB and kept between 256 KB and videoMemorySize().
+void vbeTestUseCard(const VbeTestCard& card);
+VbeTestCard vbeTestCard();
+
+// One VBE call as it came in (AX, BX, CX, DX) and the AX it returned.
+struct VbeTestCall {
+    std::uint16_t ax = 0;
+    std::uint16_t bx = 0;
+    std::uint16_t cx = 0;
+    std::uint16_t dx = 0;
+    std::uint16_t result = 0;
+};
+const std::vector<VbeTestCall>& vbeTestCalls();
+void vbeTestClearCalls();
+int vbeTestCallCount(std::uint16_t function);   // calls of function 4F00h..4F0Ah
+
+// The adapter's registers as the BIOS left them.
+struct VbeTestState {
+    std::uint16_t mode = 0;           // VBE mode without flags, 0 when none is set
+    bool linear = false;              // set with bit 14
+    std::uint16_t windowPosition = 0; // window A, in granularity units
+    std::uint16_t displayLine = 0;
+    std::uint16_t displayPixel = 0;
+};
+VbeTestState vbeTestState();

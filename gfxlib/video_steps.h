@@ -1,0 +1,10 @@
+// The steps of videoInit that the mode 13h path and the VESA path share.
+#pragma once
+
+#include <cstdint>
+
+// Step 1: the banner, then a key press.
+void printLibraryBanner();
+
+// Steps 8 to 11 once the display is switched: clip rectangle, rowOffset, currentMode, centre.
+void publishScreenGeometry(std::int32_t mode);

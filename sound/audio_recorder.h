@@ -1,0 +1,16 @@
+// The recorder's audio device: the virtual clock pulls the samples at every timer tick.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The music of the opened device is also written to path (empty: discarded).
+void recorderSetWavPath(const std::string& path);
+// Renders the frames that fall into the next periodNanoseconds of virtual time.
+void recorderAudioAdvance(std::uint64_t periodNanoseconds);
+// Total frames pulled through the fill routine since the device opened.
+std::uint64_t recorderAudioFrames();
+// Finishes the WAV file; true if it was written whole (or none was asked for).
+bool recorderAudioFinish();
+// Closes the device and forgets the WAV path (for tests).
+void recorderAudioReset();

@@ -1,0 +1,75 @@
+#include "sound/wav_writer.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+void put16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put32(std::uint8_t* p, std::uint32_t v) {
+    put16(p, v & 0xFFFF);
+    put16(p + 2, v >> 16);
+}
+
+void buildHeader(std::uint8_t header[44], const audiohost::Format& format, std::uint32_t dataBytes) {
+    const std::uint32_t blockAlign = static_cast<std::uint32_t>(format.channels * format.bits / 8);
+    std::memcpy(header, "RIFF", 4);
+    put32(header + 4, 36 + dataBytes);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    put32(header + 16, 16);
+    put16(header + 20, 1);   // PCM
+    put16(header + 22, static_cast<std::uint32_t>(format.channels));
+    put32(header + 24, static_cast<std::uint32_t>(format.rate));
+    put32(header + 28, static_cast<std::uint32_t>(format.rate) * blockAlign);
+    put16(header + 32, blockAlign);
+    put16(header + 34, static_cast<std::uint32_t>(format.bits));
+    std::memcpy(header + 36, "data", 4);
+    put32(header + 40, dataBytes);
+}
+
+// A RIFF file cannot describe more than 4 GiB of samples.
+constexpr std::uint64_t maxDataBytes = 0xFFFFFFFFull - 36;
+
+}  // namespace
+
+bool wavOpen(WavWriter* wav, const char* path, const audiohost::Format& format, std::string* error) {
+    wav->file = std::fopen(path, "wb");
+    if (!wav->file) {
+        *error = std::string(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    wav->format = format;
+    wav->dataBytes = 0;
+    wav->failed = false;
+    std::uint8_t header[44];
+    buildHeader(header, format, 0);
+    if (std::fwrite(header, 1, sizeof header, wav->file) != sizeof header) wav->failed = true;
+    return true;
+}
+
+void wavWrite(WavWriter* wav, const void* samples, std::size_t bytes) {
+    if (!wav->file || wav->failed) return;
+    if (wav->dataBytes + bytes > maxDataBytes) {
+        wav->failed = true;
+        return;
+    }
+    if (std::fwrite(samples, 1, bytes, wav->file) != bytes) wav->failed = true;
+    wav->dataBytes += bytes;
+}
+
+bool wavFinish(WavWriter* wav) {
+    if (!wav->file) return !wav->failed;
+    std::uint8_t header[44];
+    buildHeader(header, wav->format, static_cast<std::uint32_t>(wav->dataBytes));
+    if (std::fseek(wav->file, 0, SEEK_SET) != 0 ||
+        std::fwrite(header, 1, sizeof header, wav->file) != sizeof header) {
+        wav->failed = true;
+    }
+    if (std::fclose(wav->file) != 0) wav->failed = true;
+    wav->file = nullptr;
+    return !wav->failed;
+}

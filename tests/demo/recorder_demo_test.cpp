@@ -1,0 +1,101 @@
+// The whole demo on the recorder, with the data files the build made.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path buildDir = TOLVIN_BUILD_DIR;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct DemoRun {
+    std::string out;
+    int code = -1;
+};
+
+class RecorderDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(buildDir / "data.dat") || !fs::exists(buildDir / "tolvin.xm")) {
+            GTEST_SKIP() << "build/data.dat and build/tolvin.xm are not built";
+        }
+        folder = fs::temp_directory_path() /
+                 ("tolvin-demo-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::create_symlink(buildDir / "data.dat", folder / "data.dat");
+    }
+    void TearDown() override {
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+
+    void addMusic() { fs::create_symlink(buildDir / "tolvin.xm", folder / "tolvin.xm"); }
+
+    DemoRun run(const std::string& arguments) {
+        const std::string command = "cd '" + folder.string() + "' && '" + (buildDir / "tolvin-capture").string() +
+                                    "' " + arguments + " </dev/null >stdout.txt";
+        const int status = std::system(command.c_str());
+        return {slurp(folder / "stdout.txt"), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    }
+
+    fs::path folder;
+};
+
+TEST_F(RecorderDemo, EscBeforeTheFirstFrameEndsWithTheCredits) {
+    addMusic();
+    const DemoRun r = run("--esc-at 0 --max-ticks 2000");
+    const std::string farewell =
+        "eXiT tO heLL........\n\n"
+        "Credits :\n"
+        " \342\226\240 Code         : rUnDeL\n"
+        " \342\226\240 Music        : DORNBEK\n"
+        " \342\226\240 Sound System : MIDAS by Sahara Surfers\n\n";
+    ASSERT_GE(r.out.size(), farewell.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - farewell.size()), farewell);
+    EXPECT_EQ(r.out.rfind("Tolvin --> mAnDRiL's oPeNiNg\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(RecorderDemo, MissingMusicFailsAfterTheObjects) {
+    const DemoRun r = run("");
+    EXPECT_NE(r.out.find(" \342\226\240 Loading 3D objects.................ok.\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" \342\226\240 Loading module.....................error: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.code, 255);
+}
+
+TEST_F(RecorderDemo, SameCommandGivesTheSameFrames) {
+    addMusic();
+    const DemoRun first = run("--esc-at 600 --max-ticks 2000 --trace first.txt");
+    const DemoRun second = run("--esc-at 600 --max-ticks 2000 --trace second.txt");
+    EXPECT_EQ(first.code, 0);
+    EXPECT_EQ(second.code, 0);
+    const std::string trace = slurp(folder / "first.txt");
+    EXPECT_GT(std::count(trace.begin(), trace.end(), '\n'), 100) << "about 35 frames a second";
+    EXPECT_EQ(trace, slurp(folder / "second.txt"));
+}
+
+TEST_F(RecorderDemo, RunThatDoesNotEndInTimeGivesUp) {
+    addMusic();
+    const DemoRun r = run("--max-ticks 50 2>stderr.txt");
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(slurp(folder / "stderr.txt"), "tolvin-capture: the program did not end before tick 50\n");
+}
+
+}  // namespace

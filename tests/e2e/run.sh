@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real program: tolvin in a real X window under Xvfb, answered on its
+# set-up screen, its sound written by SDL2's file driver, ended by Esc or by closing the window;
+# and the set-up screen in a real terminal under tmux.
+set -u
+build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+passed=0
+failed=0
+skipped=0
+
+pass() { echo "PASS $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
+skip() { echo "SKIP $1: $2"; skipped=$((skipped + 1)); }
+
+need() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool"; return 1; }
+  done
+}
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  tmux kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ ! -f "$build/data.dat" ] || [ ! -f "$build/tolvin.xm" ]; then
+  echo "e2e: $build/data.dat or tolvin.xm missing; build first"
+  exit 1
+fi
+cc -O1 -o "$work/close_window" "$here/close_window.c" -lX11 || { echo "e2e: cannot build close_window"; exit 1; }
+
+farewell=$'eXiT tO heLL........\n\nCredits :\n \u25A0 Code         : rUnDeL\n \u25A0 Music        : DORNBEK\n \u25A0 Sound System : MIDAS by Sahara Surfers\n'
+
+# A run directory with the data files, as a user's "cd build" would have.
+rundir() {
+  local dir="$work/$1"
+  mkdir -p "$dir"
+  ln -sf "$build/data.dat" "$dir/data.dat"
+  ln -sf "$build/tolvin.xm" "$dir/tolvin.xm"
+  echo "$dir"
+}
+
+# Starts tolvin under the X server with an empty line on its standard input (the defaults).
+start_demo() {
+  local dir=$1
+  echo "" >"$dir/answer.txt"
+  (cd "$dir" && DISPLAY=:$display SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" \
+     exec "$build/tolvin" <"$dir/answer.txt" >"$dir/out.txt" 2>"$dir/err.txt") &
+  demo_pid=$!
+}
+
+wait_window() {
+  local i
+  for i in $(seq 1 100); do
+    window=$(DISPLAY=:$display xdotool search --pid "$demo_pid" --name '^Tolvin$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_exit() {   # pid, seconds; sets exit_code
+  local i
+  for i in $(seq 1 $(($2 * 10))); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      exit_code=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  kill "$1" 2>/dev/null
+  exit_code=124
+  return 1
+}
+
+# Without a window manager the focus must be given by hand, and a window that has only just
+# been mapped may refuse it; the key is pressed again until the program has gone.
+press_escape() {
+  local attempt i
+  for attempt in 1 2 3 4; do
+    DISPLAY=:$display xdotool mousemove --window "$window" 100 100 windowfocus "$window" 2>/dev/null
+    sleep 0.3
+    DISPLAY=:$display xdotool key Escape 2>/dev/null
+    for i in $(seq 1 20); do kill -0 "$demo_pid" 2>/dev/null || return 0; sleep 0.1; done
+  done
+}
+
+shot() { DISPLAY=:$display import -window "$window" "$1" 2>/dev/null; }
+
+if need Xvfb xdotool import compare sox; then
+  display=97
+  while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  sleep 1
+
+  # 1. Esc ends a running demo cleanly, with its farewell; the window shows a moving picture.
+  dir=$(rundir esc)
+  start_demo "$dir"
+  if wait_window; then
+    sleep 1.5; shot "$dir/a.png"
+    sleep 2.0; shot "$dir/b.png"
+    press_escape
+    wait_exit "$demo_pid" 10
+    [ "$exit_code" = 0 ] && pass "Esc exits with code 0" || fail "Esc exits with code 0" "exit code $exit_code"
+    expected_end=$(printf '%s\n' "$farewell"; echo x)
+    if [ "$(tail -n 7 "$dir/out.txt" 2>/dev/null; echo x)" = "$expected_end" ]; then
+      pass "farewell and credits printed"
+    else
+      fail "farewell and credits printed" "$(tail -n 7 "$dir/out.txt")"
+    fi
+    if [ -f "$dir/a.png" ] && [ -f "$dir/b.png" ]; then
+      diff_pixels=$(compare -metric AE "$dir/a.png" "$dir/b.png" null: 2>&1)
+      [ "${diff_pixels%%.*}" -gt 1000 ] 2>/dev/null && pass "the window's picture changes ($diff_pixels pixels)" \
+        || fail "the window's picture changes" "$diff_pixels pixels differ"
+    else
+      fail "screenshots" "import could not capture the window"
+    fi
+    if [ -s "$dir/audio.raw" ]; then
+      rms=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$dir/audio.raw" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
+      awk -v r="$rms" 'BEGIN { exit !(r > 0.005) }' && pass "the audio holds music (RMS $rms)" \
+        || fail "the audio holds music" "RMS $rms"
+    else
+      fail "the audio holds music" "no audio written"
+    fi
+  else
+    fail "window appears" "no window named Tolvin"
+    kill "$demo_pid" 2>/dev/null
+  fi
+
+  # 2. The window's close button ends it the same way.
+  dir=$(rundir close)
+  start_demo "$dir"
+  if wait_window; then
+    sleep 1
+    DISPLAY=:$display "$work/close_window" "$window"
+    wait_exit "$demo_pid" 10
+    [ "$exit_code" = 0 ] && grep -q "Credits :" "$dir/out.txt" && pass "closing the window exits with code 0 and the credits" \
+      || fail "closing the window" "exit code $exit_code"
+  else
+    fail "window appears (close test)" "no window"
+    kill "$demo_pid" 2>/dev/null
+  fi
+else
+  skip "window tests" "Xvfb, xdotool, ImageMagick or sox missing"
+fi
+
+# 3. The set-up screen in a real terminal: move through the menu, Esc cancels, the terminal is sane.
+if need tmux; then
+  dir=$(rundir tmux)
+  tmux -f /dev/null new-session -d -s setup -x 100 -y 30 \
+    "cd '$dir'; stty -g > before.txt; '$build/tolvin'; echo \$? > code.txt; stty -g > after.txt; sleep 30"
+  sleep 1
+  tmux send-keys -t setup Down; sleep 0.2
+  tmux send-keys -t setup Right; sleep 0.2
+  screen=$(tmux capture-pane -p -t setup)
+  tmux send-keys -t setup Escape; sleep 1.5
+  for i in $(seq 1 30); do [ -f "$dir/code.txt" ] && break; sleep 0.2; done
+  after=$(tmux capture-pane -p -t setup)
+  if echo "$screen" | grep -qi "sound"; then pass "set-up screen drawn in the terminal"; else fail "set-up screen drawn" "$screen"; fi
+  [ "$(cat "$dir/code.txt" 2>/dev/null)" = 0 ] && pass "Esc on the set-up screen exits with code 0" \
+    || fail "Esc on the set-up screen" "exit code $(cat "$dir/code.txt" 2>/dev/null)"
+  echo "$after" | grep -q "Bye !" && pass "Esc on the set-up screen prints Bye !" || fail "Bye !" "$after"
+  cmp -s "$dir/before.txt" "$dir/after.txt" && pass "terminal settings restored" || fail "terminal settings restored" "stty differs"
+  tmux kill-session -t setup 2>/dev/null
+
+  # Enter accepts the menu: the demo starts in its window and Esc there ends it cleanly.
+  if [ -n "${xvfb_pid:-}" ]; then
+    dir=$(rundir tmux-accept)
+    tmux -f /dev/null new-session -d -s accept -x 100 -y 30 \
+      "cd '$dir'; stty -g > before.txt; DISPLAY=:$display SDL_AUDIODRIVER=dummy '$build/tolvin'; echo \$? > code.txt; stty -g > after.txt; sleep 30"
+    sleep 1
+    tmux send-keys -t accept Down; sleep 0.2
+    tmux send-keys -t accept Up; sleep 0.2
+    tmux send-keys -t accept Enter
+    demo_pid=$(pgrep -n -f "^$build/tolvin" || true)
+    if [ -n "$demo_pid" ] && wait_window; then
+      sleep 1
+      press_escape
+      for i in $(seq 1 50); do [ -f "$dir/code.txt" ] && break; sleep 0.2; done
+      [ "$(cat "$dir/code.txt" 2>/dev/null)" = 0 ] && tmux capture-pane -p -t accept | grep -q "Credits :" \
+        && pass "Enter on the set-up screen starts the demo; Esc ends it with the credits" \
+        || fail "Enter on the set-up screen" "exit code $(cat "$dir/code.txt" 2>/dev/null)"
+      cmp -s "$dir/before.txt" "$dir/after.txt" && pass "terminal settings restored after the demo" \
+        || fail "terminal settings restored after the demo" "stty differs"
+    else
+      fail "Enter on the set-up screen" "no window appeared"
+    fi
+    tmux kill-session -t accept 2>/dev/null
+  fi
+else
+  skip "set-up screen" "tmux missing"
+fi
+
+echo "e2e: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,47 @@
+// Writes the demo's soundtrack, tolvin.xm, to the path given on the command line.
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/compose/arrangement.h"
+#include "tools/compose/xm_writer.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tolvin-compose OUTPUT.xm\n");
+        return 2;
+    }
+    try {
+        ComposedSong song;
+        std::string error;
+        std::vector<std::uint8_t> bytes;
+        if (!composeSong(cueSheetPlan(), &song, &error) || !writeXm(song.module, &bytes, &error)) {
+            std::fprintf(stderr, "tolvin-compose: %s\n", error.c_str());
+            return 1;
+        }
+        const std::string path = argv[1];
+        const std::string temporary = path + ".part";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!out.flush()) {
+                std::fprintf(stderr, "tolvin-compose: cannot write %s\n", temporary.c_str());
+                return 1;
+            }
+        }
+        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            std::fprintf(stderr, "tolvin-compose: cannot rename %s to %s\n", temporary.c_str(), path.c_str());
+            return 1;
+        }
+        std::printf("tolvin.xm: %.1f s before it loops, %zu patterns, %zu orders, %zu bytes; marks:",
+                    song.loopSeconds, song.module.patterns.size(), song.module.orders.size(), bytes.size());
+        for (const PlacedMark& mark : song.marks) std::printf(" %d@%.2f", mark.syncValue, mark.seconds);
+        std::printf("\n");
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tolvin-compose: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,321 @@
+#include "tools/compose/instruments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <string>
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+constexpr double Rate = SynthRate;
+
+// xorshift32: the same noise on every run and every machine.
+struct Noise {
+    std::uint32_t state;
+    double next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<double>(state) / 2147483648.0 - 1.0;
+    }
+};
+
+double noteHz(int xmNote) { return 440.0 * std::pow(2.0, (xmNote - 58) / 12.0); }  // A-4 = 58
+
+int frames(double seconds) { return static_cast<int>(seconds * Rate + 0.5); }
+
+// One-pole filters, enough to shape noise for drums.
+struct OnePole {
+    double a = 0, y = 0;
+    static OnePole at(double hz) { return {1.0 - std::exp(-2.0 * Pi * hz / Rate), 0}; }
+    double low(double x) { return y += a * (x - y); }
+    double high(double x) { return x - low(x); }
+};
+
+// Chamberlin state-variable filter with a cutoff that may move every sample.
+struct StateVariable {
+    double low = 0, band = 0;
+    double bandpass(double x, double hz, double damping) {
+        const double f = 2.0 * std::sin(Pi * std::min(hz, Rate / 6.0) / Rate);
+        low += f * band;
+        const double high = x - low - damping * band;
+        band += f * high;
+        return band;
+    }
+};
+
+std::vector<std::int16_t> toPcm(const std::vector<double>& v, double peak = 0.95) {
+    double top = 1e-9;
+    for (double x : v) top = std::max(top, std::abs(x));
+    std::vector<std::int16_t> pcm(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i)
+        pcm[i] = static_cast<std::int16_t>(std::lround(v[i] / top * peak * 32767.0));
+    return pcm;
+}
+
+// Tuning of a sample whose content sounds at xmNote when played back at SynthRate, with
+// its true frequency actualHz (the loops round pitches to whole cycles).
+void tune(XmSample* s, int xmNote, double actualHz) {
+    s->relativeNote = static_cast<std::int8_t>(49 - xmNote + 24);
+    const double cents = 1200.0 * std::log2(noteHz(xmNote) / actualHz);
+    s->finetune = static_cast<std::int8_t>(std::lround(cents * 128.0 / 100.0));
+}
+
+// A sample without a loop that sounds at xmNote (drums: C-4, their own pitch).
+XmInstrument oneShot(const char* name, std::vector<double> wave, std::uint8_t volume, std::uint8_t pan, int xmNote = 49) {
+    XmInstrument ins;
+    ins.name = name;
+    ins.sample.name = name;
+    ins.sample.data = toPcm(wave);
+    ins.sample.volume = volume;
+    ins.sample.panning = pan;
+    tune(&ins.sample, xmNote, noteHz(xmNote));
+    return ins;
+}
+
+// ---- drums ------------------------------------------------------------------------------
+
+std::vector<double> kick() {
+    std::vector<double> w(frames(0.42));
+    double phase = 0;
+    Noise noise{0x1234567u};
+    OnePole click = OnePole::at(3000);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const double t = i / Rate;
+        const double hz = 47.0 + 125.0 * std::exp(-t / 0.03) + 300.0 * std::exp(-t / 0.004);
+        phase += 2.0 * Pi * hz / Rate;
+        const double body = std::sin(phase) * std::exp(-t / 0.2) * std::min(1.0, t / 0.0015);
+        const double tick = click.low(noise.next()) * std::exp(-t / 0.003) * 1.5;
+        w[i] = std::tanh(1.6 * (body + tick));
+    }
+    return w;
+}
+
+std::vector<double> snare() {
+    std::vector<double> w(frames(0.32));
+    Noise noise{0xBEEF01u};
+    OnePole hp = OnePole::at(1400), lp = OnePole::at(9000);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const double t = i / Rate;
+        const double tone = (std::sin(2 * Pi * 187 * t) + 0.6 * std::sin(2 * Pi * 331 * t)) * std::exp(-t / 0.045);
+        const double hiss = lp.low(hp.high(noise.next())) * std::exp(-t / 0.11);
+        w[i] = std::tanh(1.2 * (0.55 * tone + 1.3 * hiss));
+    }
+    return w;
+}
+
+std::vector<double> clap() {
+    std::vector<double> w(frames(0.38));
+    Noise noise{0xC1A9u};
+    StateVariable band;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const double t = i / Rate;
+        // Three quick hands, then the room.
+        double env = 0;
+        for (double start : {0.0, 0.011, 0.022})
+            if (t >= start) env = std::max(env, std::exp(-(t - start) / 0.006));
+        if (t >= 0.03) env = std::max(env, 0.8 * std::exp(-(t - 0.03) / 0.1));
+        w[i] = band.bandpass(noise.next(), 1300, 0.6) * env;
+    }
+    return w;
+}
+
+// Six detuned square waves at the classic metallic ratios, under noise, high-passed hard.
+std::vector<double> metal(double seconds, double decay, std::uint32_t seed, double noiseShare) {
+    static constexpr double Ratios[] = {2.0, 3.0, 4.16, 5.43, 6.79, 8.21};
+    std::vector<double> w(frames(seconds));
+    Noise noise{seed};
+    OnePole hp1 = OnePole::at(6500), hp2 = OnePole::at(6500);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const double t = i / Rate;
+        double square = 0;
+        for (double r : Ratios) square += std::sin(2 * Pi * 205.3 * r * t) > 0 ? 1.0 : -1.0;
+        const double x = (1.0 - noiseShare) * square / 6.0 + noiseShare * noise.next();
+        w[i] = hp2.high(hp1.high(x)) * std::exp(-t / decay) * std::min(1.0, t / 0.0008);
+    }
+    return w;
+}
+
+std::vector<double> crash() {
+    std::vector<double> w = metal(2.4, 0.75, 0xC4A5u, 0.7);
+    // A softer attack than a hat, and some body under the wash.
+    Noise noise{0x5EEDu};
+    OnePole hp = OnePole::at(3000);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const double t = i / Rate;
+        w[i] += 0.5 * hp.high(noise.next()) * std::exp(-t / 0.5);
+    }
+    return w;
+}
+
+// Noise through a band-pass that sweeps up over two bars, swelling as it climbs.
+std::vector<double> riser() {
+    const double length = 3.7;
+    std::vector<double> w(frames(length));
+    Noise noise{0x51DEu};
+    StateVariable band;
+    double phase = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const double t = i / Rate;
+        const double u = t / length;
+        const double hz = 250.0 * std::pow(40.0, u);
+        phase += 2 * Pi * (110.0 * std::pow(8.0, u)) / Rate;
+        const double swell = u * u * std::min(1.0, (length - t) / 0.05);
+        w[i] = swell * (band.bandpass(noise.next(), hz, 0.35) + 0.15 * std::sin(phase));
+    }
+    return w;
+}
+
+// ---- tones ------------------------------------------------------------------------------
+
+// A sum of band-limited voices whose every partial repeats a whole number of times in
+// `loop` frames, so the loop [attack, attack + loop) is seamless. The cutoff glides from
+// cutoffStart to cutoffEnd during the attack (a filter sweep done on the partials).
+struct ToneVoice {
+    int cycles;          // cycles per loop of the fundamental
+    double level;
+    bool oddOnly;        // square instead of saw
+    double phase;        // 0..1
+};
+
+struct ToneShape {
+    int loop;
+    int attack;
+    double cutoffStart;
+    double cutoffEnd;
+    double attackTau;    // seconds
+    double bandLimit;    // highest partial frequency kept, Hz
+};
+
+std::vector<double> additiveTone(const std::vector<ToneVoice>& voices, const ToneShape& shape) {
+    const int total = shape.attack + shape.loop;
+    std::vector<double> table(shape.loop);
+    for (int i = 0; i < shape.loop; ++i) table[i] = std::sin(2.0 * Pi * i / shape.loop);
+    std::vector<double> w(total, 0.0);
+    for (const ToneVoice& v : voices) {
+        const double fundamental = static_cast<double>(v.cycles) * Rate / shape.loop;
+        const int harmonics = static_cast<int>(shape.bandLimit / fundamental);
+        const long offset = std::lround(v.phase * shape.loop);
+        for (int h = 1; h <= harmonics; h += v.oddOnly ? 2 : 1) {
+            const double hz = h * fundamental;
+            const long step = static_cast<long>(h) * v.cycles % shape.loop;
+            long index = (offset * h) % shape.loop;
+            for (int n = 0; n < total; ++n) {
+                const double t = static_cast<double>(n) / Rate;
+                const double cutoff = n < shape.attack
+                    ? shape.cutoffEnd + (shape.cutoffStart - shape.cutoffEnd) * std::exp(-t / shape.attackTau)
+                    : shape.cutoffEnd;
+                const double ratio = hz / cutoff;
+                const double gain = v.level / (h * (1.0 + ratio * ratio * ratio * ratio));  // 24 dB/oct
+                w[n] += gain * table[index];
+                index += step;
+                if (index >= shape.loop) index -= shape.loop;
+            }
+        }
+    }
+    return w;
+}
+
+XmInstrument loopedTone(const char* name, int xmNote, const std::vector<ToneVoice>& voices,
+                        const ToneShape& shape, std::uint8_t volume, std::uint8_t pan) {
+    XmInstrument ins;
+    ins.name = name;
+    ins.sample.name = name;
+    ins.sample.data = toPcm(additiveTone(voices, shape));
+    ins.sample.loopStart = static_cast<std::uint32_t>(shape.attack);
+    ins.sample.loopLength = static_cast<std::uint32_t>(shape.loop);
+    ins.sample.volume = volume;
+    ins.sample.panning = pan;
+    int mainCycles = voices.front().cycles;
+    tune(&ins.sample, xmNote, static_cast<double>(mainCycles) * Rate / shape.loop);
+    return ins;
+}
+
+// Decaying partials: the higher ones die first, as on a plucked string or a struck bar.
+struct Partial {
+    double ratio, level, decay;
+};
+
+// `bandLimit` leaves room for the highest note the song plays this sample at.
+std::vector<double> struck(double hz, double seconds, double bandLimit, const std::vector<Partial>& partials) {
+    std::vector<double> w(frames(seconds), 0.0);
+    for (const Partial& p : partials) {
+        if (p.ratio * hz > bandLimit) continue;
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            const double t = i / Rate;
+            w[i] += p.level * std::exp(-t / p.decay) * std::sin(2 * Pi * p.ratio * hz * t);
+        }
+    }
+    for (std::size_t i = 0; i < w.size(); ++i) w[i] *= std::min(1.0, i / (Rate * 0.002));
+    return w;
+}
+
+XmInstrument bass() {
+    // Saw plus square an octave up, a quick filter pluck that settles darker.
+    const int loop = SynthRate;  // 1 Hz steps
+    ToneShape shape{loop, frames(0.25), 2600, 520, 0.045, 6000};
+    XmInstrument ins = loopedTone("bass", 25, {{65, 1.0, false, 0.0}, {130, 0.35, true, 0.25}}, shape, 64, 128);
+    ins.volumeEnvelope = {{{0, 64}, {6, 56}, {24, 44}, {60, 30}, {140, 0}}, -1};
+    ins.fadeout = 0x600;
+    return ins;
+}
+
+XmInstrument pad() {
+    // Five saws spread over a few cents, darkened, with a slow swell.
+    const int loop = SynthRate;
+    std::vector<ToneVoice> voices = {{262, 1.0, false, 0.0}, {260, 0.8, false, 0.31}, {264, 0.8, false, 0.57},
+                                     {261, 0.9, false, 0.73}, {263, 0.9, false, 0.12}};
+    ToneShape shape{loop, 0, 1700, 1700, 1, 7000};
+    XmInstrument ins = loopedTone("pad", 49, voices, shape, 50, 128);
+    ins.volumeEnvelope = {{{0, 0}, {14, 50}, {40, 64}, {80, 56}}, 3};
+    ins.fadeout = 0x180;
+    return ins;
+}
+
+XmInstrument lead() {
+    const int loop = SynthRate;
+    std::vector<ToneVoice> voices = {{523, 1.0, false, 0.0}, {521, 0.7, false, 0.4}, {525, 0.7, false, 0.7},
+                                     {262, 0.45, true, 0.2}};
+    ToneShape shape{loop, frames(0.2), 7000, 3800, 0.05, 9000};
+    XmInstrument ins = loopedTone("lead", 61, voices, shape, 64, 128);
+    ins.volumeEnvelope = {{{0, 0}, {1, 64}, {10, 52}, {40, 46}}, 3};
+    ins.fadeout = 0x500;
+    ins.vibratoDepth = 3;
+    ins.vibratoRate = 10;
+    ins.vibratoSweep = 40;
+    return ins;
+}
+
+XmInstrument pluck() {
+    std::vector<Partial> partials;
+    for (int h = 1; h <= 24; ++h) partials.push_back({double(h), (h % 2 ? 1.0 : 0.6) / h, 0.42 / (1.0 + 0.35 * h)});
+    return oneShot("pluck", struck(noteHz(61), 0.6, 5500.0, partials), 64, 128, 61);
+}
+
+XmInstrument bell() {
+    // Slightly stretched partials: glassy, soft, long.
+    std::vector<Partial> partials = {{1.0, 1.0, 0.9}, {2.0, 0.5, 0.6}, {3.01, 0.25, 0.35},
+                                     {4.2, 0.18, 0.25}, {5.43, 0.1, 0.15}, {0.5, 0.25, 1.1}};
+    return oneShot("bell", struck(noteHz(61), 1.8, 9000.0, partials), 64, 128, 61);
+}
+
+}  // namespace
+
+std::vector<XmInstrument> synthesiseInstruments() {
+    std::vector<XmInstrument> all;
+    all.push_back(oneShot("kick", kick(), 64, 128));
+    all.push_back(oneShot("snare", snare(), 46, 120));
+    all.push_back(oneShot("clap", clap(), 54, 136));
+    all.push_back(oneShot("closed hat", metal(0.12, 0.022, 0xA77u, 0.45), 30, 160));
+    all.push_back(oneShot("open hat", metal(0.6, 0.22, 0xB88u, 0.45), 26, 160));
+    all.push_back(oneShot("crash", crash(), 44, 100));
+    all.push_back(oneShot("riser", riser(), 36, 128));
+    all.push_back(bass());
+    all.push_back(pad());
+    all.push_back(lead());
+    all.push_back(pluck());
+    all.push_back(bell());
+    return all;
+}

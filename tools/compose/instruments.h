@@ -1,0 +1,30 @@
+// The song's instruments, synthesised here: no sample files, no clock, fixed noise seeds.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/compose/xm_writer.h"
+
+// Instrument numbers as the pattern cells name them (1-based, in the order of synthesiseInstruments).
+enum Instrument : std::uint8_t {
+    Kick = 1,
+    Snare,
+    Clap,
+    ClosedHat,
+    OpenHat,
+    Crash,
+    Riser,
+    Bass,
+    Pad,
+    Lead,
+    Pluck,
+    Bell,
+    InstrumentCount = Bell
+};
+
+// Every sample is rendered at this rate: four times the XM reference rate, so a drum played
+// at C-4 with relative note +24 sounds at its own pitch.
+constexpr int SynthRate = 8363 * 4;
+
+std::vector<XmInstrument> synthesiseInstruments();

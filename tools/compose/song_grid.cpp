@@ -1,0 +1,73 @@
+#include "tools/compose/song_grid.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+#include <string>
+
+bool rowInWindow(const SongGrid* grid, int row) {
+    return row >= std::max(0, grid->windowBegin) && row < std::min(grid->rows, grid->windowEnd);
+}
+
+namespace {
+
+bool inside(const SongGrid* grid, int row) { return rowInWindow(grid, row); }
+
+int parseNote(std::string_view token) {
+    static constexpr int PitchClass[] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
+    const char letter = token.empty() ? '?' : token[0];
+    if (letter < 'a' || letter > 'g') throw std::invalid_argument("bad note token: " + std::string(token));
+    std::size_t at = 1;
+    int pitch = PitchClass[letter - 'a'];
+    if (at < token.size() && token[at] == '#') {
+        ++pitch;
+        ++at;
+    }
+    if (at + 1 != token.size() || !std::isdigit(static_cast<unsigned char>(token[at])))
+        throw std::invalid_argument("bad note token: " + std::string(token));
+    return (token[at] - '0' + 1) * 12 + pitch;
+}
+
+}  // namespace
+
+void putNote(SongGrid* grid, int row, int channel, int midi, Instrument instrument, int volume) {
+    if (!inside(grid, row)) return;
+    XmCell& cell = grid->at(row, channel);
+    cell.note = static_cast<std::uint8_t>(std::clamp(xmNoteFromMidi(midi), 1, 96));
+    cell.instrument = instrument;
+    cell.volume = static_cast<std::uint8_t>(0x10 + std::clamp(volume, 0, 64));
+}
+
+void putKeyOff(SongGrid* grid, int row, int channel) {
+    if (!inside(grid, row)) return;
+    XmCell& cell = grid->at(row, channel);
+    if (cell.note == 0) cell.note = XmKeyOff;
+}
+
+void putEffect(SongGrid* grid, int row, int channel, int effect, int param) {
+    if (!inside(grid, row)) return;
+    XmCell& cell = grid->at(row, channel);
+    cell.effect = static_cast<std::uint8_t>(effect);
+    cell.param = static_cast<std::uint8_t>(param);
+}
+
+int playLine(SongGrid* grid, int row, int channel, Instrument instrument, std::string_view line,
+             int volume, int transpose) {
+    int covered = 0;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '|')) ++at;
+        if (at >= line.size()) break;
+        std::size_t end = at;
+        while (end < line.size() && line[end] != ' ' && line[end] != '|') ++end;
+        const std::string_view token = line.substr(at, end - at);
+        at = end;
+        if (token == "-") {
+            putKeyOff(grid, row + covered, channel);
+        } else if (token != ".") {
+            putNote(grid, row + covered, channel, parseNote(token) + transpose, instrument, volume);
+        }
+        ++covered;
+    }
+    return covered;
+}
