@@ -178,6 +178,13 @@ IndexedImage heightMap(const FontFiles& fonts, int level) {
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
             if (edge < 12) h = 70 + 60 * std::min(1.0f, edge / 4.0f) * std::min(1.0f, (12 - edge) / 4.0f);
             else if ((x + y) % 24 < 2) h = 64;
+            else {
+                // Low round studs on a staggered grid, for the light to glint on.
+                const int row = y / 14, sx = x + (row & 1) * 7;
+                const float dx = static_cast<float>(sx % 14) - 7, dy = static_cast<float>(y % 14) - 7;
+                const float r2 = dx * dx + dy * dy;
+                if (r2 < 16) h = 70 + 14 * std::sqrt(1 - r2 / 16);
+            }
             h += 110 * smoothstep(0.05f, 0.75f, shoulders.at(x, y));
             int v = static_cast<int>(std::lround(std::clamp(h, 0.0f, 255.0f)));
             v = v / step * step;

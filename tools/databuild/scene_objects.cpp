@@ -51,11 +51,12 @@ Mesh dome() {
             const V3 p = normalised(m.positions[f.v[k]]);
             const double longitude = std::fabs(std::atan2(p.z, p.x)) / pi;
             // The texture's middle band belongs to the panel's text and its floor to the
-            // panel's reflection: the dome takes the sky alone, from the zenith at both
-            // poles to the bright horizon at its equator, so the panel stands out against it.
+            // panel's reflection: the dome takes the reflected sky alone, from the zenith
+            // (row 37, where a mirror facing up and back shows straight up) at both poles to
+            // the lower sky at its equator, so the panel stands out against it.
             const double height = std::asin(std::clamp(p.y, -1.0, 1.0)) / (pi / 2);   // -1 top, 1 bottom
-            const double row = 80 * (1 - std::fabs(height));
-            f.uv[2 * k] = static_cast<std::uint8_t>(std::lround(longitude * 255));
+            const double row = 37 + 43 * (1 - std::fabs(height));
+            f.uv[2 * k] = static_cast<std::uint8_t>(std::lround(60 + 136 * longitude));
             f.uv[2 * k + 1] = static_cast<std::uint8_t>(std::lround(row));
         }
     }
