@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data_fixture.h"
+#include "driver/finale_tables.h"
 #include "effects/picture_effects.h"
 #include "engine3d/engine.h"
 #include "gfxlib/video.h"
@@ -150,7 +151,8 @@ TEST_F(DataObjects, PanelShowsItsLineWhicheverWayItTurns) {
     // Line 0 stamped into the panel's base, as the text-panel scene does it.
     const datafile::Pictures& read = datafile::pictures();
     std::vector<std::uint8_t> panelTexture(read.entry(8).picture.pixels, read.entry(8).picture.pixels + 65536);
-    stampRect(&read.entry(6).picture, panelTexture.data(), 234, 395, 379, 475, 55, 90, 191);
+    const TextLineRect& line = textLineRects[0];
+    stampRect(&read.entry(6).picture, panelTexture.data(), line.x1, line.y1, line.x2, line.y2, line.dx, line.dy, 191);
     for (int slot = 0; slot < objectSlotCount; ++slot) setUp(slot);
     setTexture(5, panelTexture.data());
     setObjectPosition(5, 0, 0, 60);
