@@ -35,7 +35,6 @@ struct EnvStyle {
     float floorTone = 0.55f;
     std::uint32_t seed = 1;
     bool stripes = false;    // horizontal bands in the sky instead of clouds
-    float stars = 0;         // share of the high sky's texels that are stars
 };
 ToneImage envMap(const EnvStyle& style);
 

@@ -36,7 +36,6 @@ ToneImage envMap(const EnvStyle& style) {
                     const float cloud = fractalNoise(rx * 3 / (up + 0.3f) + 7, rz * 3 / (up + 0.3f), 4, style.seed);
                     tone += 0.18f * smoothstep(0.5f, 0.8f, cloud) * (1 - up);
                 }
-                if (up > 0.35f && hashUnit(u, v, style.seed + 7) < style.stars) tone = 0.75f + 0.25f * hashUnit(v, u, 3);
                 const float sun = std::max(0.0f, rx * sx + ry * sy + rz * sz);
                 tone += 0.8f * std::pow(sun, 40.0f) + 0.25f * std::pow(sun, 6.0f);
                 setTone(&image, u, v, 0, tone);

@@ -51,7 +51,7 @@ Mesh twistedBand(int segments, double radius, double width, int halfTwists);
 Mesh ellipsoid(double a, double b, double c, int around, int rings);
 // A flat outline facing the viewer, cut into triangles.
 Mesh flatOutline(const std::vector<Point2>& outline);
-// A small fighter: a lofted hull, swept wings and twin fins.
+// A small fighter: a lofted hull, swept wings, twin fins and two engine bells.
 Mesh fighter();
 
 // An open box standing on the ground (y = 0), no bottom; every face maps the whole texture.
