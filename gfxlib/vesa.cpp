@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "gfxlib/dpmi.h"
@@ -21,8 +20,6 @@ std::uint8_t vesaControllerInfo[512];
 std::uint8_t vesaModeInfo[256];
 
 namespace {
-
-bool backBufferOnHeap = false;
 
 // Offsets into the ModeInfoBlock.
 constexpr int modeAttributes = 0;
@@ -81,12 +78,6 @@ bool libraryServes(const std::uint8_t* info) {
 // The window moves in granularity steps, so a 64 KB bank must be a whole number of them.
 bool bankableGranularity(std::int32_t granularity) {
     return granularity > 0 && granularity <= 64 && 64 % granularity == 0;
-}
-
-void releaseBackBuffer() {
-    if (backBufferOnHeap) delete[] backBuffer;
-    backBuffer = nullptr;
-    backBufferOnHeap = false;
 }
 
 void textModeBios() {
@@ -224,11 +215,7 @@ ErrorCode vesaVideoInit(std::int32_t mode, std::uint8_t verbose) {
     screenSize = bytesPerLine * screenHeight;
 
     const bool flipping = linearBase && pageCount >= 2;
-    if (!flipping) {
-        backBuffer = new (std::nothrow) std::uint8_t[std::size_t(screenSize)];
-        if (!backBuffer) return errNoMemory;
-        backBufferOnHeap = true;
-    }
+    if (!flipping && !allocateBackBuffer()) return errNoMemory;
 
     screenBase = linearBase ? linearBase : vgaWindow();
     if (flipping) backBuffer = linearBase + screenSize;
