@@ -181,6 +181,15 @@ std::uint16_t modeInfo(RealModeRegisters* r) {
     return vbeSuccess;
 }
 
+// A mode switch puts the window and the display start back at 0; nullptr is a VGA mode.
+void enterMode(Adapter* a, const VbeMode* mode, bool linear) {
+    a->mode = mode;
+    a->linear = linear;
+    a->windowPosition = 0;
+    a->displayLine = 0;
+    a->displayPixel = 0;
+}
+
 std::uint16_t setMode(RealModeRegisters* r) {
     const bool linear = (r->bx & 0x4000) != 0;
     const bool keepMemory = (r->bx & 0x8000) != 0;
@@ -188,11 +197,7 @@ std::uint16_t setMode(RealModeRegisters* r) {
     if (!mode) return vbeFailed;
     if (linear && !(mode->linearCapable && adapter().card.linearFrameBuffer)) return vbeFailed;
     Adapter& a = adapter();
-    a.mode = mode;
-    a.linear = linear;
-    a.windowPosition = 0;
-    a.displayLine = 0;
-    a.displayPixel = 0;
+    enterMode(&a, mode, linear);
     if (!keepMemory) std::fill_n(videoMemory(), a.memoryBytes, std::uint8_t{0});
     loadWindow();
     return vbeSuccess;
@@ -263,12 +268,7 @@ std::uint16_t vbeFunction(RealModeRegisters* r) {
 
 void legacyModeSet(std::uint8_t) {
     commitWindow();
-    Adapter& a = adapter();
-    a.mode = nullptr;
-    a.linear = false;
-    a.windowPosition = 0;
-    a.displayLine = 0;
-    a.displayPixel = 0;
+    enterMode(&adapter(), nullptr, false);
 }
 
 }  // namespace
