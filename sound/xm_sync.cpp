@@ -23,6 +23,10 @@ bool fail(std::string* error, const std::string& message) {
 // note, instrument, volume, effect and parameter follow) or is five plain bytes.
 bool scanPattern(const std::uint8_t* data, std::size_t size, int pattern, int rows, int channels,
                  std::vector<SyncMark>* marks, std::string* error) {
+    const auto cellOverrun = [&](int row) {
+        return fail(error, "pattern " + std::to_string(pattern) + ", row " + std::to_string(row) +
+                               ": a cell runs past the end of the pattern data");
+    };
     std::size_t at = 0;
     for (int row = 0; row < rows; ++row) {
         for (int channel = 0; channel < channels; ++channel) {
@@ -34,19 +38,11 @@ bool scanPattern(const std::uint8_t* data, std::size_t size, int pattern, int ro
                 ++at;
                 for (int field = 0; field < 5; ++field) {
                     if (!(first & (1 << field))) continue;
-                    if (at >= size) {
-                        return fail(error, "pattern " + std::to_string(pattern) + ", row " +
-                                               std::to_string(row) +
-                                               ": a cell runs past the end of the pattern data");
-                    }
+                    if (at >= size) return cellOverrun(row);
                     fields[field] = data[at++];
                 }
             } else {
-                if (size - at < 5) {
-                    return fail(error, "pattern " + std::to_string(pattern) + ", row " +
-                                           std::to_string(row) +
-                                           ": a cell runs past the end of the pattern data");
-                }
+                if (size - at < 5) return cellOverrun(row);
                 std::memcpy(fields, data + at, 5);
                 at += 5;
             }
