@@ -290,6 +290,8 @@ void videoBiosInterrupt(RealModeRegisters* registers) {
         registers->ax = vbeFunction(registers);
         call.result = registers->ax;
     }
+    // Dropping the older half at once keeps the trimming off most calls.
+    if (a.calls.size() >= 2 * vbeCallLogKept) a.calls.erase(a.calls.begin(), a.calls.end() - vbeCallLogKept);
     a.calls.push_back(call);
 }
 

@@ -158,6 +158,20 @@ TEST_F(VesaFunctions, FailingFunctionsReturnTheirCodes) {
     }
 }
 
+TEST_F(VesaFunctions, CallLogKeepsTheLatestCallsWithinItsBound) {
+    useCard(withoutLinear());
+    ASSERT_EQ(videoInit(0x101, 0), 0);
+    vbeTestClearCalls();
+    // Banks 1..5 in turn: every call moves the window, so every one reaches the BIOS.
+    const int calls = int(5 * vbeCallLogKept) + 3;
+    for (int i = 0; i < calls; ++i) ASSERT_EQ(vesaSetBank(std::uint16_t(1 + i % 5)), 0);
+    const std::vector<VbeTestCall>& log = vbeTestCalls();
+    EXPECT_GE(log.size(), vbeCallLogKept);
+    EXPECT_LE(log.size(), 2 * vbeCallLogKept);
+    EXPECT_EQ(log.back().dx, 1 + (calls - 1) % 5);
+    EXPECT_EQ(log.front().dx, 1 + (calls - int(log.size())) % 5);
+}
+
 TEST_F(VesaFunctions, DisplayStartIsSetDuringTheRetraceAtTheGivenLineAndPixel) {
     ASSERT_EQ(vesaSetMode(0x4101), 0);
     vbeTestClearCalls();
