@@ -97,7 +97,8 @@ void recorderAudioAdvance(std::uint64_t periodNanoseconds) {
     const auto due = static_cast<std::uint64_t>(static_cast<unsigned __int128>(a.nanoseconds) *
                                                 static_cast<unsigned>(a.format.rate) / 1000000000u);
     if (due <= a.frames) return;
-    const std::size_t bytes = static_cast<std::size_t>(due - a.frames) * static_cast<std::size_t>(audiohost::frameBytes(a.format));
+    const std::size_t bytes =
+        static_cast<std::size_t>(due - a.frames) * static_cast<std::size_t>(audiohost::frameBytes(a.format));
     a.buffer.resize(bytes);
     {
         std::lock_guard<std::recursive_mutex> guard(fillMutex());
