@@ -48,5 +48,10 @@ inline bool plausiblePictureSize(std::int64_t width, std::int64_t height) {
 // width x height zeroed bytes from new[], or nullptr when there is no memory.
 std::uint8_t* allocatePixels(std::size_t count);
 
+// The end of every picture reader: on error releases pixels and returns the code, else hands
+// the picture over to the caller and returns 0.
+ErrorCode handOverPicture(Picture* picture, std::int32_t width, std::int32_t height, std::uint8_t* pixels,
+                          ErrorCode error);
+
 // Each of count palette bytes shifted from the file's 8 bits to the DAC's 6.
 void shiftToDac(std::uint8_t* bytes, std::size_t count);
