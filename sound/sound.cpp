@@ -36,6 +36,9 @@ namespace {
 constexpr long maximumModuleBytes = 64L << 20;
 constexpr int playHandleCount = 16;
 constexpr std::int32_t maximumTimerRate = 1000000;   // 1 kHz, in thousandths of a hertz
+// Without a set-up screen the first device plays; soundInit looks it up, since listing the
+// devices starts the audio system.
+constexpr int firstDeviceWhenOpened = -2;
 
 SoundSettings settings;
 bool outputOpen = false;
@@ -125,14 +128,14 @@ SoundSettings* soundSettings() { return &settings; }
 
 void soundStartup() {
     settings = defaultSoundSettings(0);
-    settings.device = -2;   // the first device, resolved by soundInit
+    settings.device = firstDeviceWhenOpened;
     musicVolume = 64;
     clearSoundError();
 }
 
 int soundInit() {
     if (outputOpen) return 1;
-    if (settings.device == -2) settings.device = audiohost::deviceNames().empty() ? -1 : 0;
+    if (settings.device == firstDeviceWhenOpened) settings.device = audiohost::deviceNames().empty() ? -1 : 0;
     outputFormat = settings.format;
     player.format = outputFormat;
     std::string error;
