@@ -246,6 +246,10 @@ bool videoRecordingFinish(bool wavWritten) {
         ok = false;
         error = "the music could not be written, so the video has no sound";
     }
+    if (ok && !std::filesystem::exists(r.setup.wavPath)) {
+        ok = false;
+        error = "the demo played no music before it ended";
+    }
     bool muxed = false;
     if (ok) {
         std::string why;
