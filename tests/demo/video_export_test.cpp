@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
 #include <sstream>
 #include <string>
 
@@ -174,12 +175,17 @@ TEST_F(VideoExport, FailingFfmpegGivesItsStatusAndAnErrorExit) {
     EXPECT_FALSE(fs::exists(folder / "tolvin.mp4"));
 }
 
-TEST_F(VideoExport, AFileTypeWithoutAFormatIsABadOption) {
-    const CaptureRun r = run("--video tolvin.avi");
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("--video: \"tolvin.avi\" must end in .mp4, .m4v, .mov, .mkv or .webm"), std::string::npos)
-        << r.err;
-    EXPECT_EQ(r.out, "");
+TEST_F(VideoExport, BadVideoPathsAreBadOptions) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"tolvin.avi", "--video: \"tolvin.avi\" must end in .mp4, .m4v, .mov, .mkv or .webm"},
+        {"missing/tolvin.mp4", "--video: cannot write files into the folder \"missing\""},
+    };
+    for (const auto& [path, message] : cases) {
+        const CaptureRun r = run(std::string("--video ") + path);
+        EXPECT_EQ(r.code, 2) << path;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << path;
+    }
 }
 
 }  // namespace

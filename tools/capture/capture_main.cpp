@@ -100,8 +100,17 @@ RecorderOptions parseOptions(int argc, char** argv) {
             badUsage("--frames: \"" + options.framesDir + "\" is not a folder");
         }
     }
-    if (!options.videoPath.empty() && !videoFormatFor(options.videoPath)) {
-        badUsage("--video: \"" + options.videoPath + "\" must end in .mp4, .m4v, .mov, .mkv or .webm");
+    if (!options.videoPath.empty()) {
+        if (!videoFormatFor(options.videoPath)) {
+            badUsage("--video: \"" + options.videoPath + "\" must end in .mp4, .m4v, .mov, .mkv or .webm");
+        }
+        // The parts of the recording go beside the file, so its folder must take new files.
+        const std::size_t slash = options.videoPath.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? "." : slash == 0 ? "/" : options.videoPath.substr(0, slash);
+        if (access(folder.c_str(), W_OK | X_OK) != 0) {
+            badUsage("--video: cannot write files into the folder \"" + folder + "\"");
+        }
     }
     return options;
 }
@@ -139,7 +148,9 @@ std::uint64_t measureRunLength(const RecorderOptions& options) {
         RecorderOptions quiet;
         quiet.setup = options.setup;
         quiet.escAtTick = options.escAtTick;
-        quiet.maxTicks = options.maxTicks;
+        // A song that never ends the demo must not hold the recording back: past half an hour
+        // the length is simply unknown.
+        quiet.maxTicks = options.maxTicks >= 0 ? options.maxTicks : 180000;
         std::string ignored;
         if (!recorderStart(quiet, &ignored)) _exit(1);
         measureReport = ends[1];
@@ -177,7 +188,12 @@ int main(int argc, char** argv) {
         }
         options.videoSceneCount = demoSceneCount;
         options.videoProgress = isatty(STDERR_FILENO) != 0;
-        if (options.videoProgress) options.videoExpectedNanoseconds = measureRunLength(options);
+        if (options.videoProgress) {
+            std::fputs("recording: measuring the run...", stderr);
+            std::fflush(stderr);
+            options.videoExpectedNanoseconds = measureRunLength(options);
+            std::fputs("\r                               \r", stderr);
+        }
     }
     std::string error;
     if (!recorderStart(options, &error)) {
