@@ -75,8 +75,8 @@ void removeQuietly(const std::string& path) {
 void showProgress(const char* suffix) {
     VideoRecording& r = vr();
     if (!r.setup.showProgress) return;
-    const std::string line = formatProgress(r.scene, r.setup.sceneCount, r.frames * 1000000000ull / videoFramesPerSecond,
-                                            r.setup.expectedNanoseconds);
+    const std::uint64_t reached = r.frames * 1000000000ull / videoFramesPerSecond;
+    const std::string line = formatProgress(r.scene, r.setup.sceneCount, reached, r.setup.expectedNanoseconds);
     // Trailing spaces wipe what a longer line left behind.
     std::fprintf(stderr, "\r%s%s   ", line.c_str(), suffix);
     std::fflush(stderr);

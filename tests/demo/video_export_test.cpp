@@ -88,9 +88,9 @@ protected:
 // first stream of each type.
 std::map<std::string, std::string> probe(const fs::path& file) {
     const fs::path out = file.string() + ".probe";
-    const std::string command = "ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,r_frame_rate "
-                                "-show_entries format=duration -of compact=nokey=0 '" +
-                                file.string() + "' >'" + out.string() + "'";
+    const std::string command =
+        "ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,r_frame_rate "
+        "-show_entries format=duration -of compact=nokey=0 '" + file.string() + "' >'" + out.string() + "'";
     std::map<std::string, std::string> fields;
     if (std::system(command.c_str()) != 0) return fields;
     std::istringstream lines(slurp(out));

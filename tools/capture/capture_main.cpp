@@ -62,8 +62,8 @@ RecorderOptions parseOptions(int argc, char** argv) {
         }
         if (i + 1 >= argc) {
             const bool known = option == "--setup" || option == "--esc-at" || option == "--frames" ||
-                               option == "--every" || option == "--wav" || option == "--video" || option == "--trace" ||
-                               option == "--max-ticks";
+                               option == "--every" || option == "--wav" || option == "--video" ||
+                               option == "--trace" || option == "--max-ticks";
             badUsage(known ? option + " needs a value" : "unknown option \"" + option + "\"");
         }
         const char* value = argv[++i];
@@ -182,8 +182,9 @@ int main(int argc, char** argv) {
     if (!options.videoPath.empty()) {
         options.ffmpegPath = findProgram("ffmpeg", std::getenv("PATH"));
         if (options.ffmpegPath.empty()) {
-            std::fprintf(stderr,
-                         "tolvin-capture: ffmpeg is needed for --video; install it with: sudo apt-get install ffmpeg\n");
+            std::fputs("tolvin-capture: ffmpeg is needed for --video; "
+                       "install it with: sudo apt-get install ffmpeg\n",
+                       stderr);
             return 4;
         }
         options.videoSceneCount = demoSceneCount;
