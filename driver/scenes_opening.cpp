@@ -1,6 +1,4 @@
 // Scenes 1 to 3 and the pictures between them.
-#include <cstring>
-
 #include "driver/assets.h"
 #include "driver/clock.h"
 #include "driver/scene_helpers.h"
@@ -83,7 +81,7 @@ void playTitle() {
 }
 
 void playWaterPass(WaterPass* pass, const Picture& logo) {
-    while (true) {
+    do {
         playFrame(
             [&] {
                 waterDrop();
@@ -98,8 +96,7 @@ void playWaterPass(WaterPass* pass, const Picture& logo) {
                 WaterDropAngleX = angleOf88(pass->dropPhase);
                 WaterDropAngleY = WaterDropAngleX;
             });
-        if (waterPassDone(*pass)) return;
-    }
+    } while (!waterPassDone(*pass));
 }
 
 // Scene 2: two logos fall into the water, one after the other.

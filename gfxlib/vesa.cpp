@@ -213,11 +213,10 @@ ErrorCode vesaVideoInit(std::int32_t mode, std::uint8_t verbose) {
     windowGranularity = signed16(vesaModeInfo, winGranularity);
     pageCount = 0;
     flipPage = 0;   // the first flip shows page 1, the first page drawn into
-    linearBase = nullptr;
+    linearBase = nullptr;   // stays so when the mapping fails: the mode then runs banked
     if (vesaMapLinear(vesaModeInfo) == 0) {
         pageCount = vesaModeInfo[numberOfImagePages] + 1;
     } else {
-        linearBase = nullptr;
         if (!bankableGranularity(windowGranularity)) return errVesaModeNotSupported;
     }
     showFrame = showFrameVesa;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "data_fixture.h"
+#include "driver/finale_tables.h"
+#include "effects/picture_effects.h"
 #include "engine3d/engine.h"
 #include "gfxlib/video.h"
 
@@ -145,24 +147,24 @@ TEST_F(DataObjects, DomeFillsTheTextPanelSceneFromInside) {
     }
 }
 
-TEST_F(DataObjects, PanelMirrorsTheTextBandOfItsTexture) {
-    // With the panel facing the viewer, its front's normals sample the band where the lines go.
-    const SceneObject& panel = objectTable[5];
-    int lowU = 256, highU = -1, lowV = 256, highV = -1;
-    for (int p = 0; p < panel.polygonCount; ++p) {
-        if (panel.polygons[p].normal.z > -0.5) continue;
-        for (int k = 0; k < 3; ++k) {
-            const Vec3 n = panel.vertexNormals[panel.polygons[p].vertexIndex[k]];
-            const int u = static_cast<int>(128 * n.x) + 128, v = static_cast<int>(128 * n.y) + 128;
-            lowU = std::min(lowU, u), highU = std::max(highU, u), lowV = std::min(lowV, v), highV = std::max(highV, v);
-        }
+TEST_F(DataObjects, PanelShowsItsLineWhicheverWayItTurns) {
+    // Line 0 stamped into the panel's base, as the text-panel scene does it.
+    const datafile::Pictures& read = datafile::pictures();
+    std::vector<std::uint8_t> panelTexture(read.entry(8).picture.pixels, read.entry(8).picture.pixels + 65536);
+    const TextLineRect& line = textLineRects[0];
+    stampRect(&read.entry(6).picture, panelTexture.data(), line.x1, line.y1, line.x2, line.y2, line.dx, line.dy, 191);
+    for (int slot = 0; slot < objectSlotCount; ++slot) setUp(slot);
+    setTexture(5, panelTexture.data());
+    setObjectPosition(5, 0, 0, 60);
+    setObjectFlags(5, 8, 1);
+    // The scene turns the panel about x and z at half a step a tick, in opposite senses.
+    for (int turn = 0; turn < 256; turn += 16) {
+        setObjectAngles(5, static_cast<Angle8>(turn), 0, static_cast<Angle8>(256 - turn));
+        std::memset(backBuffer, 0, 64000);
+        renderScene(&camera);
+        EXPECT_GT(countPixels(191), 400) << "turn " << turn;
+        EXPECT_GT(countPixels(0), 64000 / 2) << "the panel floats in front, it does not fill the view";
     }
-    EXPECT_LE(lowU, 60);
-    EXPECT_GE(highU, 215);
-    EXPECT_LE(lowV, 95);
-    EXPECT_GE(highV, 160);
-    EXPECT_GE(lowV, 80) << "the sky above the band stays off the panel";
-    EXPECT_LE(highV, 180);
 }
 
 TEST_F(DataObjects, CameraFlightSeesTheSceneryFromEveryKey) {

@@ -12,8 +12,12 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+
+#include <cmath>
 #include <utility>
 #include <vector>
+
+#include "tools/compose/cue_sheet.h"
 
 namespace fs = std::filesystem;
 
@@ -184,15 +188,29 @@ int stripSyncMarks(std::vector<std::uint8_t>* xm) {
     return stripped;
 }
 
-// The 64-bit FNV-1a hash of an all-black 320 x 200 frame, as the trace writes screen hashes.
-std::uint64_t blackFrameHash() {
+// The 64-bit FNV-1a hash of count equal bytes, as the trace hashes frames and the DAC.
+std::uint64_t hashOfRepeated(std::uint8_t byte, int count) {
     std::uint64_t hash = 14695981039346656037ull;
-    for (int i = 0; i < 64000; ++i) hash = (hash ^ 0u) * 1099511628211ull;
+    for (int i = 0; i < count; ++i) hash = (hash ^ byte) * 1099511628211ull;
     return hash;
 }
 
 bool isBlack(const TracedFrame& frame) {
-    return std::stoull(frame.screenHash, nullptr, 16) == blackFrameHash();
+    return std::stoull(frame.screenHash, nullptr, 16) == hashOfRepeated(0, 64000);
+}
+
+// Every DAC component 0 (black) or 63 (white).
+bool dacIsAll(const TracedFrame& frame, std::uint8_t component) {
+    return std::stoull(frame.paletteHash, nullptr, 16) == hashOfRepeated(component, 768);
+}
+
+// The tick at which the song sends a sync value, from the cue sheet it is composed on.
+long cueTick(int syncValue) {
+    for (const Cue& cue : CueSheet) {
+        if (cue.syncValue == syncValue) return std::lround(cue.seconds * 100);
+    }
+    ADD_FAILURE() << "no cue for sync value " << syncValue;
+    return 0;
 }
 
 // Where each scene starts, in ticks, on the recorder's clock. Scenes that wait for a sync mark
@@ -201,26 +219,33 @@ bool isBlack(const TracedFrame& frame) {
 struct ExpectedScene {
     int scene;
     long firstTick;
+    long tolerance;
     const char* onScreen;
 };
 
-const ExpectedScene expectedScenes[] = {
-    {1, 0, "object 8 flying away over black, then the particle picture"},
-    {2, 1200, "water over its background with the first logo"},
-    {3, 2184, "objects 0 and 1 spinning over the backdrop, the silhouette flying away"},
-    {4, 4100, "the rotating and zooming picture"},
-    {5, 6150, "the wobbling picture"},
-    {6, 7247, "the textured tunnel"},
-    {7, 10235, "the radial tunnel"},
-    {8, 11335, "the camera flight over the backdrop"},
-    {9, 13575, "object 12 sinking in front of the backdrop"},
-    {10, 14147, "object 12 turning"},
-    {11, 14912, "object 15 rising"},
-    {12, 15950, "the text panel in front of the large object"},
-    {13, 25000, "object 16 sliding in"},
-    {14, 26000, "the bump-mapped picture"},
-};
-constexpr long startTolerance = 6;
+constexpr long byTicks = 6;    // a frame is under 3 ticks; the scene ends at the next frame
+constexpr long byMarks = 20;   // the song places a mark within 0.15 s of its cue
+constexpr long textPanelTicks = 9007;   // 22 lines of about 400 ticks, then 200 of flight
+constexpr long slideOutTicks = 399;     // from the centre to x = -40 at 0.1 a tick
+
+std::vector<ExpectedScene> expectedScenes() {
+    return {
+        {1, 0, 0, "object 8 flying away over black, then the particle picture"},
+        {2, 1200, byTicks, "water over its background with the first logo"},
+        {3, 2194, byTicks, "objects 0 and 1 spinning over the backdrop, the silhouette flying away"},
+        {4, cueTick(6), byMarks, "the rotating and zooming picture"},
+        {5, 6150, byTicks, "the wobbling picture"},
+        {6, 7245, byTicks, "the textured tunnel"},
+        {7, 10235, byTicks, "the radial tunnel"},
+        {8, 11335, byTicks, "the camera flight over the backdrop"},
+        {9, 13580, byTicks, "object 12 sinking in front of the backdrop"},
+        {10, 14157, byTicks, "object 12 turning"},
+        {11, 14940, byTicks, "object 15 rising"},
+        {12, cueTick(48), byMarks, "the text panel in front of the large object"},
+        {13, cueTick(48) + textPanelTicks, byMarks, "object 16 sliding in"},
+        {14, cueTick(96) + slideOutTicks, byMarks, "the bump-mapped picture"},
+    };
+}
 
 const Recording& wholeRun() {
     static const Recording run = [] {
@@ -256,13 +281,14 @@ TEST(TimelineRun, EndsThroughExitDemoWithTheFarewellAfterTheLastScene) {
 TEST(TimelineRun, PlaysTheScenesInOrderAtTheirTicks) {
     REQUIRE_DEMO();
     const Recording& run = wholeRun();
-    ASSERT_EQ(run.trace.scenes.size(), std::size(expectedScenes));
-    for (size_t i = 0; i < std::size(expectedScenes); ++i) {
-        const ExpectedScene& expected = expectedScenes[i];
+    const std::vector<ExpectedScene> expected = expectedScenes();
+    ASSERT_EQ(run.trace.scenes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const ExpectedScene& want = expected[i];
         const SceneStart& start = run.trace.scenes[i];
-        SCOPED_TRACE(std::string("scene ") + std::to_string(expected.scene) + ": " + expected.onScreen);
-        EXPECT_EQ(start.scene, expected.scene);
-        EXPECT_NEAR(start.tick, expected.firstTick, startTolerance);
+        SCOPED_TRACE(std::string("scene ") + std::to_string(want.scene) + ": " + want.onScreen);
+        EXPECT_EQ(start.scene, want.scene);
+        EXPECT_NEAR(start.tick, want.firstTick, want.tolerance);
 
         // Within its first two seconds the scene shows a moving, non-black picture.
         std::map<std::string, int> pictures;
@@ -277,10 +303,108 @@ TEST(TimelineRun, PlaysTheScenesInOrderAtTheirTicks) {
     }
 }
 
+long firstTickWithSync(const Trace& trace, long value) {
+    for (const TracedFrame& frame : trace.frames) {
+        if (frame.sync >= value) return frame.tick;
+    }
+    return -1;
+}
+
+long lastFrameTickBefore(const Trace& trace, long tick) {
+    long last = -1;
+    for (const TracedFrame& frame : trace.frames) {
+        if (frame.tick < tick) last = frame.tick;
+    }
+    return last;
+}
+
+// The first tick from which the picture stands still until the given tick.
+long stillSince(const Trace& trace, long from, long until) {
+    long since = -1;
+    std::string still;
+    for (const TracedFrame& frame : trace.frames) {
+        if (frame.tick < from || frame.tick >= until) continue;
+        if (frame.screenHash != still) {
+            still = frame.screenHash;
+            since = frame.tick;
+        }
+    }
+    return since;
+}
+
+// The song's marks come when each scene's animation is done: no scene waits long on the music,
+// and none is cut short.
+TEST(TimelineRun, TheMarksComeWhenTheScenesAreReadyForThem) {
+    REQUIRE_DEMO();
+    const Trace& trace = wholeRun().trace;
+    ASSERT_EQ(trace.scenes.size(), 14u);
+    const auto sceneStart = [&](int scene) { return trace.scenes[scene - 1].tick; };
+    constexpr long fadeTicks = 256;   // 64 steps of 4 ticks
+
+    // The title, faded in after scene 1, is held at least a second before tick 1200.
+    EXPECT_GE(sceneStart(2) - (lastFrameTickBefore(trace, sceneStart(2)) + fadeTicks), 100);
+
+    struct Wait {
+        const char* what;
+        long ready;   // when the picture has done what it shows before the mark
+        long mark;    // when the mark is seen
+        long least, most;
+    };
+    const long outOfView = stillSince(trace, firstTickWithSync(trace, 32), sceneStart(12));
+    const Wait waits[] = {
+        {"mark 6 after the fade-in of the rotating picture",
+         lastFrameTickBefore(trace, sceneStart(4)) + fadeTicks, sceneStart(4), 0, 200},
+        {"mark 32 after object 15 has risen (200 ticks) and spun a while",
+         sceneStart(11) + 200, firstTickWithSync(trace, 32), 50, 210},
+        {"mark 48 once object 15 has left the picture", outOfView, sceneStart(12), 0, 200},
+        {"mark 96 after object 16 has reached the centre (500 ticks)", sceneStart(13) + 500,
+         firstTickWithSync(trace, 96), 0, 200},
+        {"mark 112 soon after the last scene starts, so the fade ends with it", sceneStart(14),
+         firstTickWithSync(trace, 112), 0, 100},
+    };
+    for (const Wait& wait : waits) {
+        SCOPED_TRACE(wait.what);
+        ASSERT_GE(wait.ready, 0);
+        EXPECT_GE(wait.mark - wait.ready, wait.least);
+        EXPECT_LE(wait.mark - wait.ready, wait.most);
+    }
+}
+
+// Scene 1 brightens its palette to white and scene 3 darkens it to black, one step per frame's
+// worth of ticks, scene 3 only once TickCount is past 3350.
+TEST(TimelineRun, TheFadesOfScenes1And3EndOnWhiteAndBlack) {
+    REQUIRE_DEMO();
+    const Trace& trace = wholeRun().trace;
+    ASSERT_EQ(trace.scenes.size(), 14u);
+    const long scene2 = trace.scenes[1].tick, scene3 = trace.scenes[2].tick,
+               scene4 = trace.scenes[3].tick;
+    const TracedFrame* lastOfScene1 = nullptr;
+    const TracedFrame* firstOfScene3 = nullptr;
+    const TracedFrame* firstDarker = nullptr;
+    const TracedFrame* lastOfScene3 = nullptr;
+    for (const TracedFrame& frame : trace.frames) {
+        // Scene 1's frames come before the title's single frame, which has a black DAC.
+        if (frame.tick < scene2 && !dacIsAll(frame, 0)) lastOfScene1 = &frame;
+        if (frame.tick > scene3 && frame.tick < scene4) {
+            if (!firstOfScene3) firstOfScene3 = &frame;
+            if (!firstDarker && frame.paletteHash != firstOfScene3->paletteHash) firstDarker = &frame;
+            lastOfScene3 = &frame;
+        }
+    }
+    ASSERT_TRUE(lastOfScene1 && firstDarker && lastOfScene3);
+    EXPECT_TRUE(dacIsAll(*lastOfScene1, 63));
+    // The step made in the first tick past 3350 shows in the next frame.
+    EXPECT_GT(firstDarker->tick, 3351);
+    EXPECT_LE(firstDarker->tick, 3351 + 6);
+    EXPECT_TRUE(dacIsAll(*lastOfScene3, 0));
+    // 65 steps of 6 ticks, the last of which finds nothing left to darken.
+    EXPECT_NEAR(lastOfScene3->tick, 3351 + 64 * 6, 6);
+}
+
 TEST(TimelineRun, EscInsideEverySceneEndsRightAfterThatFrame) {
     REQUIRE_DEMO();
     const Recording& whole = wholeRun();
-    ASSERT_EQ(whole.trace.scenes.size(), std::size(expectedScenes));
+    ASSERT_EQ(whole.trace.scenes.size(), 14u);
     std::vector<std::pair<std::string, long>> moments;
     for (const SceneStart& start : whole.trace.scenes) {
         moments.emplace_back("scene " + std::to_string(start.scene), start.tick + 60);

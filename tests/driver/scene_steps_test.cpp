@@ -145,6 +145,7 @@ TEST_F(SceneObjects, RadialTunnelWaitsForTheObjectBeforeMoving) {
 TEST_F(SceneObjects, RotatingSceneHandsOverToObject3InTheSameTick) {
     TickCount.store(5300);
     objects[2].posZ = 0.5;
+    objects[2].flags = objectShown;
     objects[3].posZ = 0;
     RotatingPictureScene scene;
     rotatingPictureTick(&scene);
@@ -153,6 +154,8 @@ TEST_F(SceneObjects, RotatingSceneHandsOverToObject3InTheSameTick) {
     EXPECT_EQ(scene.state, 3);
     EXPECT_EQ(objects[2].posZ, -0.5);
     EXPECT_EQ(objects[3].posZ, 1.0);
+    EXPECT_EQ(objects[2].flags & objectShown, 0);
+    EXPECT_EQ(objects[3].flags & objectShown, objectShown);
     // Object 3 flies to depth 56 and rests there, still tumbling.
     for (int tick = 0; tick < 100; ++tick) rotatingPictureTick(&scene);
     EXPECT_EQ(scene.state, 0);
@@ -181,12 +184,15 @@ TEST_F(SceneObjects, RotatingSceneZoomSwingsBetweenItsBounds) {
 TEST_F(SceneObjects, TunnelSceneMakesEveryDueChangeOfOneFrameInOrder) {
     TunnelScene scene;
     objects[6].posZ = -15;      // object 6 has already left
+    objects[6].flags = objectShown;
     objects[13].posZ = 500;
     TickCount.store(9600);      // past both departures of objects 6 and 13
     tunnelSceneTransitions(&scene);
     // 0 -> 1 (tick), 1 -> 2 (object 6 gone), 2 -> 3 (tick); object 13 is still far away.
     EXPECT_EQ(scene.state, 3);
     EXPECT_EQ(scene.current, 13);
+    EXPECT_EQ(objects[6].flags & objectShown, 0);
+    EXPECT_EQ(objects[13].flags & objectShown, objectShown);
 }
 
 TEST_F(SceneObjects, TunnelVisitorsRestAtDepth46UntilTheirDeparture) {

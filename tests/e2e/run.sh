@@ -85,7 +85,10 @@ press_escape() {
   for attempt in 1 2 3 4; do
     DISPLAY=:$display xdotool mousemove --window "$window" 100 100 windowfocus "$window" 2>/dev/null
     sleep 0.3
-    DISPLAY=:$display xdotool key Escape 2>/dev/null
+    # Held for a moment, as a person presses it: a tap within one frame would not be seen.
+    DISPLAY=:$display xdotool keydown Escape 2>/dev/null
+    sleep 0.2
+    DISPLAY=:$display xdotool keyup Escape 2>/dev/null
     for i in $(seq 1 20); do kill -0 "$demo_pid" 2>/dev/null || return 0; sleep 0.1; done
   done
 }

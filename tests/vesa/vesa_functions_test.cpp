@@ -38,6 +38,33 @@ TEST_F(VesaFunctions, ControllerInformationListsTheModesThatFitInMemory) {
               (std::vector<std::uint16_t>{0x100, 0x101, 0x102}));
 }
 
+TEST_F(VesaFunctions, ControllerBlockReadersStayInsideTheBlock) {
+    std::uint8_t info[512] = {};
+    ASSERT_EQ(vesaGetInfo(info), 0);
+    std::uint16_t modes[32];
+    char oem[64];
+
+    std::uint8_t elsewhere[512];
+    std::memcpy(elsewhere, info, 512);
+    elsewhere[16] = 0x00;   // the mode list's segment: now far outside the transfer buffer
+    elsewhere[17] = 0x10;
+    EXPECT_EQ(vesaModeList(elsewhere, modes, 32), 0);
+
+    std::uint8_t unterminated[512];
+    std::memcpy(unterminated, info, 512);
+    std::memset(unterminated + 34, 0x01, 512 - 34);   // no 0xFFFF and no string end
+    EXPECT_EQ(vesaModeList(unterminated, modes, 32), 0);
+    vesaOemString(unterminated, oem, sizeof oem);
+    EXPECT_STREQ(oem, "");
+
+    // A short list keeps its first entries; a short text buffer its first characters.
+    EXPECT_EQ(vesaModeList(info, modes, 2), 2);
+    EXPECT_EQ(modes[1], 0x101);
+    char shortText[6];
+    vesaOemString(info, shortText, sizeof shortText);
+    EXPECT_EQ(std::strlen(shortText), 5u);
+}
+
 TEST_F(VesaFunctions, ModeInformationCarriesGeometryPagesAndLinearBuffer) {
     struct Case {
         std::uint16_t mode;

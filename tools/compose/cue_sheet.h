@@ -14,11 +14,11 @@ inline constexpr Cue CueSheet[] = {
     {3, 3.5},     // the particle picture assembles
     {4, 5.5},     // fade to white
     {5, 7.5},     // title
-    {6, 41.0},    // the rotating picture begins
-    {32, 157.0},  // the object rises out of view
-    {48, 159.5},  // white flash, then the text panel
-    {96, 257.0},  // the sliding object leaves
-    {112, 262.0}, // the last scene: the program fades the music over 10 s
+    {6, 40.3},    // the rotating picture begins
+    {32, 153.4},  // the object rises out of view
+    {48, 155.0},  // white flash, then the text panel
+    {96, 251.1},  // the sliding object leaves
+    {112, 255.2}, // the last scene: the program fades the music over 10 s
 };
 
 // Scene changes that run on ticks alone and carry no mark; the music changes character there,
@@ -30,10 +30,10 @@ struct SceneChange {
 
 inline constexpr SceneChange SceneChanges[] = {
     {"water", 12.0},
-    {"spinning objects", 21.8},
+    {"spinning objects", 21.9},
     {"camera flight", 113.3},
-    {"sinking and turning objects", 135.7},
+    {"sinking and turning objects", 135.8},
 };
 
 // The song plays on at least this long past the last cue before it loops.
-inline constexpr double OutroSeconds = 30.0;
+inline constexpr double OutroSeconds = 32.0;

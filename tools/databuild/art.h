@@ -55,7 +55,7 @@ IndexedImage logoMask(const FontFiles& fonts, int which, int level);
 IndexedImage particleLettering(const FontFiles& fonts, int level);
 IndexedImage fontSheet(const FontFiles& fonts, int level);
 
-// The 22 lines of the text panel, one per rectangle of the sheet.
+// The 22 lines of the text panel, line n for rectangle n of textLineRects.
 extern const char* const panelLines[22];
 
 }  // namespace databuild

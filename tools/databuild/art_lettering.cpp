@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "driver/finale_tables.h"
 #include "tools/databuild/art.h"
 #include "tools/databuild/noise.h"
 
@@ -21,18 +22,6 @@ const char* const panelLines[22] = {
 };
 
 namespace {
-
-// The sheet's rectangles and where each lands in the panel's texture (x1, y1, x2, y2, dx, dy).
-constexpr int sheetRects[22][6] = {
-    {234, 395, 379, 475, 55, 90}, {16, 8, 199, 58, 50, 90},     {17, 68, 201, 103, 50, 90},
-    {213, 68, 319, 103, 80, 90},  {331, 69, 490, 103, 60, 90},  {16, 127, 160, 161, 70, 90},
-    {171, 128, 361, 161, 45, 90}, {17, 185, 186, 233, 45, 90},  {196, 185, 365, 219, 55, 90},
-    {372, 127, 469, 162, 85, 90}, {18, 301, 194, 336, 45, 90},  {214, 243, 415, 289, 30, 90},
-    {205, 301, 358, 349, 55, 90}, {366, 304, 511, 351, 55, 90}, {17, 359, 163, 394, 55, 90},
-    {174, 359, 355, 395, 55, 90}, {334, 10, 476, 46, 65, 90},   {22, 238, 183, 272, 55, 90},
-    {376, 185, 486, 219, 75, 90}, {214, 10, 322, 45, 70, 90},   {20, 434, 178, 510, 45, 90},
-    {13, 402, 229, 429, 35, 90},
-};
 
 // The panel shows columns 50 to 233 best; a line is centred there when its rectangle allows.
 constexpr int panelCentre = 141;
@@ -90,9 +79,9 @@ const std::string& fontFor(const FontFiles& fonts, const std::vector<std::string
 
 IndexedImage fontSheet(const FontFiles& fonts, int level) {
     IndexedImage sheet = makeImage(512, 512);
-    for (int n = 0; n < 22; ++n) {
-        const int x1 = sheetRects[n][0], y1 = sheetRects[n][1], x2 = sheetRects[n][2], y2 = sheetRects[n][3];
-        const int dx = sheetRects[n][4];
+    for (int n = 0; n < textLineCount; ++n) {
+        const TextLineRect& rect = textLineRects[n];
+        const int x1 = rect.x1, y1 = rect.y1, x2 = rect.x2, y2 = rect.y2, dx = rect.dx;
         const int w = x2 - x1 + 1, h = y2 - y1 + 1;
         const std::vector<std::string> rows = splitRows(panelLines[n]);
         // Capitals fill about 0.7 of the em; each level makes every line 6% smaller.
@@ -119,14 +108,22 @@ IndexedImage logoMask(const FontFiles& fonts, int which, int level) {
     // Bold, few edges a line: the masks have about 14 bytes of runs per line.
     Mask logo = makeMask(128, 128);
     const float cx = 63.5f, cy = 63.5f;
-    if (which == 0) {
-        // The group: a heavy M over a bar.
-        const Mask m = renderText(fonts.heavy, 112 - level * 6, "M");
+    if (which == 0 && level == 0) {
+        // The group: a heavy M cut out of a diamond.
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                logo.value[static_cast<std::size_t>(y) * 128 + x] = std::fabs(x - cx) + std::fabs(y - cy) < 63 ? 1.0f : 0.0f;
+        const Mask m = renderText(fonts.heavy, 84, "M");
+        const int mx = (128 - m.width) / 2, my = (128 - m.height) / 2 + 3;
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x)
+                if (m.at(x, y) > 0.5f) logo.value[static_cast<std::size_t>(my + y) * 128 + mx + x] = 0;
+    } else if (which == 0) {
+        // Simpler: a heavy M over a bar.
+        const Mask m = renderText(fonts.heavy, 118 - level * 6, "M");
         stamp(&logo, m, (128 - m.width) / 2, 8);
-        if (level < 2) {
-            for (int y = 112; y < 122; ++y)
-                for (int x = 10; x < 118; ++x) logo.value[static_cast<std::size_t>(y) * 128 + x] = 1;
-        }
+        for (int y = 112; y < 122; ++y)
+            for (int x = 10; x < 118; ++x) logo.value[static_cast<std::size_t>(y) * 128 + x] = 1;
     } else {
         // The demo: a T cut out of a disc inside a ring.
         for (int y = 0; y < 128; ++y)
@@ -170,6 +167,13 @@ IndexedImage heightMap(const FontFiles& fonts, int level) {
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
             if (edge < 12) h = 70 + 60 * std::min(1.0f, edge / 4.0f) * std::min(1.0f, (12 - edge) / 4.0f);
             else if ((x + y) % 24 < 2) h = 64;
+            else {
+                // Low round studs on a staggered grid, for the light to glint on.
+                const int row = y / 14, sx = x + (row & 1) * 7;
+                const float dx = static_cast<float>(sx % 14) - 7, dy = static_cast<float>(y % 14) - 7;
+                const float r2 = dx * dx + dy * dy;
+                if (r2 < 16) h = 70 + 14 * std::sqrt(1 - r2 / 16);
+            }
             h += 110 * smoothstep(0.05f, 0.75f, shoulders.at(x, y));
             int v = static_cast<int>(std::lround(std::clamp(h, 0.0f, 255.0f)));
             v = v / step * step;

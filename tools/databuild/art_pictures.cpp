@@ -78,6 +78,11 @@ ToneImage sunsetPicture() {
                     const bool slit = below > 0 && std::fmod(y - 80.0f, 10.0f) < 1.0f + 5.0f * below;
                     if (!slit) setTone(&image, x, y, 2, 1.0f - (y - 38.0f) / 88.0f);
                 }
+                // Far mountains against the sun, in two ranges.
+                const float far = horizon - 10 - 20 * std::pow(fractalNoise(x / 45.0f, 0.5f, 3, 17), 1.5f) * 1.6f;
+                const float nearRange = horizon - 4 - 12 * std::fabs(std::sin(x / 23.0f)) * fractalNoise(x / 30.0f, 2.5f, 2, 18);
+                if (y > nearRange) setTone(&image, x, y, 3, 0.0f);
+                else if (y > far) setTone(&image, x, y, 3, 0.12f);
             } else {
                 // A perspective grid on the dark plain.
                 const float depth = (y - horizon + 2.0f) / (200.0f - horizon);
@@ -85,7 +90,10 @@ ToneImage sunsetPicture() {
                 const float xWorld = (x - 160.0f) * zWorld / 40.0f;
                 const bool row = std::fmod(zWorld * 3.0f, 1.0f) < 0.09f * depth * 6.0f;
                 const bool column = std::fabs(xWorld - std::round(xWorld)) < 0.06f * depth + 0.01f;
-                const float tone = row || column ? 0.95f : 0.15f + 0.25f * (1 - depth);
+                // Near the horizon the lines would crowd into noise: a glow takes their place.
+                const float haze = smoothstep(0.16f, 0.05f, depth);
+                float tone = row || column ? 0.95f : 0.15f + 0.25f * (1 - depth);
+                if (haze > 0) tone = std::round((tone * (1 - haze) + 0.7f * haze) * 6) / 6;
                 setTone(&image, x, y, 3, tone);
             }
         }

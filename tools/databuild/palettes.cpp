@@ -46,12 +46,14 @@ ScenePalettes makeScenePalettes() {
     paintRamp(&s.sunset, sunset::sky, {{0, 0.02f, 0.0f, 0.12f}, {0.5f, 0.35f, 0.05f, 0.45f}, {0.8f, 0.9f, 0.25f, 0.35f}, {1, 1, 0.6f, 0.3f}});
     paintRamp(&s.sunset, sunset::sun, {{0, 1, 0.25f, 0.2f}, {0.5f, 1, 0.6f, 0.15f}, {1, 1, 1, 0.6f}});
     paintRamp(&s.sunset, sunset::land, {{0, 0.02f, 0.0f, 0.06f}, {0.5f, 0.2f, 0.0f, 0.3f}, {1, 0.2f, 0.9f, 1}});
-    paintChrome(&s.sunset, sunset::chromeSky, sunset::chromeGround, false);
+    paintRamp(&s.sunset, sunset::chromeSky, {{0, 0.04f, 0.02f, 0.2f}, {0.45f, 0.35f, 0.15f, 0.7f}, {0.8f, 1, 0.6f, 0.75f}, {1, 1, 1, 0.9f}});
+    paintRamp(&s.sunset, sunset::chromeGround, {{0, 0.02f, 0.0f, 0.08f}, {0.45f, 0.2f, 0.05f, 0.4f}, {0.8f, 0.3f, 0.8f, 1}, {1, 0.85f, 1, 1}});
     setColour(&s.sunset, 0, 0, 0, 0);
 
     paintRamp(&s.tunnel, tunnel::wall, {{0, 0.02f, 0.03f, 0.06f}, {0.45f, 0.2f, 0.3f, 0.42f}, {0.8f, 0.55f, 0.7f, 0.8f}, {1, 0.9f, 0.95f, 1}});
     paintRamp(&s.tunnel, tunnel::light, {{0, 0.05f, 0.15f, 0.05f}, {0.5f, 0.2f, 0.8f, 0.4f}, {1, 0.9f, 1, 0.9f}});
     paintChrome(&s.tunnel, tunnel::chromeSky, tunnel::chromeGround, false);
+    paintRamp(&s.tunnel, tunnel::chromeGround, {{0, 0.0f, 0.03f, 0.03f}, {0.45f, 0.05f, 0.3f, 0.22f}, {0.8f, 0.4f, 0.9f, 0.6f}, {1, 0.9f, 1, 0.9f}});
 
     paintRamp(&s.radial, radial::all, {{0, 0.05f, 0, 0.2f}, {0.17f, 0.6f, 0.05f, 0.55f}, {0.33f, 1, 0.6f, 0.2f},
                                        {0.5f, 1, 1, 0.85f}, {0.67f, 0.2f, 0.75f, 0.9f}, {0.83f, 0.05f, 0.15f, 0.5f},
@@ -60,6 +62,7 @@ ScenePalettes makeScenePalettes() {
     paintRamp(&s.flight, flight::sky, {{0, 0.01f, 0.01f, 0.08f}, {0.45f, 0.12f, 0.08f, 0.35f}, {0.8f, 0.75f, 0.3f, 0.45f}, {1, 1, 0.75f, 0.45f}});
     paintRamp(&s.flight, flight::ground, {{0, 0.02f, 0.03f, 0.03f}, {0.5f, 0.12f, 0.25f, 0.2f}, {0.85f, 0.4f, 0.75f, 0.55f}, {1, 0.85f, 1, 0.9f}});
     paintChrome(&s.flight, flight::chromeSky, flight::chromeGround, false);
+    paintRamp(&s.flight, flight::chromeGround, {{0, 0.01f, 0.03f, 0.02f}, {0.45f, 0.1f, 0.3f, 0.2f}, {0.8f, 0.45f, 0.85f, 0.6f}, {1, 0.9f, 1, 0.85f}});
     paintRamp(&s.flight, flight::stone, {{0, 0.05f, 0.03f, 0.04f}, {0.5f, 0.38f, 0.3f, 0.32f}, {0.85f, 0.8f, 0.72f, 0.65f}, {1, 1, 0.95f, 0.85f}});
 
     paintChrome(&s.slide, slide::sky, slide::ground, true);

@@ -13,50 +13,51 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-// Slot 0: a tilted ring of metal plates, centred 15 units above its own origin, where
-// object 1 turns (objects 0 and 1 stand at heights -5 and 10). Start-up scales it to a
-// radius of 50, so the ring is sized here for that radius to leave its centre in place.
-Mesh spinningRing() {
-    auto build = [](double scale) {
-        TubeStyle style;
-        style.segments = 32, style.sides = 8, style.radius = 5 * scale, style.repeatsU = 4;
-        std::vector<V3> path;
-        const double tilt = 0.35;
-        for (int i = 0; i < style.segments; ++i) {
-            const double t = 2 * pi * i / style.segments;
-            const V3 flat{32 * scale * std::cos(t), 0, 32 * scale * std::sin(t)};
-            path.push_back({flat.x, -15 + flat.y * std::cos(tilt) - flat.z * std::sin(tilt),
-                            flat.y * std::sin(tilt) + flat.z * std::cos(tilt)});
-        }
-        return tube(path, style);
-    };
-    auto farthest = [](const Mesh& m) {
-        double d = 0;
-        for (const V3& p : m.positions) d = std::max(d, length(p));
-        return d;
-    };
-    double low = 0.5, high = 2.0;
-    for (int i = 0; i < 40; ++i) {
-        const double mid = (low + high) / 2;
-        (farthest(build(mid)) < 50 ? low : high) = mid;
+// Slot 0: a stand for object 1, which turns 15 units above this object's origin (objects
+// 0 and 1 stand at heights -5 and 10): a tilted ring around it and a pedestal below it.
+// Start-up scales the object to a radius of 50; the pedestal's foot, on the axis, sets
+// that radius, so everything keeps the size it is modelled with here.
+Mesh gyroscopeStand() {
+    TubeStyle style;
+    style.segments = 24, style.sides = 6, style.radius = 2.6, style.repeatsU = 4;
+    std::vector<V3> path;
+    const double tilt = 0.38;
+    for (int i = 0; i < style.segments; ++i) {
+        const double t = 2 * pi * i / style.segments;
+        const double x = 27 * std::cos(t), z = 27 * std::sin(t);
+        path.push_back({x, -15 - z * std::sin(tilt), z * std::cos(tilt)});
     }
-    Mesh ring = build(low);
-    untiltForAngle64(&ring);
-    return ring;
+    Mesh stand = tube(path, style);
+    // The pedestal, y down: a cup under the sphere, a slender stem, a wide foot.
+    const Mesh pedestal = lathe({{0.5, 6}, {8, 8}, {6.5, 10.5}, {3, 12}, {2.4, 20}, {3.6, 30}, {2.4, 38},
+                                 {6, 43}, {14, 46}, {13, 48}, {0.5, 49.99}}, 12, 2);
+    const int base = static_cast<int>(stand.positions.size());
+    stand.positions.insert(stand.positions.end(), pedestal.positions.begin(), pedestal.positions.end());
+    stand.normals.insert(stand.normals.end(), pedestal.normals.begin(), pedestal.normals.end());
+    for (Face f : pedestal.faces) {
+        for (int& k : f.v) k += base;
+        stand.faces.push_back(f);
+    }
+    untiltForAngle64(&stand);
+    return stand;
 }
 
-// Slot 4: the dome around the viewer in the text-panel scene, seen from inside. Its map
-// is a reflection map, sky above and floor below, laid on by latitude and (mirrored)
-// longitude so that no face spans a seam.
+// Slot 4: the dome around the viewer in the text-panel scene, seen from inside, its map
+// laid on by latitude and (mirrored) longitude so that no face spans a seam.
 Mesh dome() {
     Mesh m = icosphere(1);
     for (Face& f : m.faces) {
         for (int k = 0; k < 3; ++k) {
             const V3 p = normalised(m.positions[f.v[k]]);
             const double longitude = std::fabs(std::atan2(p.z, p.x)) / pi;
-            const double latitude = (std::asin(std::clamp(p.y, -1.0, 1.0)) + pi / 2) / pi;
-            f.uv[2 * k] = static_cast<std::uint8_t>(std::lround(longitude * 255));
-            f.uv[2 * k + 1] = static_cast<std::uint8_t>(std::lround(latitude * 255));
+            // The texture's middle band belongs to the panel's text and its floor to the
+            // panel's reflection: the dome takes the reflected sky alone, from the zenith
+            // (row 37, where a mirror facing up and back shows straight up) at both poles to
+            // the lower sky at its equator, so the panel stands out against it.
+            const double height = std::asin(std::clamp(p.y, -1.0, 1.0)) / (pi / 2);   // -1 top, 1 bottom
+            const double row = 37 + 43 * (1 - std::fabs(height));
+            f.uv[2 * k] = static_cast<std::uint8_t>(std::lround(60 + 136 * longitude));
+            f.uv[2 * k + 1] = static_cast<std::uint8_t>(std::lround(row));
         }
     }
     flipInside(&m);
@@ -116,6 +117,12 @@ Mesh bat() {
     return m;
 }
 
+// Slot 5: the text panel, a mirror that reflects the band of its texture where the lines
+// are stamped. Any closed convex mirror shows every normal that faces the viewer, so the
+// band stays in view whichever way the panel turns; a flattened ellipsoid spreads it wide
+// across its face.
+Mesh textPanel() { return ellipsoid(1.5, 1.15, 0.55, 18, 11); }
+
 Mesh lobedTwist() {
     TubeStyle style;
     style.segments = 32, style.sides = 6, style.radius = 0.38, style.lobes = 3, style.lobeDepth = 0.45, style.twist = 1;
@@ -143,12 +150,12 @@ Mesh upright(Mesh m) {
 
 Mesh sceneObject(int slot) {
     switch (slot) {
-    case 0: return spinningRing();
+    case 0: return gyroscopeStand();
     case 1: return lobedTwist();
     case 2: return spikyIcosahedron(0.9);
     case 3: return smoothTorus();
     case 4: return dome();
-    case 5: return cushion(3.0, 1.4, 1.0, 10, 6);
+    case 5: return textPanel();
     case 6: return spikyOctahedron(1.2);
     case 7: return upright(starBlade(6, 1.0, 0.42, 0.28));
     case 8: return knot(40, 2, 3, 0.45, 0.25);

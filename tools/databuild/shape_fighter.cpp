@@ -19,7 +19,9 @@ void addSlab(Mesh* mesh, const std::vector<Point2>& outline, double y, double th
     auto facet = [&](V3 a, V3 b, V3 c, V3 out) {
         V3 n = normalised(cross(b - a, c - a));
         if (dot(n, out) < 0) std::swap(b, c), n = n * -1.0;
-        const int i = addVertex(mesh, a, n), j = addVertex(mesh, b, n), k = addVertex(mesh, c, n);
+        // Leaning the normals outwards gives each flat panel a sweep of the reflection.
+        auto lean = [n](V3 p) { return normalised(n + normalised(p) * 0.6); };
+        const int i = addVertex(mesh, a, lean(a)), j = addVertex(mesh, b, lean(b)), k = addVertex(mesh, c, lean(c));
         mesh->faces.push_back({{i, j, k}, {}, n});
     };
     for (const auto& t : triangles) {
@@ -42,7 +44,7 @@ void addSlab(Mesh* mesh, const std::vector<Point2>& outline, double y, double th
 Mesh fighter() {
     Mesh m;
     // The hull: sections along x, each an ellipse flattened in y, with a canopy hump on top.
-    const int sections = 14, sides = 10;
+    const int sections = 16, sides = 12;
     std::vector<int> ring;
     for (int s = 0; s <= sections; ++s) {
         const double t = static_cast<double>(s) / sections;     // 0 tail .. 1 nose
@@ -77,6 +79,21 @@ Mesh fighter() {
     addSlab(&m, {{0.35, -0.18}, {-0.7, -0.18}, {-0.8, -1.15}, {-0.55, -1.15}}, 0.04, 0.05, false);
     addSlab(&m, {{-0.35, 0.0}, {-0.85, 0.0}, {-0.98, -0.55}, {-0.78, -0.55}}, 0.16, 0.04, true);
     addSlab(&m, {{-0.35, 0.0}, {-0.85, 0.0}, {-0.98, -0.55}, {-0.78, -0.55}}, -0.16, 0.04, true);
+    // Two engine bells under the fins, turned about the ship's length.
+    for (double side : {-0.13, 0.13}) {
+        const Mesh bell = lathe({{0.01, 0}, {0.06, 0.01}, {0.075, 0.08}, {0.1, 0.2}, {0.085, 0.21}, {0.02, 0.12}}, 10, 1);
+        const int base = static_cast<int>(m.positions.size());
+        auto place = [&](V3 p) { return V3{-0.88 - p.y, 0.03 + p.x * 0.8, side + p.z}; };
+        for (std::size_t i = 0; i < bell.positions.size(); ++i) {
+            const V3 n = bell.normals[i];
+            addVertex(&m, place(bell.positions[i]), normalised(V3{-n.y, n.x, n.z}));
+        }
+        for (Face f : bell.faces) {
+            for (int& k : f.v) k += base;
+            f.normal = normalised(V3{-f.normal.y, f.normal.x, f.normal.z});
+            m.faces.push_back(f);
+        }
+    }
     // Banked a little about its length, so that its turns show the top as well as the side.
     const double bank = 0.42, c = std::cos(bank), s = std::sin(bank);
     auto roll = [&](V3 p) { return V3{p.x, p.y * c - p.z * s, p.y * s + p.z * c}; };

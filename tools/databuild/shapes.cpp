@@ -193,6 +193,31 @@ Mesh tube(const std::vector<V3>& path, const TubeStyle& style) {
     return m;
 }
 
+Mesh lathe(const std::vector<Point2>& profile, int sides, int repeatsU) {
+    Mesh m;
+    const int rows = static_cast<int>(profile.size());
+    for (const Point2& p : profile)
+        for (int j = 0; j < sides; ++j) {
+            const double a = 2 * pi * j / sides;
+            addVertex(&m, {p.x * std::cos(a), p.y, p.x * std::sin(a)});
+        }
+    for (int r = 0; r + 1 < rows; ++r) {
+        const std::uint8_t v0 = texel(255.0 * r / (rows - 1)), v1 = texel(255.0 * (r + 1) / (rows - 1));
+        for (int j = 0; j < sides; ++j) {
+            const double ua = 256.0 * repeatsU * j / sides, ub = 256.0 * repeatsU * (j + 1) / sides;
+            const double base = std::floor(ua / 256) * 256;
+            const std::uint8_t u0 = texel(ua - base), u1 = texel(ub - base);
+            const int a = r * sides + j, b = r * sides + (j + 1) % sides, c = a + sides, d = b + sides;
+            const double midY = (profile[r].y + profile[r + 1].y) / 2;
+            const V3 out = centroid(m, a, b, d) - V3{0, midY, 0};
+            addFaceFacing(&m, a, b, d, out, {u0, v0, u1, v0, u1, v1});
+            addFaceFacing(&m, a, d, c, out, {u0, v0, u1, v1, u0, v1});
+        }
+    }
+    smoothNormals(&m);
+    return m;
+}
+
 Mesh starBlade(int points, double outer, double inner, double height) {
     Mesh m;
     std::vector<V3> rim;
@@ -259,62 +284,50 @@ Mesh twistedBand(int segments, double radius, double width, int halfTwists) {
     return m;
 }
 
-Mesh cushion(double width, double height, double depth, int columns, int rows) {
-    // z = -depth + a x^2 + b y^2 in front: the normals reach about 0.7 sideways and 0.3 up
-    // and down at the rim, so a mirror of this shape shows the middle band of its map.
-    const double hw = width / 2, hh = height / 2;
-    const double a = 1.0 / width, b = 0.32 / height;
+Mesh ellipsoid(double a, double b, double c, int around, int rings) {
     Mesh m;
-    auto surface = [&](double x, double y, double side) {
-        const double z = side * (-depth + a * x * x + b * y * y);
-        const V3 n = normalised(V3{2 * a * x, 2 * b * y, -1} * side * 1.0);
-        return std::pair<V3, V3>{{x, y, z}, {n.x * side, n.y * side, n.z}};
+    // The normal of the point (x, y, z) is along (x / a^2, y / b^2, z / c^2).
+    auto place = [&](double polar, double turn) {
+        const V3 p{a * std::sin(polar) * std::cos(turn), -b * std::cos(polar), c * std::sin(polar) * std::sin(turn)};
+        return addVertex(&m, p, normalised(V3{p.x / (a * a), p.y / (b * b), p.z / (c * c)}));
     };
-    const int stride = columns + 1;
-    for (int side = 0; side < 2; ++side) {
-        const double s = side == 0 ? 1.0 : -1.0;
-        for (int r = 0; r <= rows; ++r)
-            for (int c = 0; c <= columns; ++c) {
-                const auto [p, n] = surface(-hw + width * c / columns, -hh + height * r / rows, s);
-                addVertex(&m, p, side == 0 ? n : V3{n.x * -1.0, n.y * -1.0, -n.z * 1.0});
-            }
-    }
-    const int backStart = stride * (rows + 1);
-    for (int side = 0; side < 2; ++side) {
-        const int base = side == 0 ? 0 : backStart;
-        const V3 outward = side == 0 ? V3{0, 0, -1} : V3{0, 0, 1};
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                const int p00 = base + r * stride + c, p10 = p00 + 1, p01 = p00 + stride, p11 = p01 + 1;
-                addFaceFacing(&m, p00, p10, p11, outward);
-                addFaceFacing(&m, p00, p11, p01, outward);
-            }
-    }
-    // The rim: the edge loop of both domes, joined by its own vertices with flat normals.
-    std::vector<int> loop;
-    for (int c = 0; c < columns; ++c) loop.push_back(c);
-    for (int r = 0; r < rows; ++r) loop.push_back(r * stride + columns);
-    for (int c = columns; c > 0; --c) loop.push_back(rows * stride + c);
-    for (int r = rows; r > 0; --r) loop.push_back(r * stride);
-    const int count = static_cast<int>(loop.size());
-    std::vector<int> front(count), backRim(count);
-    for (int k = 0; k < count; ++k) {
-        const V3 pf = m.positions[loop[k]], pb = m.positions[backStart + loop[k]];
-        const V3 n = normalised(V3{pf.x / (hw * hw), pf.y / (hh * hh), 0});
-        front[k] = addVertex(&m, pf, n);
-        backRim[k] = addVertex(&m, pb, n);
-    }
-    for (int k = 0; k < count; ++k) {
-        const int k1 = (k + 1) % count;
-        const V3 out = m.normals[front[k]] + m.normals[front[k1]];
-        addFaceFacing(&m, front[k], front[k1], backRim[k1], out);
-        addFaceFacing(&m, front[k], backRim[k1], backRim[k], out);
+    const int top = place(0, 0);
+    for (int r = 1; r < rings; ++r)
+        for (int j = 0; j < around; ++j) place(pi * r / rings, 2 * pi * j / around);
+    const int bottom = place(pi, 0);
+    auto at = [&](int r, int j) { return 1 + (r - 1) * around + (j % around); };
+    for (int j = 0; j < around; ++j) {
+        addFaceFacing(&m, top, at(1, j), at(1, j + 1), m.positions[at(1, j)]);
+        addFaceFacing(&m, bottom, at(rings - 1, j), at(rings - 1, j + 1), m.positions[at(rings - 1, j)]);
+        for (int r = 1; r + 1 < rings; ++r) {
+            const V3 out = m.positions[at(r, j)] + m.positions[at(r + 1, j + 1)];
+            addFaceFacing(&m, at(r, j), at(r + 1, j), at(r + 1, j + 1), out);
+            addFaceFacing(&m, at(r, j), at(r + 1, j + 1), at(r, j + 1), out);
+        }
     }
     return m;
 }
 
+namespace {
+
+// Whether segments ab and cd cross at a point inside both.
+bool segmentsCross(Point2 a, Point2 b, Point2 c, Point2 d) {
+    auto side = [](Point2 p, Point2 q, Point2 r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+    const double d1 = side(a, b, c), d2 = side(a, b, d), d3 = side(c, d, a), d4 = side(c, d, b);
+    return d1 * d2 < 0 && d3 * d4 < 0;
+}
+
+}  // namespace
+
 std::vector<std::array<int, 3>> triangulate(const std::vector<Point2>& outline) {
     const int n = static_cast<int>(outline.size());
+    if (n < 3) throw std::runtime_error("triangulate: fewer than three corners");
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;   // neighbours through the closing edge
+            if (segmentsCross(outline[i], outline[(i + 1) % n], outline[j], outline[(j + 1) % n]))
+                throw std::runtime_error("triangulate: the outline crosses itself");
+        }
     double area = 0;
     for (int i = 0; i < n; ++i) {
         const Point2 a = outline[i], b = outline[(i + 1) % n];
@@ -346,7 +359,7 @@ std::vector<std::array<int, 3>> triangulate(const std::vector<Point2>& outline) 
             left.erase(left.begin() + i);
             clipped = true;
         }
-        if (!clipped) throw std::runtime_error("triangulate: the outline crosses itself");
+        if (!clipped) throw std::runtime_error("triangulate: no corner can be cut off");
     }
     triangles.push_back({left[0], left[1], left[2]});
     return triangles;

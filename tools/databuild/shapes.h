@@ -37,23 +37,28 @@ Mesh tube(const std::vector<V3>& path, const TubeStyle& style);
 std::vector<V3> circlePath(int points, double radius);
 std::vector<V3> torusKnotPath(int points, int p, int q, double major, double minor);
 
+// A solid of revolution about the y axis: profile points (radius, y) from top to bottom,
+// `sides` around; U runs around `repeatsU` times, V down the profile.
+Mesh lathe(const std::vector<Point2>& profile, int sides, int repeatsU);
+
 // A star of `points` tips, a low pyramid on each side, faceted.
 Mesh starBlade(int points, double outer, double inner, double height);
 // A brilliant cut: table, crown, girdle and pavilion.
 Mesh brilliant();
 // A band along a circle, turning `halfTwists` half turns (an even count keeps two sides).
 Mesh twistedBand(int segments, double radius, double width, int halfTwists);
-// A cushion: two shallow domes back to back, wide and flat, joined at a rim.
-Mesh cushion(double width, double height, double depth, int columns, int rows);
-// A flat outline facing the viewer, cut into triangles (the outline must not cross itself).
+// An ellipsoid with half-axes a, b, c, in `rings` bands of `around` faces, poles on y.
+Mesh ellipsoid(double a, double b, double c, int around, int rings);
+// A flat outline facing the viewer, cut into triangles.
 Mesh flatOutline(const std::vector<Point2>& outline);
-// A small fighter: a lofted hull, swept wings and twin fins.
+// A small fighter: a lofted hull, swept wings, twin fins and two engine bells.
 Mesh fighter();
 
 // An open box standing on the ground (y = 0), no bottom; every face maps the whole texture.
 void addBox(Mesh* mesh, V3 low, V3 high);
 
-// Triangles of a simple polygon by ear clipping (counter-clockwise or clockwise).
+// Triangles of a simple polygon by ear clipping (counter-clockwise or clockwise); throws
+// for an outline that crosses itself.
 std::vector<std::array<int, 3>> triangulate(const std::vector<Point2>& outline);
 
 }  // namespace databuild

@@ -1,0 +1,161 @@
+// The builder's writers against the program's own readers and loader.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine3d/engine.h"
+#include "gfxlib/readers.h"
+#include "tools/databuild/indexed_image.h"
+#include "tools/databuild/mesh.h"
+#include "tools/databuild/picture_files.h"
+#include "tools/databuild/shapes.h"
+
+namespace {
+
+using namespace databuild;
+
+// A file of the test's own, removed on every path.
+struct ScratchFile {
+    std::string path;
+    explicit ScratchFile(const Bytes& bytes, std::size_t leading = 0) {
+        path = (std::filesystem::temp_directory_path() / ("databuild-" + std::to_string(getpid()) + "-" +
+                                                          std::to_string(counter++)))
+                   .string();
+        std::ofstream out(path, std::ios::binary);
+        const std::string lead(leading, 'x');
+        out.write(lead.data(), static_cast<std::streamsize>(lead.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ~ScratchFile() { std::remove(path.c_str()); }
+    static inline int counter = 0;
+};
+
+// Long runs across line ends, runs of exactly 63 and 64, lone bytes at and above 192
+// (at least 240 pixels).
+IndexedImage awkwardImage(int width, int height) {
+    IndexedImage image = makeImage(width, height, 7);
+    for (int i = 100; i < 163; ++i) image.pixels[i] = 9;     // 63 of a kind
+    for (int i = 170; i < 234; ++i) image.pixels[i] = 200;   // 64 of a kind, above 192
+    for (int i = 240; i < static_cast<int>(image.pixels.size()); i += 3) image.pixels[i] = static_cast<std::uint8_t>(i % 256);
+    image.pixels.back() = 255;
+    return image;
+}
+
+DacPalette rampPalette() {
+    DacPalette p;
+    for (int i = 0; i < 768; ++i) p.rgb[i] = static_cast<std::uint8_t>((i * 7) % 64);
+    return p;
+}
+
+TEST(PcxWriter, ReadsBackPixelForPixelAtAnOffset) {
+    const IndexedImage image = awkwardImage(37, 23);
+    const Bytes runs = encodePcxRuns(image);
+    const int length = pcxHeaderSize + static_cast<int>(runs.size()) + 13 + pcxTrailerSize;
+    const Bytes file = writePcx(image, rampPalette(), length);
+    ASSERT_EQ(static_cast<int>(file.size()), length);
+    ScratchFile scratch(file, 1000);
+    Picture picture;
+    Palette palette;
+    ASSERT_EQ(readPcx(scratch.path.c_str(), &picture, &palette, 1000, length), 0);
+    EXPECT_EQ(picture.width, 37);
+    EXPECT_EQ(picture.height, 23);
+    EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), picture.pixels));
+    EXPECT_EQ(std::memcmp(palette.rgb, rampPalette().rgb, 768), 0);
+    delete[] picture.pixels;
+}
+
+TEST(PcxWriter, CodesLoneHighBytesAsRunsAndRefusesAnOverfullEntry) {
+    IndexedImage image = makeImage(4, 1, 0);
+    image.pixels = {191, 192, 255, 3};
+    EXPECT_EQ(encodePcxRuns(image), (Bytes{191, 193, 192, 193, 255, 3}));
+    const IndexedImage big = awkwardImage(64, 64);
+    const int tooSmall = pcxHeaderSize + static_cast<int>(encodePcxRuns(big).size()) - 1 + pcxTrailerSize;
+    EXPECT_THROW(writePcx(big, rampPalette(), tooSmall), std::runtime_error);
+}
+
+TEST(BmpWriter, ReadsBackBottomUpWithPaddedRows) {
+    for (int width : {6, 256}) {
+        const IndexedImage image = awkwardImage(width, 50);
+        const Bytes file = writeBmp(image, rampPalette());
+        EXPECT_EQ(static_cast<int>(file.size()), bmpLength(width, 50));
+        ScratchFile scratch(file, 333);
+        Picture picture;
+        Palette palette;
+        ASSERT_EQ(readBmp(scratch.path.c_str(), &picture, &palette, 333), 0) << width;
+        EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), picture.pixels)) << width;
+        EXPECT_EQ(std::memcmp(palette.rgb, rampPalette().rgb, 768), 0);
+        delete[] picture.pixels;
+    }
+    EXPECT_EQ(bmpLength(256, 256), 66614);
+    EXPECT_EQ(bmpLength(320, 200), 65078);
+}
+
+TEST(KobWriter, LoadsWithItsCountsNormalsAndMapping) {
+    Mesh mesh = icosphere(1);
+    for (std::size_t i = 0; i < mesh.faces.size(); ++i) mesh.faces[i].uv = {1, 2, 3, 4, 5, static_cast<std::uint8_t>(i)};
+    const int length = kobLength(mesh) + 40;
+    const Bytes chunk = writeKob(mesh, length);
+    ASSERT_EQ(static_cast<int>(chunk.size()), length);
+    EXPECT_TRUE(std::all_of(chunk.end() - 40, chunk.end(), [](std::uint8_t b) { return b == 0; }));
+    ScratchFile scratch(chunk, 77);
+    ASSERT_EQ(engineInit(2, 100, 1), 0);
+    ASSERT_EQ(loadObject(scratch.path.c_str(), 1, 77), 0);
+    const SceneObject& o = objectTable[1];
+    EXPECT_EQ(o.vertexCount, 42);
+    EXPECT_EQ(o.polygonCount, 80);
+    EXPECT_NEAR(o.boundingRadius, 1.0, 1e-6);
+    EXPECT_EQ(o.polygons[79].texV2, 79);
+    EXPECT_EQ(o.polygons[79].texU0, 1);
+    for (int p = 0; p < o.polygonCount; ++p) {
+        // Outward: the normal leaves the sphere where the face is.
+        EXPECT_GT(dot3(o.polygons[p].normal, o.vertices[o.polygons[p].vertexIndex[0]]), 0.5);
+    }
+    engineRelease();
+    EXPECT_THROW(writeKob(mesh, kobLength(mesh) - 1), std::runtime_error);
+}
+
+TEST(ToneImage, CoarserStepsKeepTheRampEndsAndUseFewerEntries) {
+    ToneImage tones = makeToneImage(64, 1, {{10, 64}});
+    for (int x = 0; x < 64; ++x) setTone(&tones, x, 0, 0, x / 63.0f);
+    const IndexedImage fine = quantise(tones, 1);
+    const IndexedImage coarse = quantise(tones, 8);
+    EXPECT_EQ(fine.pixels.front(), 10);
+    EXPECT_EQ(fine.pixels.back(), 73);
+    EXPECT_EQ(coarse.pixels.front(), 10);
+    EXPECT_EQ(coarse.pixels.back(), 73);
+    auto distinct = [](const IndexedImage& i) { return std::set<int>(i.pixels.begin(), i.pixels.end()).size(); };
+    EXPECT_EQ(distinct(fine), 64u);
+    EXPECT_EQ(distinct(coarse), 8u);
+}
+
+TEST(Triangulate, CutsAConcaveOutlineIntoItsArea) {
+    const std::vector<Point2> outline = {{0, 0}, {4, 0}, {4, 3}, {3, 1}, {2, 3}, {1, 1}, {0, 3}};
+    const auto triangles = triangulate(outline);
+    ASSERT_EQ(triangles.size(), outline.size() - 2);
+    double area = 0;
+    for (const auto& t : triangles) {
+        const Point2 a = outline[t[0]], b = outline[t[1]], c = outline[t[2]];
+        area += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+    }
+    // The triangles cover exactly the outline's area (shoelace formula).
+    double shoelace = 0;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Point2 a = outline[i], b = outline[(i + 1) % outline.size()];
+        shoelace += a.x * b.y - b.x * a.y;
+    }
+    EXPECT_NEAR(area, std::fabs(shoelace) / 2, 1e-9);
+    const std::vector<Point2> crossed = {{0, 0}, {2, 2}, {2, 0}, {0, 2}};
+    EXPECT_THROW(triangulate(crossed), std::runtime_error);
+}
+
+}  // namespace
