@@ -60,7 +60,7 @@ void advanceTo(std::uint64_t t) {
     VirtualHost& h = vh();
     if (videoRecordingActive()) {
         while (h.videoRetraces * retraceUnits < t) {
-            videoRecordingRetrace(visibleScreen(), dacTable, h.videoRetraces * retraceUnits / unitsPerNanosecond);
+            videoRecordingRetrace(visibleScreen(), dacTable);
             ++h.videoRetraces;
         }
     }

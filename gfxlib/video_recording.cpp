@@ -201,7 +201,7 @@ bool videoRecordingActive() {
     return vr().active;
 }
 
-void videoRecordingRetrace(const ScanoutView& view, const std::uint8_t dac[768], std::uint64_t) {
+void videoRecordingRetrace(const ScanoutView& view, const std::uint8_t dac[768]) {
     VideoRecording& r = vr();
     if (!r.active || r.failed) return;
     if (!r.started) startEncoder();

@@ -54,8 +54,8 @@ void scanoutToRgb24(const ScanoutView& view, const std::uint8_t dac[768], std::u
 // Takes the settings; ffmpeg starts with the first frame.
 void videoRecordingStart(const VideoRecordingSetup& setup);
 bool videoRecordingActive();
-// The retrace at virtual time nanoseconds shows view through dac.
-void videoRecordingRetrace(const ScanoutView& view, const std::uint8_t dac[768], std::uint64_t nanoseconds);
+// One retrace of the display: view through dac is the next frame of the video.
+void videoRecordingRetrace(const ScanoutView& view, const std::uint8_t dac[768]);
 // Scene number for the progress line.
 void videoRecordingScene(int scene);
 // Ends the encoding and muxes the music (its WAV must be complete); prints the summary or what
