@@ -43,10 +43,7 @@ void makeGradient(std::uint8_t first, std::uint8_t last, std::uint32_t from, std
         accumulator[c] = start * 65536;
         step[c] = n != 0 ? (end - start) * 65536 / n : 0;
     }
-    if (n == 0) {
-        for (int c = 0; c < 3; ++c) palette->rgb[first * 3 + c] = static_cast<std::uint8_t>(accumulator[c] >> 16);
-        return;
-    }
+    // With first = last the loop writes that one entry, in the from colour.
     for (int i = first; i <= last; ++i) {
         for (int c = 0; c < 3; ++c) {
             palette->rgb[i * 3 + c] = static_cast<std::uint8_t>(accumulator[c] >> 16);
