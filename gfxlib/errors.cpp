@@ -50,10 +50,10 @@ void printError(const char* prefix, ErrorCode code) {
 
 ErrorCode errorFromErrno(int error) {
     if (error == ENOENT) return errFileNotFound;
+    // Keep platform numbers clear of the library's codes, of "missing file" and of success.
+    constexpr int lastPlatformCode = errVesaUnknown - 1;
     int code = error & 0xFF;
-    // Keep platform numbers clear of the library's codes and of "missing file".
     if (code >= errVesaUnknown) code = code % errVesaUnknown;
-    if (code == errFileNotFound) code = 135;
-    if (code == 0) code = 135;
+    if (code == errFileNotFound || code == 0) code = lastPlatformCode;
     return static_cast<ErrorCode>(code);
 }
