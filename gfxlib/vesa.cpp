@@ -201,8 +201,8 @@ ErrorCode vesaVideoInit(std::int32_t mode, std::uint8_t verbose) {
     linearBase = nullptr;   // stays so when the mapping fails: the mode then runs banked
     if (vesaMapLinear(vesaModeInfo) == 0) {
         pageCount = vesaModeInfo[numberOfImagePages] + 1;
-    } else {
-        if (!bankableGranularity(windowGranularity)) return errVesaModeNotSupported;
+    } else if (!bankableGranularity(windowGranularity)) {
+        return errVesaModeNotSupported;   // banked, but a 64 KB bank is no whole number of steps
     }
     showFrame = showFrameVesa;
 
