@@ -1,10 +1,10 @@
 // The VBE functions of the library one by one: what they ask the BIOS and the codes they return.
 #include "vesa_fixture.h"
 
-#include "gfxlib/byte_order.h"
-
 #include <functional>
 #include <string>
+
+#include "gfxlib/byte_order.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ TEST_F(VesaFunctions, ModeInformationCarriesGeometryPagesAndLinearBuffer) {
         EXPECT_EQ(info[25], 8);
         EXPECT_EQ(info[29], c.pages);
         EXPECT_EQ((info[0] & 0x80) != 0, c.linear);
-        const std::uint32_t physical = littleEndian16(info + 40) | std::uint32_t{littleEndian16(info + 42)} << 16;
+        const std::uint32_t physical = littleEndian32(info + 40);
         EXPECT_EQ(physical != 0, c.linear);
     }
 }
