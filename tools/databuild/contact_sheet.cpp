@@ -64,6 +64,8 @@ void writeContactSheet(const std::string& file, const std::vector<SheetTile>& ti
     for (int y = 0; y < height; ++y) png_write_row(png, &rgb[static_cast<std::size_t>(y) * width * 3]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    // The last bytes reach the file only as it closes.
+    if (std::fclose(out.release()) != 0) throw std::runtime_error("cannot write " + file);
 }
 
 }  // namespace databuild
