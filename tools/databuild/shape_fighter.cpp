@@ -17,6 +17,7 @@ void addSlab(Mesh* mesh, const std::vector<Point2>& outline, double y, double th
     };
     const V3 up = vertical ? V3{0, 0, -1} : V3{0, -1, 0};
     const auto triangles = triangulate(outline);
+    // The flat panels lean their normals a little more than a gem's facets, for a wider sweep.
     auto facet = [mesh](V3 a, V3 b, V3 c, V3 out) { addFacet(mesh, a, b, c, out, {}, 0.6); };
     for (const auto& t : triangles) {
         facet(place(outline[t[0]], -thickness / 2), place(outline[t[1]], -thickness / 2), place(outline[t[2]], -thickness / 2), up);
