@@ -7,9 +7,10 @@ build=$(cd "${1:-build}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+every=5   # a frame kept out of every five shown
 cp "$build/data.dat" "$build/tolvin.xm" "$work/"
 mkdir "$work/frames"
-(cd "$work" && "$build/tolvin-capture" --frames frames --every 5 --trace trace.txt \
+(cd "$work" && "$build/tolvin-capture" --frames frames --every "$every" --trace trace.txt \
     > /dev/null < /dev/null)
 
 # Ticks after each scene's start where it shows what it is about.
@@ -19,7 +20,7 @@ for scene in $(seq 1 14); do
     start=$(awk -v s="$scene" '$1 == "scene" && $2 == s { print $4 }' "$work/trace.txt")
     want=$((start + moments[scene - 1]))
     # The first recorded frame at or after that tick.
-    frame=$(awk -v t="$want" '$1 ~ /^[0-9]+$/ && $1 % 5 == 0 && $2 >= t { print $1; exit }' \
+    frame=$(awk -v t="$want" -v every="$every" '$1 ~ /^[0-9]+$/ && $1 % every == 0 && $2 >= t { print $1; exit }' \
         "$work/trace.txt")
     frames+=("$(printf '%s/frames/frame-%06d.png' "$work" "$frame")")
 done

@@ -3,11 +3,19 @@
 set -euo pipefail
 
 packages=(
+  # the compilers, the build and the libraries of the programs
   build-essential cmake pkg-config
   libsdl2-dev libxmp-dev libpng-dev libfreetype-dev
   libgtest-dev libbenchmark-dev
+  # the lettering of data.dat
   fonts-dejavu-core fonts-league-spartan fonts-bebas-neue
-  xvfb xauth xdotool x11-apps tmux sox imagemagick ffmpeg
+  # the end-to-end tests: an X server, keys, a helper built against Xlib, a terminal, sound
+  # levels, process look-ups, and the frame-pacing report of tests/e2e/measure.sh
+  xvfb xdotool libx11-dev tmux sox procps python3
+  # pictures: the window's screenshots, the readers' cross-check, the scene strip
+  imagemagick
+  # turning a recording into a video
+  ffmpeg
 )
 
 missing=()
@@ -20,7 +28,13 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "setup: these packages are missing and sudo is not installed; run scripts/setup.sh as root" >&2
+      exit 1
+    fi
+    sudo="sudo"
+  fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

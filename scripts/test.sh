@@ -17,10 +17,8 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE demo || status=1
 
-if [ -x tests/e2e/run.sh ]; then
-  echo "== end-to-end tests of the real program"
-  tests/e2e/run.sh build || status=1
-fi
+echo "== end-to-end tests of the real program"
+tests/e2e/run.sh build || status=1
 
 if [ "$status" -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
 exit "$status"

@@ -81,6 +81,7 @@ TEST(PcxWriter, CodesLoneHighBytesAsRunsAndRefusesAnOverfullEntry) {
     const IndexedImage big = awkwardImage(64, 64);
     const int tooSmall = pcxHeaderSize + static_cast<int>(encodePcxRuns(big).size()) - 1 + pcxTrailerSize;
     EXPECT_THROW(writePcx(big, rampPalette(), tooSmall), std::runtime_error);
+    EXPECT_THROW(writePcx(image, rampPalette(), pcxHeaderSize + pcxTrailerSize - 1), std::runtime_error);
 }
 
 TEST(BmpWriter, ReadsBackBottomUpWithPaddedRows) {

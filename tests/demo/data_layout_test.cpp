@@ -1,12 +1,11 @@
 // data.dat against its catalogue: offsets, lengths, and every picture as the program reads it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 
 #include "data_fixture.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -103,17 +102,16 @@ TEST(DataPictures, MasksAndSheetsHaveInkAndRoom) {
 }
 
 TEST(DataBuilder, WritesTheSameBytesEveryRun) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tolvin-databuild-test";
-    std::filesystem::create_directories(dir);
+    const demotest::ScratchFolder dir("tolvin-databuild-test");
+    ASSERT_TRUE(dir.made());
     const std::string tool = std::string(TOLVIN_BUILD_DIR) + "/tolvin-databuild";
     for (const char* name : {"first.dat", "second.dat"}) {
-        const std::string command = tool + " --out " + (dir / name).string();
+        const std::string command = tool + " --out '" + dir.file(name) + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    const auto first = datafile::readBytes((dir / "first.dat").string());
-    EXPECT_EQ(first, datafile::readBytes((dir / "second.dat").string()));
+    const auto first = datafile::readBytes(dir.file("first.dat"));
+    EXPECT_EQ(first, datafile::readBytes(dir.file("second.dat")));
     EXPECT_EQ(first, datafile::readBytes(datafile::dataPath())) << "build/data.dat is out of date";
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

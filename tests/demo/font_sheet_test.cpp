@@ -13,23 +13,23 @@ TEST(FontSheet, EveryInkPixelBelongsToExactlyOneLine) {
     const Picture& sheet = datafile::pictures().entry(6).picture;
     ASSERT_EQ(sheet.width, 512);
     ASSERT_GE(sheet.height, 511);
-    int ink[22] = {};
+    int ink[textLineCount] = {};
     for (int y = 0; y < sheet.height; ++y)
         for (int x = 0; x < 512; ++x) {
             if (sheet.pixels[y * 512 + x] == 0) continue;
             int owners = 0;
-            for (int n = 0; n < 22; ++n) {
+            for (int n = 0; n < textLineCount; ++n) {
                 if (inside(textLineRects[n], x, y)) ++owners, ++ink[n];
             }
             // Rectangles 0 and 15 share row 395: ink there would show on both lines.
             EXPECT_EQ(owners, 1) << "ink at " << x << ", " << y;
         }
-    for (int n = 0; n < 22; ++n) EXPECT_GT(ink[n], 150) << "line " << n << " has no lettering";
+    for (int n = 0; n < textLineCount; ++n) EXPECT_GT(ink[n], 150) << "line " << n << " has no lettering";
 }
 
 TEST(FontSheet, StampedLinesStayInsideThePanelTexture) {
     const Picture& sheet = datafile::pictures().entry(6).picture;
-    for (int n = 0; n < 22; ++n) {
+    for (int n = 0; n < textLineCount; ++n) {
         const TextLineRect& r = textLineRects[n];
         int left = 512, right = -1, bottom = -1;
         for (int y = r.y1; y <= r.y2; ++y) {

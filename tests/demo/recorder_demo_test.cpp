@@ -11,11 +11,14 @@
 #include <sstream>
 #include <string>
 
+#include "farewell.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path buildDir = TOLVIN_BUILD_DIR;
+using demotest::farewell;
 
 std::string slurp(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -61,12 +64,6 @@ protected:
 TEST_F(RecorderDemo, EscBeforeTheFirstFrameEndsWithTheCredits) {
     addMusic();
     const DemoRun r = run("--esc-at 0 --max-ticks 2000");
-    const std::string farewell =
-        "eXiT tO heLL........\n\n"
-        "Credits :\n"
-        " \342\226\240 Code         : rUnDeL\n"
-        " \342\226\240 Music        : DORNBEK\n"
-        " \342\226\240 Sound System : MIDAS by Sahara Surfers\n\n";
     ASSERT_GE(r.out.size(), farewell.size()) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - farewell.size()), farewell);
     EXPECT_EQ(r.out.rfind("Tolvin --> mAnDRiL's oPeNiNg\n", 0), 0u) << r.out;

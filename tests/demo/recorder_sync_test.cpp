@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "../sound/xm_writer.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ struct Mark {
 
 TEST(RecorderSync, SyncValueTakesEachMarkAtItsRowsTime) {
     if (!fs::exists(buildDir / "data.dat")) GTEST_SKIP() << "build/data.dat is not built";
-    const fs::path folder = fs::temp_directory_path() / ("tolvin-sync-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const demotest::ScratchFolder scratch("tolvin-sync");
+    ASSERT_TRUE(scratch.made());
+    const fs::path& folder = scratch.path();
     fs::create_symlink(buildDir / "data.dat", folder / "data.dat");
 
     // Values below 5 keep the first scene running, so the run ends on the recorder's guard.
@@ -72,7 +72,6 @@ TEST(RecorderSync, SyncValueTakesEachMarkAtItsRowsTime) {
         EXPECT_GE(firstTick[mark.value], rowTick) << "value " << mark.value;
         EXPECT_LE(firstTick[mark.value], rowTick + 3) << "value " << mark.value;
     }
-    fs::remove_all(folder);
 }
 
 }  // namespace

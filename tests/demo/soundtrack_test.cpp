@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "sound/xm_sync.h"
 #include "tools/compose/cue_sheet.h"
 
@@ -151,16 +152,15 @@ TEST_F(Soundtrack, PlaysLongEnoughWithoutSilenceOrClipping) {
 
 TEST(SoundtrackComposer, WritesTheSameBytesEveryRun) {
     const std::string composer = std::string(TOLVIN_BUILD_DIR) + "/tolvin-compose";
-    const std::string first = testing::TempDir() + "tolvin-compose-a.xm";
-    const std::string second = testing::TempDir() + "tolvin-compose-b.xm";
-    ASSERT_EQ(std::system((composer + " " + first + " > /dev/null").c_str()), 0);
-    ASSERT_EQ(std::system((composer + " " + second + " > /dev/null").c_str()), 0);
+    const demotest::ScratchFolder dir("tolvin-compose-test");
+    ASSERT_TRUE(dir.made());
+    const std::string first = dir.file("a.xm"), second = dir.file("b.xm");
+    ASSERT_EQ(std::system((composer + " '" + first + "' > /dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((composer + " '" + second + "' > /dev/null").c_str()), 0);
     const std::vector<std::uint8_t> a = readBytes(first), b = readBytes(second);
     EXPECT_GT(a.size(), 1000u);
     EXPECT_TRUE(a == b);
     EXPECT_TRUE(a == readBytes(SongPath)) << "build/tolvin.xm is stale";
-    std::remove(first.c_str());
-    std::remove(second.c_str());
 }
 
 }  // namespace

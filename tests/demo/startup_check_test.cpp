@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "data_fixture.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -32,22 +33,21 @@ TEST_P(StartupCheck, WrongSizedTextureStopsWithItsPrefix) {
     data[widthField] = 128;
     data[widthField + 1] = 0;
 
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tolvin-startup-check-" + std::to_string(c.entry));
-    std::filesystem::create_directories(dir);
+    const demotest::ScratchFolder dir("tolvin-startup-check");
+    ASSERT_TRUE(dir.made());
     {
-        std::ofstream out(dir / "data.dat", std::ios::binary);
+        std::ofstream out(dir.file("data.dat"), std::ios::binary);
         out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        ASSERT_TRUE(out.flush());
     }
     // An empty answer line accepts the sound set-up's defaults.
-    const std::string command = "cd '" + dir.string() + "' && echo | '" + recorder + "' 2>&1";
+    const std::string command = "cd '" + dir.path().string() + "' && echo | '" + recorder + "' 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
     char buffer[256];
     while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
     const int status = pclose(pipe);
-    std::filesystem::remove_all(dir);
 
     EXPECT_NE(output.find(std::string("Loading textures...................") + c.prefix +
                           "Picture has the wrong size for its use.\n"),

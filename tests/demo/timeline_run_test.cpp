@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "farewell.h"
 #include "tools/compose/cue_sheet.h"
 
 namespace fs = std::filesystem;
@@ -25,12 +26,7 @@ namespace {
 
 const fs::path buildDir = TOLVIN_BUILD_DIR;
 
-const std::string farewell =
-    "eXiT tO heLL........\n\n"
-    "Credits :\n"
-    " \342\226\240 Code         : rUnDeL\n"
-    " \342\226\240 Music        : DORNBEK\n"
-    " \342\226\240 Sound System : MIDAS by Sahara Surfers\n\n";
+using demotest::farewell;
 
 std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

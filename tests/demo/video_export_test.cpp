@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "farewell.h"
 #include "gfxlib/ffmpeg_pipe.h"
 
 namespace {
@@ -21,12 +22,7 @@ namespace fs = std::filesystem;
 
 const fs::path buildDir = TOLVIN_BUILD_DIR;
 
-const std::string farewell =
-    "eXiT tO heLL........\n\n"
-    "Credits :\n"
-    " \342\226\240 Code         : rUnDeL\n"
-    " \342\226\240 Music        : DORNBEK\n"
-    " \342\226\240 Sound System : MIDAS by Sahara Surfers\n\n";
+using demotest::farewell;
 
 std::string slurp(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);

@@ -8,14 +8,11 @@ seconds=${2:-30}
 skip=${3:-45}   # seconds of the demo before measuring: by default the rotating picture and tunnels
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "${xvfb_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
 
 cc -O2 -shared -fPIC -o "$work/present_log.so" "$here/present_log.c" $(pkg-config --cflags sdl2) -ldl
-display=91
-while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-sleep 1
+. "$here/xserver.sh"
+start_xserver "$work" || { echo "measure: the X server did not start" >&2; exit 1; }
 ln -s "$build/data.dat" "$build/tolvin.xm" "$work/"
 echo "" >"$work/answer"
 (cd "$work" && DISPLAY=:$display SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \

@@ -19,13 +19,17 @@ need() {
   done
 }
 
+# A tmux server of this run's own: its sessions never meet a user's, and ending it ends only them.
+tm() { tmux -L "tolvin-e2e-$$" -f /dev/null "$@"; }
+
 work=$(mktemp -d)
 cleanup() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  tmux kill-server 2>/dev/null
+  tm kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
+. "$here/xserver.sh"
 
 if [ ! -f "$build/data.dat" ] || [ ! -f "$build/tolvin.xm" ]; then
   echo "e2e: $build/data.dat or tolvin.xm missing; build first"
@@ -93,14 +97,19 @@ press_escape() {
   done
 }
 
+# Waits until the set-up screen is drawn in the session's pane, so that no key goes before it.
+wait_menu() {
+  local i
+  for i in $(seq 1 100); do
+    tm capture-pane -p -t "$1" 2>/dev/null | grep -qi "sound" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 shot() { DISPLAY=:$display import -window "$window" "$1" 2>/dev/null; }
 
-if need Xvfb xdotool import compare sox; then
-  display=97
-  while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 1
+if need Xvfb xdotool import compare sox && start_xserver "$work"; then
 
   # 1. Esc ends a running demo cleanly, with its farewell; the window shows a moving picture.
   dir=$(rundir esc)
@@ -150,43 +159,43 @@ if need Xvfb xdotool import compare sox; then
     kill "$demo_pid" 2>/dev/null
   fi
 else
-  skip "window tests" "Xvfb, xdotool, ImageMagick or sox missing"
+  skip "window tests" "Xvfb, xdotool, ImageMagick or sox missing, or the X server did not start"
 fi
 
 # 3. The set-up screen in a real terminal: move through the menu, Esc cancels, the terminal is sane.
 if need tmux; then
   dir=$(rundir tmux)
-  tmux -f /dev/null new-session -d -s setup -x 100 -y 30 \
+  tm new-session -d -s setup -x 100 -y 30 \
     "cd '$dir'; stty -g > before.txt; '$build/tolvin'; echo \$? > code.txt; stty -g > after.txt; sleep 30"
-  sleep 1
-  tmux send-keys -t setup Down; sleep 0.2
-  tmux send-keys -t setup Right; sleep 0.2
-  screen=$(tmux capture-pane -p -t setup)
-  tmux send-keys -t setup Escape; sleep 1.5
+  wait_menu setup
+  tm send-keys -t setup Down; sleep 0.2
+  tm send-keys -t setup Right; sleep 0.2
+  screen=$(tm capture-pane -p -t setup)
+  tm send-keys -t setup Escape; sleep 1.5
   for i in $(seq 1 30); do [ -f "$dir/code.txt" ] && break; sleep 0.2; done
-  after=$(tmux capture-pane -p -t setup)
+  after=$(tm capture-pane -p -t setup)
   if echo "$screen" | grep -qi "sound"; then pass "set-up screen drawn in the terminal"; else fail "set-up screen drawn" "$screen"; fi
   [ "$(cat "$dir/code.txt" 2>/dev/null)" = 0 ] && pass "Esc on the set-up screen exits with code 0" \
     || fail "Esc on the set-up screen" "exit code $(cat "$dir/code.txt" 2>/dev/null)"
   echo "$after" | grep -q "Bye !" && pass "Esc on the set-up screen prints Bye !" || fail "Bye !" "$after"
   cmp -s "$dir/before.txt" "$dir/after.txt" && pass "terminal settings restored" || fail "terminal settings restored" "stty differs"
-  tmux kill-session -t setup 2>/dev/null
+  tm kill-session -t setup 2>/dev/null
 
   # Enter accepts the menu: the demo starts in its window and Esc there ends it cleanly.
   if [ -n "${xvfb_pid:-}" ]; then
     dir=$(rundir tmux-accept)
-    tmux -f /dev/null new-session -d -s accept -x 100 -y 30 \
+    tm new-session -d -s accept -x 100 -y 30 \
       "cd '$dir'; stty -g > before.txt; DISPLAY=:$display SDL_AUDIODRIVER=dummy '$build/tolvin'; echo \$? > code.txt; stty -g > after.txt; sleep 30"
-    sleep 1
-    tmux send-keys -t accept Down; sleep 0.2
-    tmux send-keys -t accept Up; sleep 0.2
-    tmux send-keys -t accept Enter
-    demo_pid=$(pgrep -n -f "^$build/tolvin" || true)
+    wait_menu accept
+    tm send-keys -t accept Down; sleep 0.2
+    tm send-keys -t accept Up; sleep 0.2
+    tm send-keys -t accept Enter
+    demo_pid=$(pgrep -n -x -f "$build/tolvin" || true)
     if [ -n "$demo_pid" ] && wait_window; then
       sleep 1
       press_escape
       for i in $(seq 1 50); do [ -f "$dir/code.txt" ] && break; sleep 0.2; done
-      [ "$(cat "$dir/code.txt" 2>/dev/null)" = 0 ] && tmux capture-pane -p -t accept | grep -q "Credits :" \
+      [ "$(cat "$dir/code.txt" 2>/dev/null)" = 0 ] && tm capture-pane -p -t accept | grep -q "Credits :" \
         && pass "Enter on the set-up screen starts the demo; Esc ends it with the credits" \
         || fail "Enter on the set-up screen" "exit code $(cat "$dir/code.txt" 2>/dev/null)"
       cmp -s "$dir/before.txt" "$dir/after.txt" && pass "terminal settings restored after the demo" \
@@ -194,7 +203,7 @@ if need tmux; then
     else
       fail "Enter on the set-up screen" "no window appeared"
     fi
-    tmux kill-session -t accept 2>/dev/null
+    tm kill-session -t accept 2>/dev/null
   fi
 else
   skip "set-up screen" "tmux missing"

@@ -143,7 +143,7 @@ bool planSections(const CuePlan& cuePlan, std::vector<Section>* sections, std::s
         if (s.endsOnMark ? std::abs(bpmFor(grouped) - style.bpm) <= 4.0 : std::abs(grouped - ideal) <= 1.0)
             units = grouped;
 
-        // Bar by bar, the integer BPM that keeps the running time closest to the ideal line.
+        // Unit by unit, the integer BPM that keeps the running time closest to the ideal line.
         double t = now;
         for (int u = 0; u < units; ++u) {
             int bpm = style.bpm;
@@ -176,11 +176,10 @@ struct Chord {
 };
 
 std::vector<Chord> progression(std::string_view names) {
-    static constexpr int PitchClass[] = {9, 11, 0, 2, 4, 5, 7};
     std::vector<Chord> chords;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] < 'A' || names[i] > 'G') continue;
-        int root = PitchClass[names[i] - 'A'];
+        int root = pitchClassOf(names[i]);
         if (i + 1 < names.size() && names[i + 1] == '#') root = (root + 1) % 12;
         std::size_t j = i + 1;
         while (j < names.size() && names[j] == '#') ++j;
@@ -191,16 +190,12 @@ std::vector<Chord> progression(std::string_view names) {
 }
 
 // The lowest pitch of the given class at or above `floor`.
-int pitchAtOrAbove(int pitchClass, int floor) {
-    int p = floor + ((pitchClass - floor) % 12 + 12) % 12;
-    return p;
-}
+int pitchAtOrAbove(int pitchClass, int floor) { return floor + ((pitchClass - floor) % 12 + 12) % 12; }
 
+// Root, third and fifth, then the same an octave up, and so on.
 int chordTone(const Chord& c, int index) {
-    static constexpr int Steps[] = {0, 0, 7};
-    const int octave = index / 3;
     const int degree = index % 3;
-    return (degree == 1 ? c.third : Steps[degree]) + 12 * octave + c.root;
+    return (degree == 0 ? 0 : degree == 1 ? c.third : 7) + 12 * (index / 3) + c.root;
 }
 
 Chord transposed(Chord c, int semitones) { return {((c.root + semitones) % 12 + 12) % 12, c.third}; }
@@ -215,7 +210,7 @@ void padChord(SongGrid* g, int row, const Chord& c, int volume) {
     const int key = c.root * 16 + c.third;
     if (key == g->padChord || !rowInWindow(g, row)) return;
     std::vector<int> tones;
-    for (int i = 0; i < 3; ++i) tones.push_back(pitchAtOrAbove((c.root + (i == 0 ? 0 : i == 1 ? c.third : 7)) % 12, 55));
+    for (int i = 0; i < 3; ++i) tones.push_back(pitchAtOrAbove(chordTone(c, i) % 12, 55));
     std::sort(tones.begin(), tones.end());
     const int released = PadChannel1 + 3 * g->padBank;
     g->padBank = 1 - g->padBank;
@@ -274,11 +269,11 @@ void snareRoll(SongGrid* g, int end, int rows, int step, int from, int to) {
     }
 }
 
-// The riser sample lasts 3.7 s; it starts part-way in so that its top lands on `end`.
+// The riser starts part-way into its sample so that its top lands on `end`.
 void riserInto(SongGrid* g, int end, int rows, double seconds, int volume) {
     const int start = end - rows;
     putNote(g, start, RiserChannel, 60, Riser, volume);
-    const double skip = std::max(0.0, 3.7 - seconds);
+    const double skip = std::max(0.0, RiserSeconds - seconds);
     const int offset = std::clamp(static_cast<int>(skip * SynthRate / 256.0), 0, 255);
     if (offset > 0) putEffect(g, start, RiserChannel, 0x09, offset);
 }
@@ -592,16 +587,15 @@ void writeMelodic(SongGrid* g, const Section& s) {
                     playLine(g, bar, BellChannel, Bell, ". . . . . . . . e6", 24, 0);
                 break;
             case MelodicRole::Band:
-            case MelodicRole::Cadence:
-            {
+            case MelodicRole::Cadence: {
                 if (within == 7) snareRoll(g, bar + RowsPerBar, 4, 1, 20, 40);
                 int previous = 0;
                 const bool opensPhrase = b == 0 || melodicRole(b - 1, n, &previous) != role || within == 0;
                 fullBar(g, bar, c, opensPhrase);
-            }
                 arpeggio(g, bar, RowsPerBar, c, 2, 28);
                 playBar(g, bar, LeadChannel, Lead, ThemeBars[within], 46, lift);
                 break;
+            }
         }
     }
     snareRoll(g, s.firstRow + s.rows, 8, 1, 24, 50);

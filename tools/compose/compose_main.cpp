@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tolvin-compose: cannot rename %s to %s\n", temporary.c_str(), path.c_str());
             return 1;
         }
-        std::printf("tolvin.xm: %.1f s before it loops, %zu patterns, %zu orders, %zu bytes; marks:",
+        std::printf("%s: %.1f s before it loops, %zu patterns, %zu orders, %zu bytes; marks:", path.c_str(),
                     song.loopSeconds, song.module.patterns.size(), song.module.orders.size(), bytes.size());
         for (const PlacedMark& mark : song.marks) std::printf(" %d@%.2f", mark.syncValue, mark.seconds);
         std::printf("\n");

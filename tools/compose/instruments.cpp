@@ -152,7 +152,7 @@ std::vector<double> crash() {
 
 // Noise through a band-pass that sweeps up over two bars, swelling as it climbs.
 std::vector<double> riser() {
-    const double length = 3.7;
+    const double length = RiserSeconds;
     std::vector<double> w(frames(length));
     Noise noise{0x51DEu};
     StateVariable band;
@@ -228,8 +228,7 @@ XmInstrument loopedTone(const char* name, int xmNote, const std::vector<ToneVoic
     ins.sample.loopLength = static_cast<std::uint32_t>(shape.loop);
     ins.sample.volume = volume;
     ins.sample.panning = pan;
-    int mainCycles = voices.front().cycles;
-    tune(&ins.sample, xmNote, static_cast<double>(mainCycles) * Rate / shape.loop);
+    tune(&ins.sample, xmNote, static_cast<double>(voices.front().cycles) * Rate / shape.loop);
     return ins;
 }
 

@@ -27,4 +27,7 @@ enum Instrument : std::uint8_t {
 // at C-4 with relative note +24 sounds at its own pitch.
 constexpr int SynthRate = 8363 * 4;
 
+// The riser sweeps up over this long; the arrangement starts it part-way in for shorter builds.
+constexpr double RiserSeconds = 3.7;
+
 std::vector<XmInstrument> synthesiseInstruments();

@@ -9,16 +9,19 @@ bool rowInWindow(const SongGrid* grid, int row) {
     return row >= std::max(0, grid->windowBegin) && row < std::min(grid->rows, grid->windowEnd);
 }
 
+int pitchClassOf(char letter) {
+    static constexpr int PitchClass[] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    return lower >= 'a' && lower <= 'g' ? PitchClass[lower - 'a'] : -1;
+}
+
 namespace {
 
-bool inside(const SongGrid* grid, int row) { return rowInWindow(grid, row); }
-
 int parseNote(std::string_view token) {
-    static constexpr int PitchClass[] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
     const char letter = token.empty() ? '?' : token[0];
     if (letter < 'a' || letter > 'g') throw std::invalid_argument("bad note token: " + std::string(token));
     std::size_t at = 1;
-    int pitch = PitchClass[letter - 'a'];
+    int pitch = pitchClassOf(letter);
     if (at < token.size() && token[at] == '#') {
         ++pitch;
         ++at;
@@ -31,7 +34,7 @@ int parseNote(std::string_view token) {
 }  // namespace
 
 void putNote(SongGrid* grid, int row, int channel, int midi, Instrument instrument, int volume) {
-    if (!inside(grid, row)) return;
+    if (!rowInWindow(grid, row)) return;
     XmCell& cell = grid->at(row, channel);
     cell.note = static_cast<std::uint8_t>(std::clamp(xmNoteFromMidi(midi), 1, 96));
     cell.instrument = instrument;
@@ -39,13 +42,13 @@ void putNote(SongGrid* grid, int row, int channel, int midi, Instrument instrume
 }
 
 void putKeyOff(SongGrid* grid, int row, int channel) {
-    if (!inside(grid, row)) return;
+    if (!rowInWindow(grid, row)) return;
     XmCell& cell = grid->at(row, channel);
     if (cell.note == 0) cell.note = XmKeyOff;
 }
 
 void putEffect(SongGrid* grid, int row, int channel, int effect, int param) {
-    if (!inside(grid, row)) return;
+    if (!rowInWindow(grid, row)) return;
     XmCell& cell = grid->at(row, channel);
     cell.effect = static_cast<std::uint8_t>(effect);
     cell.param = static_cast<std::uint8_t>(param);

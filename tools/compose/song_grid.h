@@ -56,6 +56,9 @@ constexpr int xmNoteFromMidi(int midi) { return midi - 11; }
 
 bool rowInWindow(const SongGrid* grid, int row);
 
+// The pitch class (0 = C) of a note letter, either case; -1 for any other character.
+int pitchClassOf(char letter);
+
 // A note with its volume (0..64); rows outside the window are ignored.
 void putNote(SongGrid* grid, int row, int channel, int midi, Instrument instrument, int volume);
 void putKeyOff(SongGrid* grid, int row, int channel);

@@ -10,8 +10,8 @@ namespace {
 
 constexpr float twoPi = 6.2831853f;
 
-
-// Light from the upper left on a bevelled plate: +1 lit edge, -1 shadowed edge, 0 flat.
+// Light from the upper left on a bevelled plate: positive on the lit edges, negative on the
+// shadowed ones, 0 on the flat.
 float bevelLight(int x, int y, int w, int h, int bevel) {
     if (x < bevel && x <= y && x <= h - 1 - y) return 0.8f;
     if (y < bevel && y <= x && y <= w - 1 - x) return 1.0f;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "gfxlib/scanout.h"
+
 namespace databuild {
 namespace {
 
@@ -15,8 +17,6 @@ constexpr int tileWidth = 336, tileHeight = 300, columns = 4, labelHeight = 22;
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
-
-std::uint8_t eightBit(std::uint8_t dac) { return static_cast<std::uint8_t>(dac << 2 | dac >> 4); }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ void writeContactSheet(const std::string& file, const std::vector<SheetTile>& ti
             for (int x = 0; x < tile.image.width / shrink; ++x) {
                 const std::uint8_t index = tile.image.pixels[static_cast<std::size_t>(y * shrink) * tile.image.width + x * shrink];
                 const std::uint8_t* c = &tile.palette.rgb[index * 3];
-                put(ox + x, oy + labelHeight + y, eightBit(c[0]), eightBit(c[1]), eightBit(c[2]));
+                put(ox + x, oy + labelHeight + y, dacTo8Bit(c[0]), dacTo8Bit(c[1]), dacTo8Bit(c[2]));
             }
     }
 
@@ -64,6 +64,8 @@ void writeContactSheet(const std::string& file, const std::vector<SheetTile>& ti
     for (int y = 0; y < height; ++y) png_write_row(png, &rgb[static_cast<std::size_t>(y) * width * 3]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    // The last bytes reach the file only as it closes.
+    if (std::fclose(out.release()) != 0) throw std::runtime_error("cannot write " + file);
 }
 
 }  // namespace databuild

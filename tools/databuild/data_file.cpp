@@ -45,11 +45,11 @@ DataFile buildDataFile(const FontFiles& fonts) {
             // Coarser tones or fewer edges, one level at a time, until the runs fit.
             for (int level = 0; level < picture.levels && file.empty(); ++level) {
                 image = picture.render(level);
-                const int runs = static_cast<int>(encodePcxRuns(image).size());
-                if (runs <= report.budget) {
+                const Bytes runs = encodePcxRuns(image);
+                if (static_cast<int>(runs.size()) <= report.budget) {
                     report.level = level;
-                    report.used = runs;
-                    file = writePcx(image, picture.palette, entry.length);
+                    report.used = static_cast<int>(runs.size());
+                    file = writePcx(image, runs, picture.palette, entry.length);
                 }
             }
             if (file.empty()) {

@@ -40,13 +40,15 @@ int main(int argc, char** argv) {
     databuild::FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_CONDENSED, TOLVIN_FONT_SANS};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (arg == "--out") out = value();
-        else if (arg == "--contact") contact = value();
-        else if (arg == "--report") report = value();
-        else if (arg == "--heavy-font") fonts.heavy = value();
-        else if (arg == "--condensed-font") fonts.condensed = value();
-        else if (arg == "--sans-font") fonts.sans = value();
+        // Every option takes a file name.
+        if (i + 1 >= argc) return usage();
+        const std::string value = argv[++i];
+        if (arg == "--out") out = value;
+        else if (arg == "--contact") contact = value;
+        else if (arg == "--report") report = value;
+        else if (arg == "--heavy-font") fonts.heavy = value;
+        else if (arg == "--condensed-font") fonts.condensed = value;
+        else if (arg == "--sans-font") fonts.sans = value;
         else return usage();
     }
     if (out.empty() || fonts.heavy.empty() || fonts.condensed.empty() || fonts.sans.empty()) return usage();
@@ -58,7 +60,11 @@ int main(int argc, char** argv) {
         {
             std::ofstream file(partial, std::ios::binary | std::ios::trunc);
             file.write(reinterpret_cast<const char*>(data.bytes.data()), static_cast<std::streamsize>(data.bytes.size()));
-            if (!file) throw std::runtime_error("cannot write " + partial);
+            file.close();
+            if (!file) {
+                std::remove(partial.c_str());
+                throw std::runtime_error("cannot write " + partial);
+            }
         }
         if (std::rename(partial.c_str(), out.c_str()) != 0) throw std::runtime_error("cannot write " + out);
         if (!contact.empty()) databuild::writeContactSheet(contact, data.tiles, fonts);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace databuild {
 namespace {
@@ -47,7 +48,9 @@ Mask makeMask(int width, int height) {
 
 Mask renderText(const std::string& fontFile, int pixelSize, const std::string& text, int tracking) {
     FreeTypeFace ft(fontFile);
-    FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixelSize));
+    if (FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+        throw std::runtime_error("cannot set " + fontFile + " to " + std::to_string(pixelSize) + " pixels");
+    }
     const bool kerning = FT_HAS_KERNING(ft.face);
 
     // First pass: place the glyphs on a generous canvas; second: crop to the ink.
@@ -64,7 +67,10 @@ Mask renderText(const std::string& fontFile, int pixelSize, const std::string& t
             FT_Get_Kerning(ft.face, previous, glyph, FT_KERNING_DEFAULT, &delta);
             penX += static_cast<int>(delta.x >> 6);
         }
-        if (FT_Load_Glyph(ft.face, glyph, FT_LOAD_RENDER) != 0) throw std::runtime_error("glyph");
+        if (FT_Load_Glyph(ft.face, glyph, FT_LOAD_RENDER) != 0) {
+            throw std::runtime_error("cannot render the letter '" + std::string(1, static_cast<char>(c)) + "' of " +
+                                     fontFile);
+        }
         const FT_GlyphSlot slot = ft.face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
         for (unsigned row = 0; row < bitmap.rows; ++row) {

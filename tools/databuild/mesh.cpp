@@ -1,9 +1,11 @@
 #include "tools/databuild/mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace databuild {
 
@@ -29,14 +31,31 @@ void addFace(Mesh* mesh, int a, int b, int c, std::array<std::uint8_t, 6> uv) {
     mesh->faces.push_back({{a, b, c}, uv, normalised(cross(p1 - p0, p2 - p0))});
 }
 
+namespace {
+
+// The same triangle wound the other way, its mapping and normal with it.
+void turnFace(Face* f) {
+    std::swap(f->v[1], f->v[2]);
+    std::swap(f->uv[2], f->uv[4]);
+    std::swap(f->uv[3], f->uv[5]);
+    f->normal = f->normal * -1.0;
+}
+
+}  // namespace
+
 void addFaceFacing(Mesh* mesh, int a, int b, int c, V3 outward, std::array<std::uint8_t, 6> uv) {
     addFace(mesh, a, b, c, uv);
     Face& f = mesh->faces.back();
-    if (dot(f.normal, outward) < 0) {
-        std::swap(f.v[1], f.v[2]);
-        std::swap(f.uv[2], f.uv[4]);
-        std::swap(f.uv[3], f.uv[5]);
-        f.normal = f.normal * -1.0;
+    if (dot(f.normal, outward) < 0) turnFace(&f);
+}
+
+void appendMesh(Mesh* mesh, const Mesh& part) {
+    const int base = static_cast<int>(mesh->positions.size());
+    mesh->positions.insert(mesh->positions.end(), part.positions.begin(), part.positions.end());
+    mesh->normals.insert(mesh->normals.end(), part.normals.begin(), part.normals.end());
+    for (Face f : part.faces) {
+        for (int& k : f.v) k += base;
+        mesh->faces.push_back(f);
     }
 }
 
@@ -52,12 +71,7 @@ void smoothNormals(Mesh* mesh) {
 }
 
 void flipInside(Mesh* mesh) {
-    for (Face& f : mesh->faces) {
-        std::swap(f.v[1], f.v[2]);
-        std::swap(f.uv[2], f.uv[4]);
-        std::swap(f.uv[3], f.uv[5]);
-        f.normal = f.normal * -1.0;
-    }
+    for (Face& f : mesh->faces) turnFace(&f);
     for (V3& n : mesh->normals) n = n * -1.0;
 }
 

@@ -40,6 +40,8 @@ int addVertex(Mesh* mesh, V3 position, V3 normal = {});
 void addFace(Mesh* mesh, int a, int b, int c, std::array<std::uint8_t, 6> uv = {});
 // The same, with the winding turned if needed so that the normal points along `outward`.
 void addFaceFacing(Mesh* mesh, int a, int b, int c, V3 outward, std::array<std::uint8_t, 6> uv = {});
+// Adds another mesh's vertices and faces.
+void appendMesh(Mesh* mesh, const Mesh& part);
 
 // Vertex normals as the normalised sum of the face normals around each vertex.
 void smoothNormals(Mesh* mesh);

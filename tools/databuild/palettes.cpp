@@ -1,26 +1,21 @@
 #include "tools/databuild/palettes.h"
 
+#include <vector>
+
 namespace databuild {
 namespace {
 
-// A chrome reflection: the sky from deep at the zenith to pale at the horizon, the ground
-// from a dark floor to a warm glow at the horizon.
-void paintChrome(DacPalette* p, Ramp sky, Ramp ground, bool warm) {
-    if (warm) {
-        paintRamp(p, sky, {{0, 0.05f, 0.02f, 0.0f}, {0.5f, 0.55f, 0.3f, 0.05f}, {0.85f, 1, 0.85f, 0.45f}, {1, 1, 1, 0.95f}});
-        paintRamp(p, ground, {{0, 0.04f, 0.01f, 0.0f}, {0.45f, 0.45f, 0.2f, 0.02f}, {0.8f, 0.95f, 0.7f, 0.2f}, {1, 1, 0.95f, 0.7f}});
-    } else {
-        paintRamp(p, sky, {{0, 0.02f, 0.03f, 0.15f}, {0.45f, 0.15f, 0.35f, 0.75f}, {0.8f, 0.65f, 0.85f, 1}, {1, 1, 1, 1}});
-        paintRamp(p, ground, {{0, 0.03f, 0.01f, 0.02f}, {0.4f, 0.3f, 0.12f, 0.08f}, {0.75f, 0.85f, 0.5f, 0.25f}, {1, 1, 0.9f, 0.7f}});
-    }
-}
+// A clear sky from deep blue at the zenith to white at the horizon, for the chrome of the
+// opening, the tunnel and the flight.
+const std::vector<ColourStop> coolSky = {
+    {0, 0.02f, 0.03f, 0.15f}, {0.45f, 0.15f, 0.35f, 0.75f}, {0.8f, 0.65f, 0.85f, 1}, {1, 1, 1, 1}};
 
 }  // namespace
 
 ScenePalettes makeScenePalettes() {
     ScenePalettes s;
 
-    paintRamp(&s.opening, opening::sky, {{0, 0.02f, 0.03f, 0.15f}, {0.45f, 0.15f, 0.35f, 0.75f}, {0.8f, 0.65f, 0.85f, 1}, {1, 1, 1, 1}});
+    paintRamp(&s.opening, opening::sky, coolSky);
     paintRamp(&s.opening, opening::ground, {{0, 0.02f, 0.01f, 0.06f}, {0.4f, 0.18f, 0.1f, 0.3f}, {0.75f, 0.6f, 0.45f, 0.7f}, {1, 0.95f, 0.9f, 1}});
     setColour(&s.opening, 0, 0, 0, 0);
     setColour(&s.opening, opening::particle, 1, 1, 1);
@@ -52,7 +47,7 @@ ScenePalettes makeScenePalettes() {
 
     paintRamp(&s.tunnel, tunnel::wall, {{0, 0.02f, 0.03f, 0.06f}, {0.45f, 0.2f, 0.3f, 0.42f}, {0.8f, 0.55f, 0.7f, 0.8f}, {1, 0.9f, 0.95f, 1}});
     paintRamp(&s.tunnel, tunnel::light, {{0, 0.05f, 0.15f, 0.05f}, {0.5f, 0.2f, 0.8f, 0.4f}, {1, 0.9f, 1, 0.9f}});
-    paintChrome(&s.tunnel, tunnel::chromeSky, tunnel::chromeGround, false);
+    paintRamp(&s.tunnel, tunnel::chromeSky, coolSky);
     paintRamp(&s.tunnel, tunnel::chromeGround, {{0, 0.0f, 0.03f, 0.03f}, {0.45f, 0.05f, 0.3f, 0.22f}, {0.8f, 0.4f, 0.9f, 0.6f}, {1, 0.9f, 1, 0.9f}});
 
     paintRamp(&s.radial, radial::all, {{0, 0.05f, 0, 0.2f}, {0.17f, 0.6f, 0.05f, 0.55f}, {0.33f, 1, 0.6f, 0.2f},
@@ -61,11 +56,13 @@ ScenePalettes makeScenePalettes() {
 
     paintRamp(&s.flight, flight::sky, {{0, 0.01f, 0.01f, 0.08f}, {0.45f, 0.12f, 0.08f, 0.35f}, {0.8f, 0.75f, 0.3f, 0.45f}, {1, 1, 0.75f, 0.45f}});
     paintRamp(&s.flight, flight::ground, {{0, 0.02f, 0.03f, 0.03f}, {0.5f, 0.12f, 0.25f, 0.2f}, {0.85f, 0.4f, 0.75f, 0.55f}, {1, 0.85f, 1, 0.9f}});
-    paintChrome(&s.flight, flight::chromeSky, flight::chromeGround, false);
+    paintRamp(&s.flight, flight::chromeSky, coolSky);
     paintRamp(&s.flight, flight::chromeGround, {{0, 0.01f, 0.03f, 0.02f}, {0.45f, 0.1f, 0.3f, 0.2f}, {0.8f, 0.45f, 0.85f, 0.6f}, {1, 0.9f, 1, 0.85f}});
     paintRamp(&s.flight, flight::stone, {{0, 0.05f, 0.03f, 0.04f}, {0.5f, 0.38f, 0.3f, 0.32f}, {0.85f, 0.8f, 0.72f, 0.65f}, {1, 1, 0.95f, 0.85f}});
 
-    paintChrome(&s.slide, slide::sky, slide::ground, true);
+    // Gold chrome: a warm sky to white, a dark floor to a warm glow at the horizon.
+    paintRamp(&s.slide, slide::sky, {{0, 0.05f, 0.02f, 0.0f}, {0.5f, 0.55f, 0.3f, 0.05f}, {0.85f, 1, 0.85f, 0.45f}, {1, 1, 1, 0.95f}});
+    paintRamp(&s.slide, slide::ground, {{0, 0.04f, 0.01f, 0.0f}, {0.45f, 0.45f, 0.2f, 0.02f}, {0.8f, 0.95f, 0.7f, 0.2f}, {1, 1, 0.95f, 0.7f}});
     setColour(&s.slide, 0, 0, 0, 0);
 
     // The last scene's own ramp: black through magenta to white.

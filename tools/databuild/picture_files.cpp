@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "gfxlib/scanout.h"
+
 namespace databuild {
 namespace {
 
@@ -15,9 +17,6 @@ void put16(Bytes* out, std::size_t at, int value) {
 void put32(Bytes* out, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
-
-// The reader shifts every palette byte right by 2; repeating the top bits keeps full white.
-std::uint8_t eightBit(std::uint8_t dac) { return static_cast<std::uint8_t>(dac << 2 | dac >> 4); }
 
 }  // namespace
 
@@ -41,8 +40,15 @@ Bytes encodePcxRuns(const IndexedImage& image) {
 }
 
 Bytes writePcx(const IndexedImage& image, const DacPalette& palette, int length) {
-    const Bytes runs = encodePcxRuns(image);
-    const std::size_t budget = static_cast<std::size_t>(length) - pcxHeaderSize - pcxTrailerSize;
+    return writePcx(image, encodePcxRuns(image), palette, length);
+}
+
+Bytes writePcx(const IndexedImage& image, const Bytes& runs, const DacPalette& palette, int length) {
+    if (length < pcxHeaderSize + pcxTrailerSize) {
+        throw std::runtime_error("a PCX entry of " + std::to_string(length) +
+                                 " bytes has no room for its header and palette");
+    }
+    const std::size_t budget = static_cast<std::size_t>(length - pcxHeaderSize - pcxTrailerSize);
     if (runs.size() > budget) {
         throw std::runtime_error("PCX runs of " + std::to_string(runs.size()) +
                                  " bytes exceed the budget of " + std::to_string(budget));
@@ -64,7 +70,8 @@ Bytes writePcx(const IndexedImage& image, const DacPalette& palette, int length)
     std::copy(runs.begin(), runs.end(), out.begin() + pcxHeaderSize);
     const std::size_t trailer = out.size() - pcxTrailerSize;
     out[trailer] = 12;
-    for (int i = 0; i < 768; ++i) out[trailer + 1 + i] = eightBit(palette.rgb[i]);
+    // The reader shifts every palette byte right by 2; repeating the top bits keeps full white.
+    for (int i = 0; i < 768; ++i) out[trailer + 1 + i] = dacTo8Bit(palette.rgb[i]);
     return out;
 }
 
@@ -92,9 +99,9 @@ Bytes writeBmp(const IndexedImage& image, const DacPalette& palette) {
     put32(&out, 46, 256);
     put32(&out, 50, 0);
     for (int i = 0; i < 256; ++i) {
-        out[54 + i * 4 + 0] = eightBit(palette.rgb[i * 3 + 2]);
-        out[54 + i * 4 + 1] = eightBit(palette.rgb[i * 3 + 1]);
-        out[54 + i * 4 + 2] = eightBit(palette.rgb[i * 3 + 0]);
+        out[54 + i * 4 + 0] = dacTo8Bit(palette.rgb[i * 3 + 2]);
+        out[54 + i * 4 + 1] = dacTo8Bit(palette.rgb[i * 3 + 1]);
+        out[54 + i * 4 + 2] = dacTo8Bit(palette.rgb[i * 3 + 0]);
     }
     for (int row = 0; row < image.height; ++row) {
         const std::size_t from = static_cast<std::size_t>(image.height - 1 - row) * image.width;

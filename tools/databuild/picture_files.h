@@ -19,8 +19,9 @@ constexpr int pcxTrailerSize = 769;   // the marker 12, then 768 palette bytes
 Bytes encodePcxRuns(const IndexedImage& image);
 
 // A whole PCX chunk of exactly `length` bytes, zeros between the runs and the trailer.
-// Throws when the runs do not fit.
+// Throws when the runs do not fit. The second form takes the runs encodePcxRuns made.
 Bytes writePcx(const IndexedImage& image, const DacPalette& palette, int length);
+Bytes writePcx(const IndexedImage& image, const Bytes& runs, const DacPalette& palette, int length);
 
 // An uncompressed bottom-up BMP: 54 header bytes, 1024 colour table bytes, padded rows.
 Bytes writeBmp(const IndexedImage& image, const DacPalette& palette);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 
@@ -11,7 +12,7 @@
 namespace databuild {
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double pi = std::numbers::pi;
 
 // Slot 0: a stand for object 1, which turns 15 units above this object's origin (objects
 // 0 and 1 stand at heights -5 and 10): a tilted ring around it and a pedestal below it.
@@ -31,13 +32,7 @@ Mesh gyroscopeStand() {
     // The pedestal, y down: a cup under the sphere, a slender stem, a wide foot.
     const Mesh pedestal = lathe({{0.5, 6}, {8, 8}, {6.5, 10.5}, {3, 12}, {2.4, 20}, {3.6, 30}, {2.4, 38},
                                  {6, 43}, {14, 46}, {13, 48}, {0.5, 49.99}}, 12, 2);
-    const int base = static_cast<int>(stand.positions.size());
-    stand.positions.insert(stand.positions.end(), pedestal.positions.begin(), pedestal.positions.end());
-    stand.normals.insert(stand.normals.end(), pedestal.normals.begin(), pedestal.normals.end());
-    for (Face f : pedestal.faces) {
-        for (int& k : f.v) k += base;
-        stand.faces.push_back(f);
-    }
+    appendMesh(&stand, pedestal);
     untiltForAngle64(&stand);
     return stand;
 }

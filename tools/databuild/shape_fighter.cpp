@@ -1,13 +1,14 @@
 // The ship of the sliding scene: nose along +x, y down, a lofted hull with a canopy hump,
 // swept wings, twin fins and two engine bells.
 #include <cmath>
+#include <numbers>
 
 #include "tools/databuild/shapes.h"
 
 namespace databuild {
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double pi = std::numbers::pi;
 
 // A flat slab through the given outline (in x and z), `thickness` deep in y, faceted.
 void addSlab(Mesh* mesh, const std::vector<Point2>& outline, double y, double thickness, bool vertical) {
@@ -16,14 +17,8 @@ void addSlab(Mesh* mesh, const std::vector<Point2>& outline, double y, double th
     };
     const V3 up = vertical ? V3{0, 0, -1} : V3{0, -1, 0};
     const auto triangles = triangulate(outline);
-    auto facet = [&](V3 a, V3 b, V3 c, V3 out) {
-        V3 n = normalised(cross(b - a, c - a));
-        if (dot(n, out) < 0) std::swap(b, c), n = n * -1.0;
-        // Leaning the normals outwards gives each flat panel a sweep of the reflection.
-        auto lean = [n](V3 p) { return normalised(n + normalised(p) * 0.6); };
-        const int i = addVertex(mesh, a, lean(a)), j = addVertex(mesh, b, lean(b)), k = addVertex(mesh, c, lean(c));
-        mesh->faces.push_back({{i, j, k}, {}, n});
-    };
+    // The flat panels lean their normals a little more than a gem's facets, for a wider sweep.
+    auto facet = [mesh](V3 a, V3 b, V3 c, V3 out) { addFacet(mesh, a, b, c, out, {}, 0.6); };
     for (const auto& t : triangles) {
         facet(place(outline[t[0]], -thickness / 2), place(outline[t[1]], -thickness / 2), place(outline[t[2]], -thickness / 2), up);
         facet(place(outline[t[0]], thickness / 2), place(outline[t[1]], thickness / 2), place(outline[t[2]], thickness / 2), up * -1.0);
@@ -80,19 +75,14 @@ Mesh fighter() {
     addSlab(&m, {{-0.35, 0.0}, {-0.85, 0.0}, {-0.98, -0.55}, {-0.78, -0.55}}, 0.16, 0.04, true);
     addSlab(&m, {{-0.35, 0.0}, {-0.85, 0.0}, {-0.98, -0.55}, {-0.78, -0.55}}, -0.16, 0.04, true);
     // Two engine bells under the fins, turned about the ship's length.
+    const Mesh upright = lathe({{0.01, 0}, {0.06, 0.01}, {0.075, 0.08}, {0.1, 0.2}, {0.085, 0.21}, {0.02, 0.12}}, 10, 1);
+    auto alongShip = [](V3 n) { return normalised(V3{-n.y, n.x, n.z}); };
     for (double side : {-0.13, 0.13}) {
-        const Mesh bell = lathe({{0.01, 0}, {0.06, 0.01}, {0.075, 0.08}, {0.1, 0.2}, {0.085, 0.21}, {0.02, 0.12}}, 10, 1);
-        const int base = static_cast<int>(m.positions.size());
-        auto place = [&](V3 p) { return V3{-0.88 - p.y, 0.03 + p.x * 0.8, side + p.z}; };
-        for (std::size_t i = 0; i < bell.positions.size(); ++i) {
-            const V3 n = bell.normals[i];
-            addVertex(&m, place(bell.positions[i]), normalised(V3{-n.y, n.x, n.z}));
-        }
-        for (Face f : bell.faces) {
-            for (int& k : f.v) k += base;
-            f.normal = normalised(V3{-f.normal.y, f.normal.x, f.normal.z});
-            m.faces.push_back(f);
-        }
+        Mesh bell = upright;
+        for (V3& p : bell.positions) p = V3{-0.88 - p.y, 0.03 + p.x * 0.8, side + p.z};
+        for (V3& n : bell.normals) n = alongShip(n);
+        for (Face& f : bell.faces) f.normal = alongShip(f.normal);
+        appendMesh(&m, bell);
     }
     // Banked a little about its length, so that its turns show the top as well as the side.
     const double bank = 0.42, c = std::cos(bank), s = std::sin(bank);

@@ -3,32 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <stdexcept>
 #include <utility>
 
 namespace databuild {
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double pi = std::numbers::pi;
 
 V3 centroid(const Mesh& m, int a, int b, int c) {
     return (m.positions[a] + m.positions[b] + m.positions[c]) * (1.0 / 3.0);
-}
-
-// A triangle with its own three vertices. A mirror facet with only the face normal would
-// reflect one texel; leaning each vertex normal a little towards its own direction from the
-// centre gives every facet a sweep of the reflection, as cut chrome shows it.
-void addFacet(Mesh* mesh, V3 a, V3 b, V3 c, V3 outward, std::array<std::uint8_t, 6> uv = {}) {
-    V3 n = normalised(cross(b - a, c - a));
-    if (dot(n, outward) < 0) {
-        std::swap(b, c);
-        std::swap(uv[2], uv[4]);
-        std::swap(uv[3], uv[5]);
-        n = n * -1.0;
-    }
-    auto lean = [n](V3 p) { return normalised(n + normalised(p) * 0.55); };
-    const int i = addVertex(mesh, a, lean(a)), j = addVertex(mesh, b, lean(b)), k = addVertex(mesh, c, lean(c));
-    mesh->faces.push_back({{i, j, k}, uv, n});
 }
 
 struct Solid {
@@ -80,6 +65,19 @@ Solid sphereSolid(int splits) {
 std::uint8_t texel(double t) { return static_cast<std::uint8_t>(std::clamp(std::lround(t), 0L, 255L)); }
 
 }  // namespace
+
+void addFacet(Mesh* mesh, V3 a, V3 b, V3 c, V3 outward, std::array<std::uint8_t, 6> uv, double lean) {
+    V3 n = normalised(cross(b - a, c - a));
+    if (dot(n, outward) < 0) {
+        std::swap(b, c);
+        std::swap(uv[2], uv[4]);
+        std::swap(uv[3], uv[5]);
+        n = n * -1.0;
+    }
+    auto leaning = [n, lean](V3 p) { return normalised(n + normalised(p) * lean); };
+    const int i = addVertex(mesh, a, leaning(a)), j = addVertex(mesh, b, leaning(b)), k = addVertex(mesh, c, leaning(c));
+    mesh->faces.push_back({{i, j, k}, uv, n});
+}
 
 Mesh icosphere(int splits) {
     const Solid s = sphereSolid(splits);
@@ -243,7 +241,7 @@ Mesh brilliant() {
         table.push_back({0.56 * std::cos(a), 0.56 * std::sin(a), -0.38});
     }
     for (int i = 0; i < 16; ++i) {
-        const double a = 2 * pi * i / 16 - pi / 16 + pi / 16;
+        const double a = 2 * pi * i / 16;
         girdle.push_back({std::cos(a), std::sin(a), -0.04});
     }
     const V3 culet{0, 0, 0.86};

@@ -54,6 +54,12 @@ Mesh flatOutline(const std::vector<Point2>& outline);
 // A small fighter: a lofted hull, swept wings, twin fins and two engine bells.
 Mesh fighter();
 
+// A triangle with its own three vertices, wound so that its normal points along `outward`.
+// A mirror facet with only the face normal would reflect one texel; leaning each vertex normal
+// by `lean` towards the vertex's own direction from the origin gives every facet a sweep of the
+// reflection, as cut chrome shows it.
+void addFacet(Mesh* mesh, V3 a, V3 b, V3 c, V3 outward, std::array<std::uint8_t, 6> uv = {}, double lean = 0.55);
+
 // An open box standing on the ground (y = 0), no bottom; every face maps the whole texture.
 void addBox(Mesh* mesh, V3 low, V3 high);
 
