@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "gfxlib/png_writer.h"
 #include "gfxlib/scanout.h"
 
@@ -45,7 +47,10 @@ BENCHMARK(traceHash320x200);
 
 void framePng320x200(benchmark::State& state) {
     const TestFrame frame;
-    const std::string path = (std::filesystem::temp_directory_path() / "tolvin-bench-frame.png").string();
+    // One file per process, so two runs at once do not write over each other.
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tolvin-bench-frame-" + std::to_string(::getpid()) + ".png"))
+                                 .string();
     std::string error;
     for (auto _ : state) {
         if (!writeFramePng(path.c_str(), frame.view(), frame.dac, &error)) state.SkipWithError(error.c_str());

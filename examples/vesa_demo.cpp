@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gfxlib/byte_order.h"
 #include "gfxlib/plexo.h"
 #include "gfxlib/vbe_test_interface.h"
 
@@ -57,10 +58,6 @@ bool parseOptions(int argc, char** argv, Options* options) {
     return true;
 }
 
-std::uint16_t field16(const std::uint8_t* block, int offset) {
-    return std::uint16_t(block[offset] | block[offset + 1] << 8);
-}
-
 // Installs the card that makes videoInit choose the asked path for this mode.
 ErrorCode chooseCard(const Options& options) {
     VbeTestCard card;
@@ -69,7 +66,7 @@ ErrorCode chooseCard(const Options& options) {
         std::uint8_t info[256];
         const ErrorCode code = vesaGetModeInfo(options.mode, info);
         if (code) return code;
-        const std::uint32_t page = std::uint32_t{field16(info, 16)} * field16(info, 20);
+        const std::uint32_t page = std::uint32_t{littleEndian16(info + 16)} * littleEndian16(info + 20);
         card.memoryBytes = (page + 0xFFFF) & ~0xFFFFu;   // one screen, rounded up to 64 KB
     }
     vbeTestUseCard(card);
@@ -82,7 +79,7 @@ void describeCard() {
     std::uint16_t modes[64];
     const int count = vesaModeList(vesaControllerInfo, modes, 64);
     std::printf("%s, VBE %d.%d, %d KB of video memory, modes:", oem, vesaControllerInfo[5],
-                vesaControllerInfo[4], field16(vesaControllerInfo, 18) * 64);
+                vesaControllerInfo[4], littleEndian16(vesaControllerInfo + 18) * 64);
     for (int i = 0; i < count; ++i) std::printf(" 0x%03X", modes[i]);
     std::printf("\n");
 }
@@ -93,7 +90,8 @@ void explainRefusal(std::uint16_t mode) {
     if (vesaGetModeInfo(mode, info) != 0) return;
     std::printf("Mode 0x%X of this card: %d x %d, %d bits per pixel in %d plane(s); the library serves "
                 "256-colour modes with one plane and at most %d lines.\n",
-                unsigned(mode), field16(info, 18), field16(info, 20), info[25], info[24], maxScreenLines);
+                unsigned(mode), littleEndian16(info + 18), littleEndian16(info + 20), info[25], info[24],
+                maxScreenLines);
 }
 
 const char* pathInForce() {

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,9 +24,19 @@ void consolePrintf(const char* format, ...) {
     char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    consolePrint(buffer);
+    // A longer text (a long file name in a message) is formatted again in full, never cut.
+    if (length >= static_cast<int>(sizeof buffer)) {
+        std::vector<char> whole(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(whole.data(), whole.size(), format, again);
+        consolePrint(whole.data());
+    } else if (length >= 0) {
+        consolePrint(buffer);
+    }
+    va_end(again);
 }
 
 void consoleFlush() {

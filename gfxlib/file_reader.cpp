@@ -50,6 +50,18 @@ std::uint8_t* allocatePixels(std::size_t count) {
     return new (std::nothrow) std::uint8_t[count]();
 }
 
+ErrorCode handOverPicture(Picture* picture, std::int32_t width, std::int32_t height, std::uint8_t* pixels,
+                          ErrorCode error) {
+    if (error) {
+        delete[] pixels;
+        return error;
+    }
+    picture->width = width;
+    picture->height = height;
+    picture->pixels = pixels;
+    return 0;
+}
+
 void shiftToDac(std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(bytes[i] >> 2);
 }

@@ -1,11 +1,12 @@
 // The file access every picture reader shares: a handle that closes on every path, and the
-// little-endian and big-endian fields of the headers.
+// byte order of the headers' fields.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "gfxlib/byte_order.h"
 #include "gfxlib/types.h"
 
 // Width and height above this on a side are taken as a broken file, not as a picture.
@@ -39,24 +40,6 @@ ErrorCode readError(FileReader* reader);
 // The length of the whole file, or a negative value with *error set.
 std::int64_t fileLength(FileReader* reader, ErrorCode* error);
 
-inline std::uint16_t littleEndian16(const std::uint8_t* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-inline std::uint32_t littleEndian32(const std::uint8_t* bytes) {
-    return bytes[0] | static_cast<std::uint32_t>(bytes[1]) << 8 | static_cast<std::uint32_t>(bytes[2]) << 16 |
-           static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-inline std::uint16_t bigEndian16(const std::uint8_t* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
-}
-
-inline std::uint32_t bigEndian32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
-}
-
 // True for a width and height a reader may allocate: 1..maxPictureSide each.
 inline bool plausiblePictureSize(std::int64_t width, std::int64_t height) {
     return width >= 1 && width <= maxPictureSide && height >= 1 && height <= maxPictureSide;
@@ -64,6 +47,11 @@ inline bool plausiblePictureSize(std::int64_t width, std::int64_t height) {
 
 // width x height zeroed bytes from new[], or nullptr when there is no memory.
 std::uint8_t* allocatePixels(std::size_t count);
+
+// The end of every picture reader: on error releases pixels and returns the code, else hands
+// the picture over to the caller and returns 0.
+ErrorCode handOverPicture(Picture* picture, std::int32_t width, std::int32_t height, std::uint8_t* pixels,
+                          ErrorCode error);
 
 // Each of count palette bytes shifted from the file's 8 bits to the DAC's 6.
 void shiftToDac(std::uint8_t* bytes, std::size_t count);

@@ -225,7 +225,6 @@ void host::displayClose() {
 
 void host::frameShown() {
     // showFrame follows a retrace wait, so this frame goes out at the boundary just passed.
-    display.frameDirty = true;
     display.lastBoundary = boundaryIndex(Clock::now());
     present();
 }

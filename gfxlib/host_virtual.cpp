@@ -11,6 +11,7 @@
 #include "gfxlib/png_writer.h"
 #include "gfxlib/recorder.h"
 #include "gfxlib/scanout.h"
+#include "gfxlib/video_recording.h"
 #include "gfxlib/video.h"
 #include "sound/audio_host.h"
 #include "sound/audio_recorder.h"
@@ -35,6 +36,7 @@ struct VirtualHost {
     bool keysOn = false;
     bool escDelivered = false;
     std::uint64_t frames = 0;
+    std::uint64_t videoRetraces = 0;   // retraces already sent to the video file
     std::FILE* trace = nullptr;
     bool outputsOk = true;
 };
@@ -51,6 +53,20 @@ VirtualHost& vh() {
     std::exit(3);
 }
 
+// Time moves forward to t. Every retrace that time leaves behind goes to the video as the screen
+// stands then, after whatever the program did at that very instant: the beam scans the frame
+// that follows the retrace.
+void advanceTo(std::uint64_t t) {
+    VirtualHost& h = vh();
+    if (videoRecordingActive()) {
+        while (h.videoRetraces * retraceUnits < t) {
+            videoRecordingRetrace(visibleScreen(), dacTable);
+            ++h.videoRetraces;
+        }
+    }
+    h.now = t;
+}
+
 void deliverScriptedKeys() {
     VirtualHost& h = vh();
     if (h.options.escAtTick < 0 || h.escDelivered || !h.keysOn) return;
@@ -62,7 +78,7 @@ void deliverScriptedKeys() {
 
 void fireTick() {
     VirtualHost& h = vh();
-    h.now = h.nextTick;
+    advanceTo(h.nextTick);
     h.nextTick += h.timerPeriodNs * unitsPerNanosecond;
     recorderAudioAdvance(h.timerPeriodNs);
     h.timerRoutine();
@@ -122,7 +138,7 @@ void host::waitRetrace() {
     VirtualHost& h = vh();
     const std::uint64_t target = nextRetrace();
     while (h.timerRunning && h.nextTick <= target) fireTick();
-    h.now = target;
+    advanceTo(target);
     noteWaitWithoutTimer();
 }
 
@@ -132,7 +148,7 @@ void host::idle() {
     if (h.timerRunning && h.nextTick <= retrace) {
         fireTick();
     } else {
-        h.now = retrace;
+        advanceTo(retrace);
     }
     noteWaitWithoutTimer();
 }
@@ -184,12 +200,35 @@ bool recorderStart(const RecorderOptions& options, std::string* error) {
             return false;
         }
     }
-    recorderSetWavPath(options.wavPath);
+    std::string wavPath = options.wavPath;
+    if (!options.videoPath.empty()) {
+        VideoRecordingSetup video;
+        video.path = options.videoPath;
+        video.ffmpeg = options.ffmpegPath;
+        // The music of this run goes beside the video until it is muxed in.
+        video.wavIsTemporary = wavPath.empty();
+        if (wavPath.empty()) wavPath = options.videoPath + ".audio-part.wav";
+        video.wavPath = wavPath;
+        video.expectedNanoseconds = options.videoExpectedNanoseconds;
+        video.sceneCount = options.videoSceneCount;
+        video.showProgress = options.videoProgress;
+        if (!videoFormatFor(video.path)) {
+            *error = options.videoPath + ": a video file must end in .mp4, .m4v, .mov, .mkv or .webm";
+            return false;
+        }
+        if (video.ffmpeg.empty()) {
+            *error = "no ffmpeg program was given for the video";
+            return false;
+        }
+        videoRecordingStart(video);
+    }
+    recorderSetWavPath(wavPath);
     return true;
 }
 
 void recorderReset() {
     recorderFinish();
+    videoRecordingReset();
     recorderAudioReset();
     vh() = VirtualHost{};
 }
@@ -205,6 +244,7 @@ std::uint64_t recorderFramesShown() {
 void recorderMarkScene(int scene) {
     VirtualHost& h = vh();
     if (h.trace) std::fprintf(h.trace, "scene %d tick %d\n", scene, TickCount.load(std::memory_order_relaxed));
+    videoRecordingScene(scene);
 }
 
 bool recorderFinish() {
@@ -213,9 +253,11 @@ bool recorderFinish() {
         if (std::fclose(h.trace) != 0) h.outputsOk = false;
         h.trace = nullptr;
     }
-    if (!recorderAudioFinish()) {
+    const bool wavWritten = recorderAudioFinish();
+    if (!wavWritten) {
         std::fprintf(stderr, "tolvin-capture: the WAV file could not be written whole\n");
         h.outputsOk = false;
     }
+    if (videoRecordingActive() && !videoRecordingFinish(wavWritten)) h.outputsOk = false;
     return h.outputsOk;
 }

@@ -56,6 +56,9 @@ bool writeFramePng(const char* path, const ScanoutView& view, const std::uint8_t
         return false;
     }
 
+    // The DAC is converted once per entry, not once per pixel.
+    std::uint32_t colours[256];
+    dacToArgb(dac, colours);
     const std::size_t rowBytes = static_cast<std::size_t>(view.width) * 3;
     std::vector<std::uint8_t> rgb(rowBytes * static_cast<std::size_t>(view.height));
     std::vector<png_bytep> rows(static_cast<std::size_t>(view.height));
@@ -63,10 +66,10 @@ bool writeFramePng(const char* path, const ScanoutView& view, const std::uint8_t
         const std::uint8_t* src = view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.pitch);
         std::uint8_t* dst = rgb.data() + static_cast<std::size_t>(y) * rowBytes;
         for (int x = 0; x < view.width; ++x) {
-            const std::uint8_t* colour = dac + src[x] * 3;
-            dst[x * 3] = dacTo8Bit(colour[0]);
-            dst[x * 3 + 1] = dacTo8Bit(colour[1]);
-            dst[x * 3 + 2] = dacTo8Bit(colour[2]);
+            const std::uint32_t colour = colours[src[x]];
+            dst[x * 3] = static_cast<std::uint8_t>(colour >> 16);
+            dst[x * 3 + 1] = static_cast<std::uint8_t>(colour >> 8);
+            dst[x * 3 + 2] = static_cast<std::uint8_t>(colour);
         }
         rows[static_cast<std::size_t>(y)] = dst;
     }

@@ -51,12 +51,5 @@ ErrorCode readBmp(const char* fileName, Picture* picture, Palette* palette, std:
         if (!error && padBytes) error = readBytes(&reader, pad, padBytes);
         if (std::feof(reader.file)) break;   // the rest keeps its zeros
     }
-    if (error) {
-        delete[] pixels;
-        return error;
-    }
-    picture->width = width;
-    picture->height = static_cast<std::int32_t>(height);
-    picture->pixels = pixels;
-    return 0;
+    return handOverPicture(picture, width, static_cast<std::int32_t>(height), pixels, error);
 }

@@ -103,12 +103,5 @@ ErrorCode readLbm(const char* fileName, Picture* picture, Palette* palette) {
         position += 8 + chunkLength + (chunkLength & 1);
     }
     if (!error && !(haveColours && haveBody)) error = errBadLbm;
-    if (error) {
-        delete[] pixels;
-        return error;
-    }
-    picture->width = width;
-    picture->height = height;
-    picture->pixels = pixels;
-    return 0;
+    return handOverPicture(picture, width, height, pixels, error);
 }

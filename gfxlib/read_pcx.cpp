@@ -58,15 +58,9 @@ ErrorCode readPcx(const char* fileName, Picture* picture, Palette* palette, std:
     std::size_t got = 0;
     if (!error) error = seekTo(&reader, std::int64_t{offset} + size - paletteBytes);
     if (!error) error = readBytes(&reader, colours, sizeof colours, &got);
-    if (error) {
-        delete[] pixels;
-        return error;
+    if (!error) {
+        shiftToDac(colours, got);
+        std::memcpy(palette->rgb, colours, got);
     }
-    shiftToDac(colours, got);
-    std::memcpy(palette->rgb, colours, got);
-
-    picture->width = width;
-    picture->height = height;
-    picture->pixels = pixels;
-    return 0;
+    return handOverPicture(picture, width, height, pixels, error);
 }

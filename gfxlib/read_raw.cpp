@@ -11,12 +11,5 @@ ErrorCode readRaw(const char* fileName, Picture* picture, std::int32_t width, st
     std::uint8_t* pixels = allocatePixels(total);
     if (!pixels) return errNoMemory;
     // A short file is not an error: the pixels it does not cover stay 0.
-    if (ErrorCode error = readBytes(&reader, pixels, total)) {
-        delete[] pixels;
-        return error;
-    }
-    picture->width = width;
-    picture->height = height;
-    picture->pixels = pixels;
-    return 0;
+    return handOverPicture(picture, width, height, pixels, readBytes(&reader, pixels, total));
 }

@@ -13,6 +13,11 @@ struct RecorderOptions {
     std::string wavPath;           // the rendered music, when not empty
     std::string tracePath;         // one line per shown frame, when not empty
     std::int64_t maxTicks = -1;    // give up with exit code 3 when TickCount reaches it; -1 never
+    std::string videoPath;         // a video of every retrace with the music, when not empty
+    std::string ffmpegPath;        // the ffmpeg program that encodes it
+    std::uint64_t videoExpectedNanoseconds = 0;   // length of the run for the progress line
+    int videoSceneCount = 0;       // scenes of the demo for the progress line
+    bool videoProgress = false;    // show the progress line on standard error
 };
 
 // Sets the options and opens the trace; false with a message when an output cannot be made.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfxlib/byte_order.h"
 #include "gfxlib/host.h"
 #include "gfxlib/vbe_test_interface.h"
 #include "gfxlib/video.h"
@@ -103,21 +104,11 @@ void loadWindow() {
     if (windowInUse()) std::memcpy(windowAperture, videoMemory() + windowOffset(), windowSpan());
 }
 
-void put16(std::uint8_t* block, int offset, std::uint16_t value) {
-    block[offset] = std::uint8_t(value);
-    block[offset + 1] = std::uint8_t(value >> 8);
-}
-
-void put32(std::uint8_t* block, int offset, std::uint32_t value) {
-    put16(block, offset, std::uint16_t(value));
-    put16(block, offset + 2, std::uint16_t(value >> 16));
-}
-
 // A real-mode far pointer (offset, then segment) to byte offset of the caller's block.
 void putFarPointer(std::uint8_t* block, int field, const RealModeRegisters* r, int offset) {
     const std::uint32_t address = std::uint32_t{r->es} * 16 + r->di + std::uint32_t(offset);
-    put16(block, field, std::uint16_t(address & 15));
-    put16(block, field + 2, std::uint16_t(address >> 4));
+    putLittleEndian16(block + field, std::uint16_t(address & 15));
+    putLittleEndian16(block + field + 2, std::uint16_t(address >> 4));
 }
 
 int putString(std::uint8_t* block, int offset, const char* text) {
@@ -132,25 +123,25 @@ std::uint16_t controllerInfo(RealModeRegisters* r) {
     const bool vbe2 = std::memcmp(block, "VBE2", 4) == 0;
     std::fill_n(block, vbe2 ? 512 : 256, std::uint8_t{0});
     std::memcpy(block, "VESA", 4);
-    put16(block, 4, 0x0200);
-    put32(block, 10, 0);   // capabilities: fixed 6-bit DAC, VGA compatible
+    putLittleEndian16(block + 4, 0x0200);
+    putLittleEndian32(block + 10, 0);   // capabilities: fixed 6-bit DAC, VGA compatible
     int at = 34;           // the mode list goes into the reserved area
     putFarPointer(block, 14, r, at);
     for (const VbeMode& mode : modeTable) {
         if (modeFits(mode)) {
-            put16(block, at, mode.number);
+            putLittleEndian16(block + at, mode.number);
             at += 2;
         }
     }
-    put16(block, at, 0xFFFF);
+    putLittleEndian16(block + at, 0xFFFF);
     at += 2;
-    put16(block, 18, std::uint16_t(adapter().memoryBytes >> 16));
+    putLittleEndian16(block + 18, std::uint16_t(adapter().memoryBytes >> 16));
     if (!vbe2) {
         putFarPointer(block, 6, r, at);
         putString(block, at, "plexo virtual SVGA");
         return vbeSuccess;
     }
-    put16(block, 20, 0x0100);
+    putLittleEndian16(block + 20, 0x0100);
     at = 256;              // VBE 2.0 strings go into the OEM data area
     putFarPointer(block, 6, r, at);
     at = putString(block, at, "plexo virtual SVGA");
@@ -170,14 +161,14 @@ std::uint16_t modeInfo(RealModeRegisters* r) {
     const bool linear = mode->linearCapable && adapter().card.linearFrameBuffer;
     std::fill_n(block, 256, std::uint8_t{0});
     // Supported, extended information, TTY output, colour, graphics, not VGA compatible.
-    put16(block, 0, std::uint16_t(0x3F | (linear ? 0x80 : 0)));
+    putLittleEndian16(block, std::uint16_t(0x3F | (linear ? 0x80 : 0)));
     block[2] = 0x07;   // window A exists, readable, writeable; no window B
-    put16(block, 4, mode->granularityKb);
-    put16(block, 6, 64);
-    put16(block, 8, 0xA000);
-    put16(block, 16, mode->bytesPerScanLine);
-    put16(block, 18, mode->width);
-    put16(block, 20, mode->height);
+    putLittleEndian16(block + 4, mode->granularityKb);
+    putLittleEndian16(block + 6, 64);
+    putLittleEndian16(block + 8, 0xA000);
+    putLittleEndian16(block + 16, mode->bytesPerScanLine);
+    putLittleEndian16(block + 18, mode->width);
+    putLittleEndian16(block + 20, mode->height);
     block[22] = 8;
     block[23] = 16;
     block[24] = mode->planes;
@@ -186,8 +177,17 @@ std::uint16_t modeInfo(RealModeRegisters* r) {
     block[27] = mode->memoryModel;
     block[29] = std::uint8_t(std::min<std::uint32_t>(memoryPerPlane(*mode) / pageBytes(*mode) - 1, 255));
     block[30] = 1;
-    if (linear) put32(block, 40, linearFrameBufferAddress);
+    if (linear) putLittleEndian32(block + 40, linearFrameBufferAddress);
     return vbeSuccess;
+}
+
+// A mode switch puts the window and the display start back at 0; nullptr is a VGA mode.
+void enterMode(Adapter* a, const VbeMode* mode, bool linear) {
+    a->mode = mode;
+    a->linear = linear;
+    a->windowPosition = 0;
+    a->displayLine = 0;
+    a->displayPixel = 0;
 }
 
 std::uint16_t setMode(RealModeRegisters* r) {
@@ -197,11 +197,7 @@ std::uint16_t setMode(RealModeRegisters* r) {
     if (!mode) return vbeFailed;
     if (linear && !(mode->linearCapable && adapter().card.linearFrameBuffer)) return vbeFailed;
     Adapter& a = adapter();
-    a.mode = mode;
-    a.linear = linear;
-    a.windowPosition = 0;
-    a.displayLine = 0;
-    a.displayPixel = 0;
+    enterMode(&a, mode, linear);
     if (!keepMemory) std::fill_n(videoMemory(), a.memoryBytes, std::uint8_t{0});
     loadWindow();
     return vbeSuccess;
@@ -272,12 +268,7 @@ std::uint16_t vbeFunction(RealModeRegisters* r) {
 
 void legacyModeSet(std::uint8_t) {
     commitWindow();
-    Adapter& a = adapter();
-    a.mode = nullptr;
-    a.linear = false;
-    a.windowPosition = 0;
-    a.displayLine = 0;
-    a.displayPixel = 0;
+    enterMode(&adapter(), nullptr, false);
 }
 
 }  // namespace
@@ -299,6 +290,8 @@ void videoBiosInterrupt(RealModeRegisters* registers) {
         registers->ax = vbeFunction(registers);
         call.result = registers->ax;
     }
+    // Dropping the older half at once keeps the trimming off most calls.
+    if (a.calls.size() >= 2 * vbeCallLogKept) a.calls.erase(a.calls.begin(), a.calls.end() - vbeCallLogKept);
     a.calls.push_back(call);
 }
 

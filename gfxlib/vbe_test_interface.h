@@ -3,6 +3,7 @@
 // linear frame buffer).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct VbeTestCall {
     std::uint16_t dx = 0;
     std::uint16_t result = 0;
 };
+// The log keeps the latest calls, never fewer than vbeCallLogKept, so a program that shows frames
+// for hours does not grow it without end.
+constexpr std::size_t vbeCallLogKept = 2048;
 const std::vector<VbeTestCall>& vbeTestCalls();
 void vbeTestClearCalls();
 int vbeTestCallCount(std::uint16_t function);   // calls of function 4F00h..4F0Ah

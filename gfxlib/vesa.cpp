@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <utility>
 
+#include "gfxlib/byte_order.h"
 #include "gfxlib/dpmi.h"
 #include "gfxlib/errors.h"
 #include "gfxlib/host.h"
@@ -22,8 +22,6 @@ std::uint8_t vesaModeInfo[256];
 
 namespace {
 
-bool backBufferOnHeap = false;
-
 // Offsets into the ModeInfoBlock.
 constexpr int modeAttributes = 0;
 constexpr int winGranularity = 4;
@@ -35,16 +33,9 @@ constexpr int bitsPerPixel = 25;
 constexpr int numberOfImagePages = 29;
 constexpr int physBasePtr = 40;
 
+// The block's 16-bit values are taken as signed.
 std::int16_t signed16(const std::uint8_t* block, int offset) {
-    return std::int16_t(block[offset] | block[offset + 1] << 8);
-}
-
-std::uint16_t unsigned16(const std::uint8_t* block, int offset) {
-    return std::uint16_t(block[offset] | block[offset + 1] << 8);
-}
-
-std::uint32_t unsigned32(const std::uint8_t* block, int offset) {
-    return unsigned16(block, offset) | std::uint32_t{unsigned16(block, offset + 2)} << 16;
+    return std::int16_t(littleEndian16(block + offset));
 }
 
 // AL = 4Fh: the function exists; AH = 0: it worked.
@@ -83,12 +74,6 @@ bool bankableGranularity(std::int32_t granularity) {
     return granularity > 0 && granularity <= 64 && 64 % granularity == 0;
 }
 
-void releaseBackBuffer() {
-    if (backBufferOnHeap) delete[] backBuffer;
-    backBuffer = nullptr;
-    backBufferOnHeap = false;
-}
-
 void textModeBios() {
     RealModeRegisters r;
     r.ax = 0x0003;
@@ -97,7 +82,7 @@ void textModeBios() {
 
 // Follows a far pointer of a controller block that came through the transfer buffer.
 int offsetInBlock(const std::uint8_t* info, int field) {
-    const std::uint32_t address = std::uint32_t{unsigned16(info, field + 2)} * 16 + unsigned16(info, field);
+    const std::uint32_t address = std::uint32_t{littleEndian16(info + field + 2)} * 16 + littleEndian16(info + field);
     if (address < transferBufferAddress() || address - transferBufferAddress() >= 512) return -1;
     return int(address - transferBufferAddress());
 }
@@ -165,7 +150,7 @@ ErrorCode vesaMapLinear(const std::uint8_t* modeInfo256) {
                                (std::uint64_t{modeInfo256[numberOfImagePages]} + 1);
     if (size > 0xFFFFFFFFu) return errVesaNoLinearBuffer;
     std::uint8_t* mapped = nullptr;
-    if (!mapPhysicalRegion(unsigned32(modeInfo256, physBasePtr), std::uint32_t(size), &mapped)) {
+    if (!mapPhysicalRegion(littleEndian32(modeInfo256 + physBasePtr), std::uint32_t(size), &mapped)) {
         return errVesaNoLinearBuffer;
     }
     linearBase = mapped;
@@ -224,11 +209,7 @@ ErrorCode vesaVideoInit(std::int32_t mode, std::uint8_t verbose) {
     screenSize = bytesPerLine * screenHeight;
 
     const bool flipping = linearBase && pageCount >= 2;
-    if (!flipping) {
-        backBuffer = new (std::nothrow) std::uint8_t[std::size_t(screenSize)];
-        if (!backBuffer) return errNoMemory;
-        backBufferOnHeap = true;
-    }
+    if (!flipping && !allocateBackBuffer()) return errNoMemory;
 
     screenBase = linearBase ? linearBase : vgaWindow();
     if (flipping) backBuffer = linearBase + screenSize;
@@ -280,7 +261,7 @@ int vesaModeList(const std::uint8_t* info512, std::uint16_t* modes, int capacity
     if (start < 0) return 0;
     int count = 0;
     for (int at = start; at + 1 < 512; at += 2) {
-        const std::uint16_t mode = unsigned16(info512, at);
+        const std::uint16_t mode = littleEndian16(info512 + at);
         if (mode == 0xFFFF) return count;
         if (count < capacity) modes[count++] = mode;
     }

@@ -41,6 +41,18 @@ std::uint32_t videoMemorySize() {
     return adapterMemoryBytes;
 }
 
+bool allocateBackBuffer() {
+    backBuffer = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(screenSize)];
+    backBufferOnHeap = backBuffer != nullptr;
+    return backBufferOnHeap;
+}
+
+void releaseBackBuffer() {
+    if (backBufferOnHeap) delete[] backBuffer;
+    backBuffer = nullptr;
+    backBufferOnHeap = false;
+}
+
 void printLibraryBanner() {
     consolePrintf(" \376 Init plexo library v%3.2f by rUnDeL / mAnDRiL\n\n", libraryVersion);
     consolePrint("Press any key.....\n");
@@ -57,16 +69,12 @@ ErrorCode videoInit(std::int32_t mode, std::uint8_t verbose) {
     showFrame = showFrameMode13h;
     screenSize = bytesPerLine * screenHeight;
 
-    backBuffer = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(screenSize)];
-    if (!backBuffer) return errNoMemory;
-    backBufferOnHeap = true;
+    if (!allocateBackBuffer()) return errNoMemory;
 
     screenBase = videoMemory();
     // The mode switch: the window opens and video memory is cleared, as the BIOS does.
     if (!host::displayOpen(screenWidth, screenHeight)) {
-        delete[] backBuffer;
-        backBuffer = nullptr;
-        backBufferOnHeap = false;
+        releaseBackBuffer();
         return errNoDisplay;
     }
     std::fill_n(screenBase, screenSize, std::uint8_t{0});
@@ -91,11 +99,7 @@ void videoClose() {
         vesaVideoClose();
         return;
     }
-    if (backBufferOnHeap) {
-        delete[] backBuffer;
-        backBuffer = nullptr;
-        backBufferOnHeap = false;
-    }
+    releaseBackBuffer();
     host::displayClose();
     currentMode = modeText;
 }

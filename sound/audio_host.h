@@ -14,6 +14,17 @@ struct Format {
     int bits = 16;          // 8 (unsigned) or 16 (signed, native order)
 };
 
+// The formats both devices take: 8000..192000 Hz, mono or stereo, 8 or 16 bits.
+inline bool formatSupported(const Format& f) {
+    return f.rate >= 8000 && f.rate <= 192000 && (f.channels == 1 || f.channels == 2) &&
+           (f.bits == 8 || f.bits == 16);
+}
+
+// Bytes of one sample frame in format.
+inline int frameBytes(const Format& format) {
+    return (format.bits == 8 ? 1 : 2) * (format.channels == 1 ? 1 : 2);
+}
+
 // Fills bytes of interleaved samples in the opened format; called from the audio side.
 using Fill = void (*)(void* out, std::size_t bytes);
 

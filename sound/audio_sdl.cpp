@@ -36,7 +36,7 @@ void deviceCallback(void* /*user*/, Uint8* stream, int length) {
 }
 
 void silentLoop(audiohost::Format format) {
-    const std::size_t bytes = static_cast<std::size_t>(bufferFrames * format.channels * format.bits / 8);
+    const std::size_t bytes = static_cast<std::size_t>(bufferFrames * audiohost::frameBytes(format));
     std::vector<std::uint8_t> discard(bytes);
     const auto period = std::chrono::nanoseconds(std::int64_t{bufferFrames} * 1000000000 / format.rate);
     auto next = std::chrono::steady_clock::now();
@@ -48,11 +48,6 @@ void silentLoop(audiohost::Format format) {
         next += period;
         std::this_thread::sleep_until(next);
     }
-}
-
-bool validFormat(const audiohost::Format& f) {
-    return f.rate >= 8000 && f.rate <= 192000 && (f.channels == 1 || f.channels == 2) &&
-           (f.bits == 8 || f.bits == 16);
 }
 
 }  // namespace
@@ -81,7 +76,7 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
         *error = "the audio device is already open";
         return false;
     }
-    if (!validFormat(format) || !fill) {
+    if (!formatSupported(format) || !fill) {
         *error = "unsupported audio format";
         return false;
     }

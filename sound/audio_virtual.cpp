@@ -34,11 +34,6 @@ std::recursive_mutex& fillMutex() {
     return mutex;
 }
 
-bool validFormat(const audiohost::Format& f) {
-    return f.rate >= 8000 && f.rate <= 192000 && (f.channels == 1 || f.channels == 2) &&
-           (f.bits == 8 || f.bits == 16);
-}
-
 }  // namespace
 
 std::vector<std::string> audiohost::deviceNames() {
@@ -55,7 +50,7 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
         *error = "no audio device number " + std::to_string(device);
         return false;
     }
-    if (!validFormat(format)) {
+    if (!formatSupported(format)) {
         *error = "unsupported audio format: " + std::to_string(format.rate) + " Hz, " +
                  std::to_string(format.bits) + " bits, " + std::to_string(format.channels) +
                  " channels";
@@ -102,8 +97,8 @@ void recorderAudioAdvance(std::uint64_t periodNanoseconds) {
     const auto due = static_cast<std::uint64_t>(static_cast<unsigned __int128>(a.nanoseconds) *
                                                 static_cast<unsigned>(a.format.rate) / 1000000000u);
     if (due <= a.frames) return;
-    const std::size_t frameBytes = static_cast<std::size_t>(a.format.channels * a.format.bits / 8);
-    const std::size_t bytes = static_cast<std::size_t>(due - a.frames) * frameBytes;
+    const std::size_t bytes =
+        static_cast<std::size_t>(due - a.frames) * static_cast<std::size_t>(audiohost::frameBytes(a.format));
     a.buffer.resize(bytes);
     {
         std::lock_guard<std::recursive_mutex> guard(fillMutex());

@@ -61,10 +61,6 @@ void sortSyncMarks(std::vector<SyncMark>* marks) {
     });
 }
 
-int frameBytes(const audiohost::Format& format) {
-    return (format.bits == 8 ? 1 : 2) * (format.channels == 1 ? 1 : 2);
-}
-
 bool playerStart(Player* player, xmp_context context, const std::vector<SyncMark>* marks,
                  const audiohost::Format& format, bool loop, int volume, std::string* error) {
     playerStop(player);
@@ -86,7 +82,7 @@ bool playerStart(Player* player, xmp_context context, const std::vector<SyncMark
     player->ended = false;
     // The longest frame (32 BPM) is rate * 2.5 / 32 sample frames; reserve it once.
     player->carry.clear();
-    player->carry.reserve(static_cast<std::size_t>(format.rate) * frameBytes(format) * 10 / 128 + 64);
+    player->carry.reserve(static_cast<std::size_t>(format.rate) * audiohost::frameBytes(format) * 10 / 128 + 64);
     player->carryAt = 0;
     player->bytesOut = 0;
     return true;
@@ -125,5 +121,5 @@ void playerRender(Player* player, void* out, std::size_t bytes) {
 }
 
 std::uint64_t playerFramesOut(const Player* player) {
-    return player->bytesOut / static_cast<std::uint64_t>(frameBytes(player->format));
+    return player->bytesOut / static_cast<std::uint64_t>(audiohost::frameBytes(player->format));
 }

@@ -43,6 +43,3 @@ void playerRender(Player* player, void* out, std::size_t bytes);
 // Sample frames handed out since playerStart; inside the sync routine, the first frame of
 // the row that sent the mark.
 std::uint64_t playerFramesOut(const Player* player);
-
-// Bytes of one sample frame in format.
-int frameBytes(const audiohost::Format& format);

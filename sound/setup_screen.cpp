@@ -168,6 +168,13 @@ std::string fit(const std::string& text, std::size_t width) {
     return text.substr(0, cut);
 }
 
+// Terminal columns of a UTF-8 text: continuation bytes take none.
+int textColumns(const std::string& text) {
+    int count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
 std::string repeat(const char* piece, int count) {
     std::string out;
     for (int i = 0; i < count; ++i) out += piece;
@@ -217,9 +224,7 @@ void drawMenu(int fd, const Menu& menu) {
     const int valueWidth = boxWidth - 24;
     for (int f = 0; f < fieldCount; ++f) {
         const std::string value = fit(values[f], valueWidth - 4);
-        // Count columns, not bytes: continuation bytes of UTF-8 take no column.
-        int valueColumns = 0;
-        for (unsigned char c : value) valueColumns += (c & 0xC0) != 0x80;
+        const int valueColumns = textColumns(value);
         const bool selected = f == menu.field;
         std::string label = std::string("  ") + labels[f];
         label += repeat(" ", 20 - static_cast<int>(label.size()));
@@ -230,7 +235,7 @@ void drawMenu(int fd, const Menu& menu) {
     }
     row(5, "", 0);
     const std::string help = "  ↑↓ field   ←→ change   Enter start   Esc quit";
-    row(6, help, 47, "\033[2m");
+    row(6, help, textColumns(help), "\033[2m");
     at(7);
     screen << "└" << repeat("─", boxWidth) << "┘";
     const std::string text = screen.str();
@@ -288,15 +293,13 @@ int parseSetupAnswer(const std::string& line, int deviceCount, SoundSettings* se
         } else if (digits && number < deviceCount) {
             chosen.device = number;
         } else {
+            const std::string devicesPart = deviceCount == 0
+                ? "there is no sound device; give nosound, "
+                : "give nosound or a device 0.." + std::to_string(deviceCount - 1) + ", ";
             *error = "Set-up answer \"" + fit(line, 60) + "\" not understood at \"" + fit(word, 20) +
-                     "\": give nosound or a device 0.." + std::to_string(deviceCount - 1) +
-                     ", a rate (48000 44100 32000 22050 11025), a mode (16s 16m 8s 8m), "
+                     "\": " + devicesPart +
+                     "a rate (48000 44100 32000 22050 11025), a mode (16s 16m 8s 8m), "
                      "or an empty line for the defaults";
-            if (deviceCount == 0) {
-                *error = "Set-up answer \"" + fit(line, 60) + "\" not understood at \"" + fit(word, 20) +
-                         "\": there is no sound device; give nosound, a rate (48000 44100 32000 "
-                         "22050 11025), a mode (16s 16m 8s 8m), or an empty line for the defaults";
-            }
             return 0;
         }
     }

@@ -3,32 +3,24 @@
 #include <cerrno>
 #include <cstring>
 
+#include "gfxlib/byte_order.h"
+
 namespace {
 
-void put16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(std::uint8_t* p, std::uint32_t v) {
-    put16(p, v & 0xFFFF);
-    put16(p + 2, v >> 16);
-}
-
 void buildHeader(std::uint8_t header[44], const audiohost::Format& format, std::uint32_t dataBytes) {
-    const std::uint32_t blockAlign = static_cast<std::uint32_t>(format.channels * format.bits / 8);
+    const auto blockAlign = static_cast<std::uint16_t>(format.channels * format.bits / 8);
     std::memcpy(header, "RIFF", 4);
-    put32(header + 4, 36 + dataBytes);
+    putLittleEndian32(header + 4, 36 + dataBytes);
     std::memcpy(header + 8, "WAVEfmt ", 8);
-    put32(header + 16, 16);
-    put16(header + 20, 1);   // PCM
-    put16(header + 22, static_cast<std::uint32_t>(format.channels));
-    put32(header + 24, static_cast<std::uint32_t>(format.rate));
-    put32(header + 28, static_cast<std::uint32_t>(format.rate) * blockAlign);
-    put16(header + 32, blockAlign);
-    put16(header + 34, static_cast<std::uint32_t>(format.bits));
+    putLittleEndian32(header + 16, 16);
+    putLittleEndian16(header + 20, 1);   // PCM
+    putLittleEndian16(header + 22, static_cast<std::uint16_t>(format.channels));
+    putLittleEndian32(header + 24, static_cast<std::uint32_t>(format.rate));
+    putLittleEndian32(header + 28, static_cast<std::uint32_t>(format.rate) * blockAlign);
+    putLittleEndian16(header + 32, blockAlign);
+    putLittleEndian16(header + 34, static_cast<std::uint16_t>(format.bits));
     std::memcpy(header + 36, "data", 4);
-    put32(header + 40, dataBytes);
+    putLittleEndian32(header + 40, dataBytes);
 }
 
 // A RIFF file cannot describe more than 4 GiB of samples.

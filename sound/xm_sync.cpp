@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "gfxlib/byte_order.h"
+
 namespace {
 
 constexpr std::uint8_t syncEffect = 32;   // 'W' in the tracker's effect column
@@ -11,15 +13,6 @@ constexpr std::size_t idLength = 17;       // "Extended Module: "
 constexpr std::size_t headerSizeOffset = 60;
 constexpr std::size_t minimumHeaderSize = 20;   // fields up to the BPM; the order table may be short
 constexpr std::size_t patternHeaderMinimum = 9;
-
-std::uint16_t read16(const std::uint8_t* at) {
-    return static_cast<std::uint16_t>(at[0] | at[1] << 8);
-}
-
-std::uint32_t read32(const std::uint8_t* at) {
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
 
 bool fail(std::string* error, const std::string& message) {
     if (error) *error = message;
@@ -30,6 +23,10 @@ bool fail(std::string* error, const std::string& message) {
 // note, instrument, volume, effect and parameter follow) or is five plain bytes.
 bool scanPattern(const std::uint8_t* data, std::size_t size, int pattern, int rows, int channels,
                  std::vector<SyncMark>* marks, std::string* error) {
+    const auto cellOverrun = [&](int row) {
+        return fail(error, "pattern " + std::to_string(pattern) + ", row " + std::to_string(row) +
+                               ": a cell runs past the end of the pattern data");
+    };
     std::size_t at = 0;
     for (int row = 0; row < rows; ++row) {
         for (int channel = 0; channel < channels; ++channel) {
@@ -41,19 +38,11 @@ bool scanPattern(const std::uint8_t* data, std::size_t size, int pattern, int ro
                 ++at;
                 for (int field = 0; field < 5; ++field) {
                     if (!(first & (1 << field))) continue;
-                    if (at >= size) {
-                        return fail(error, "pattern " + std::to_string(pattern) + ", row " +
-                                               std::to_string(row) +
-                                               ": a cell runs past the end of the pattern data");
-                    }
+                    if (at >= size) return cellOverrun(row);
                     fields[field] = data[at++];
                 }
             } else {
-                if (size - at < 5) {
-                    return fail(error, "pattern " + std::to_string(pattern) + ", row " +
-                                           std::to_string(row) +
-                                           ": a cell runs past the end of the pattern data");
-                }
+                if (size - at < 5) return cellOverrun(row);
                 std::memcpy(fields, data + at, 5);
                 at += 5;
             }
@@ -71,19 +60,19 @@ bool scanXmSyncMarks(const std::uint8_t* data, std::size_t size, std::vector<Syn
     if (!data || size < headerSizeOffset + 4 || std::memcmp(data, "Extended Module: ", idLength) != 0) {
         return fail(error, "not an XM module (no \"Extended Module: \" header)");
     }
-    const std::uint16_t version = read16(data + 58);
+    const std::uint16_t version = littleEndian16(data + 58);
     if (version != 0x0104) {
         return fail(error, "XM version " + std::to_string(version >> 8) + "." +
                                std::to_string(version & 0xFF) + " is not supported (1.4 is)");
     }
-    const std::uint32_t headerSize = read32(data + headerSizeOffset);
+    const std::uint32_t headerSize = littleEndian32(data + headerSizeOffset);
     if (headerSize < minimumHeaderSize || headerSize > size - headerSizeOffset) {
         return fail(error, "the XM header size " + std::to_string(headerSize) +
                                " does not fit the file");
     }
     const std::uint8_t* header = data + headerSizeOffset + 4;
-    const int channels = read16(header + 4);
-    const int patterns = read16(header + 6);
+    const int channels = littleEndian16(header + 4);
+    const int patterns = littleEndian16(header + 6);
     if (channels < 1 || channels > 256) {
         return fail(error, "the module declares " + std::to_string(channels) + " channels");
     }
@@ -98,14 +87,14 @@ bool scanXmSyncMarks(const std::uint8_t* data, std::size_t size, std::vector<Syn
         if (size - at < patternHeaderMinimum) {
             return fail(error, where + ": the header runs past the end of the file");
         }
-        const std::uint32_t patternHeaderSize = read32(data + at);
+        const std::uint32_t patternHeaderSize = littleEndian32(data + at);
         if (patternHeaderSize < patternHeaderMinimum || patternHeaderSize > size - at) {
             return fail(error, where + ": the header size " + std::to_string(patternHeaderSize) +
                                    " does not fit the file");
         }
         if (data[at + 4] != 0) return fail(error, where + ": unknown packing type");
-        const int rows = read16(data + at + 5);
-        const std::size_t packedSize = read16(data + at + 7);
+        const int rows = littleEndian16(data + at + 5);
+        const std::size_t packedSize = littleEndian16(data + at + 7);
         at += patternHeaderSize;
         if (rows > 256) {
             return fail(error, where + ": " + std::to_string(rows) + " rows (256 at most)");

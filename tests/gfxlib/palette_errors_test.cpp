@@ -51,6 +51,11 @@ TEST(Console, Byte254BecomesAFilledSquare) {
     EXPECT_EQ(captureStdout([] { consolePrint(" \376 Loading"); }), " \u25A0 Loading");
 }
 
+TEST(Console, FormattedTextLongerThanAnyBufferComesOutWhole) {
+    const std::string name(3000, 'n');
+    EXPECT_EQ(captureStdout([&] { consolePrintf("\376 %s.\n", name.c_str()); }), "\u25A0 " + name + ".\n");
+}
+
 TEST(ErrorFromErrno, MissingFileIs22AndNothingElseIs) {
     EXPECT_EQ(errorFromErrno(ENOENT), 22);
     EXPECT_NE(errorFromErrno(EINVAL), 22);   // EINVAL is 22 on Linux

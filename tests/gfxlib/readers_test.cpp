@@ -15,8 +15,20 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Every scratch path of this process, removed when the tests end.
+struct ScratchFiles {
+    std::vector<std::string> paths;
+    ~ScratchFiles() {
+        std::error_code ignored;
+        for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
+    }
+};
+ScratchFiles scratchFiles;
+
 std::string scratchPath(const std::string& name) {
-    return testing::TempDir() + "tolvin_readers_" + std::to_string(::getpid()) + "_" + name;
+    const std::string path = testing::TempDir() + "tolvin_readers_" + std::to_string(::getpid()) + "_" + name;
+    scratchFiles.paths.push_back(path);
+    return path;
 }
 
 std::string writeFile(const std::string& name, const Bytes& bytes) {

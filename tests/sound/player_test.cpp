@@ -69,7 +69,7 @@ xmtest::Song syncSong() {
 
 // Pulls frames sample frames in uneven requests, as an audio device may ask.
 std::vector<std::uint8_t> pull(std::uint64_t frames, const audiohost::Format& format) {
-    const std::size_t total = frames * static_cast<std::size_t>(frameBytes(format));
+    const std::size_t total = frames * static_cast<std::size_t>(audiohost::frameBytes(format));
     std::vector<std::uint8_t> out(total, 0x55);
     std::size_t done = 0;
     const std::size_t sizes[] = {1, 3, 997, 4096, 17, 1764};

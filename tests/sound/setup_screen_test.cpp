@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "gfxlib/recorder.h"
 #include "sound/setup_screen.h"
 #include "sound/sound.h"
 #include "sound/sound_errors.h"
@@ -90,7 +91,12 @@ int setupScreenWithInput(const std::string& text) {
 }
 
 TEST(SetupScreen, WithoutATerminalOneLineDecides) {
-    if (audiohost::scriptedSetup() != 0) GTEST_SKIP() << "this host answers the set-up screen itself";
+    // The recorder answers the set-up screen itself unless told to ask.
+    RecorderOptions ask;
+    ask.setup = 0;
+    std::string startError;
+    ASSERT_TRUE(recorderStart(ask, &startError)) << startError;
+    ASSERT_EQ(audiohost::scriptedSetup(), 0);
     soundStartup();
     EXPECT_EQ(setupScreenWithInput("\n"), 1);
     EXPECT_EQ(soundLastError(), 0);
@@ -106,6 +112,7 @@ TEST(SetupScreen, WithoutATerminalOneLineDecides) {
     EXPECT_EQ(setupScreenWithInput("what\n"), 0);
     EXPECT_EQ(soundLastError(), soundErrSetupAnswer);
     EXPECT_NE(std::string(soundErrorText(soundLastError())).find("\"what\""), std::string::npos);
+    recorderReset();
 }
 
 // The menu on a pseudo-terminal: keys typed on the master side, the screen read back from it.

@@ -5,21 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "sound/sound.h"
 #include "sound/sound_errors.h"
 #include "tests/sound/xm_writer.h"
 
 namespace {
-
-std::string writeTempFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::string path = ::testing::TempDir() + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file) {
-        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-    return path;
-}
 
 std::vector<std::uint8_t> smallXm() {
     xmtest::Song song;
@@ -38,7 +30,24 @@ bool contains(const char* text, const std::string& part) {
 class SoundApi : public ::testing::Test {
 protected:
     void SetUp() override { soundStartup(); }
-    void TearDown() override { soundClose(); }
+    void TearDown() override {
+        soundClose();
+        for (const std::string& path : written) std::remove(path.c_str());
+    }
+
+    // Named after the process, so the plain and the sanitizer runs never share a file.
+    std::string writeTempFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const std::string path =
+            ::testing::TempDir() + "tolvin_sound_" + std::to_string(::getpid()) + "_" + name;
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+        written.push_back(path);
+        return path;
+    }
+
+    std::vector<std::string> written;
 };
 
 TEST_F(SoundApi, AMissingModuleFileIsNamedInTheError) {

@@ -1,6 +1,8 @@
 // The VBE functions of the library one by one: what they ask the BIOS and the codes they return.
 #include "vesa_fixture.h"
 
+#include "gfxlib/byte_order.h"
+
 #include <functional>
 #include <string>
 
@@ -8,16 +10,12 @@ namespace {
 
 using VesaFunctions = VesaTest;
 
-std::uint16_t read16(const std::uint8_t* block, int offset) {
-    return std::uint16_t(block[offset] | block[offset + 1] << 8);
-}
-
 TEST_F(VesaFunctions, ControllerInformationListsTheModesThatFitInMemory) {
     std::uint8_t info[512] = {};
     ASSERT_EQ(vesaGetInfo(info), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(info), 4), "VESA");
-    EXPECT_EQ(read16(info, 4), 0x0200);
-    EXPECT_EQ(read16(info, 18), 64);   // 4 MB in 64 KB blocks
+    EXPECT_EQ(littleEndian16(info + 4), 0x0200);
+    EXPECT_EQ(littleEndian16(info + 18), 64);   // 4 MB in 64 KB blocks
     char oem[64];
     vesaOemString(info, oem, sizeof oem);
     EXPECT_GT(std::strlen(oem), 0u);
@@ -32,7 +30,7 @@ TEST_F(VesaFunctions, ControllerInformationListsTheModesThatFitInMemory) {
     small.memoryBytes = 512u << 10;
     useCard(small);
     ASSERT_EQ(vesaGetInfo(info), 0);
-    EXPECT_EQ(read16(info, 18), 8);
+    EXPECT_EQ(littleEndian16(info + 18), 8);
     const int fitting = vesaModeList(info, modes, 32);
     EXPECT_EQ(std::vector<std::uint16_t>(modes, modes + fitting),
               (std::vector<std::uint16_t>{0x100, 0x101, 0x102}));
@@ -82,14 +80,14 @@ TEST_F(VesaFunctions, ModeInformationCarriesGeometryPagesAndLinearBuffer) {
         useCard(card);
         std::uint8_t info[256] = {};
         ASSERT_EQ(vesaGetModeInfo(c.mode, info), 0);
-        EXPECT_EQ(read16(info, 4), c.granularity);
-        EXPECT_EQ(read16(info, 16), c.pitch);
-        EXPECT_EQ(read16(info, 18), c.width);
-        EXPECT_EQ(read16(info, 20), c.height);
+        EXPECT_EQ(littleEndian16(info + 4), c.granularity);
+        EXPECT_EQ(littleEndian16(info + 16), c.pitch);
+        EXPECT_EQ(littleEndian16(info + 18), c.width);
+        EXPECT_EQ(littleEndian16(info + 20), c.height);
         EXPECT_EQ(info[25], 8);
         EXPECT_EQ(info[29], c.pages);
         EXPECT_EQ((info[0] & 0x80) != 0, c.linear);
-        const std::uint32_t physical = read16(info, 40) | std::uint32_t{read16(info, 42)} << 16;
+        const std::uint32_t physical = littleEndian16(info + 40) | std::uint32_t{littleEndian16(info + 42)} << 16;
         EXPECT_EQ(physical != 0, c.linear);
     }
 }
@@ -156,6 +154,20 @@ TEST_F(VesaFunctions, FailingFunctionsReturnTheirCodes) {
         useCard(c.card);
         EXPECT_EQ(c.call(), c.expected) << c.what;
     }
+}
+
+TEST_F(VesaFunctions, CallLogKeepsTheLatestCallsWithinItsBound) {
+    useCard(withoutLinear());
+    ASSERT_EQ(videoInit(0x101, 0), 0);
+    vbeTestClearCalls();
+    // Banks 1..5 in turn: every call moves the window, so every one reaches the BIOS.
+    const int calls = int(5 * vbeCallLogKept) + 3;
+    for (int i = 0; i < calls; ++i) ASSERT_EQ(vesaSetBank(std::uint16_t(1 + i % 5)), 0);
+    const std::vector<VbeTestCall>& log = vbeTestCalls();
+    EXPECT_GE(log.size(), vbeCallLogKept);
+    EXPECT_LE(log.size(), 2 * vbeCallLogKept);
+    EXPECT_EQ(log.back().dx, 1 + (calls - 1) % 5);
+    EXPECT_EQ(log.front().dx, 1 + (calls - int(log.size())) % 5);
 }
 
 TEST_F(VesaFunctions, DisplayStartIsSetDuringTheRetraceAtTheGivenLineAndPixel) {

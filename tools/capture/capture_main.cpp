@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "driver/demo.h"
 #include "driver/timeline.h"
+#include "gfxlib/ffmpeg_pipe.h"
 #include "gfxlib/recorder.h"
+#include "gfxlib/video_recording.h"
 
 namespace {
 
@@ -22,6 +27,9 @@ constexpr const char* usage =
     "  --frames DIR           write shown frames as DIR/frame-NNNNNN.png\n"
     "  --every N              with --frames, only every Nth shown frame (default 1)\n"
     "  --wav FILE             write the music as a WAV file\n"
+    "  --video FILE           write a video of every retrace with the music, 1280x960 at\n"
+    "                         70 fps (.mp4, .m4v or .mov: H.264 and AAC; .mkv: H.264 and\n"
+    "                         Opus; .webm: VP9 and Opus); needs the ffmpeg program\n"
     "  --trace FILE           one line per shown frame: frame, TickCount, SyncValue,\n"
     "                         FNV-1a 64 of the shown picture, FNV-1a 64 of the DAC;\n"
     "                         and \"scene N tick T\" as each scene begins\n"
@@ -54,8 +62,8 @@ RecorderOptions parseOptions(int argc, char** argv) {
         }
         if (i + 1 >= argc) {
             const bool known = option == "--setup" || option == "--esc-at" || option == "--frames" ||
-                               option == "--every" || option == "--wav" || option == "--trace" ||
-                               option == "--max-ticks";
+                               option == "--every" || option == "--wav" || option == "--video" ||
+                               option == "--trace" || option == "--max-ticks";
             badUsage(known ? option + " needs a value" : "unknown option \"" + option + "\"");
         }
         const char* value = argv[++i];
@@ -75,6 +83,8 @@ RecorderOptions parseOptions(int argc, char** argv) {
             options.every = static_cast<int>(parseCount("--every", value, 1));
         } else if (option == "--wav") {
             options.wavPath = value;
+        } else if (option == "--video") {
+            options.videoPath = value;
         } else if (option == "--trace") {
             options.tracePath = value;
         } else if (option == "--max-ticks") {
@@ -90,13 +100,102 @@ RecorderOptions parseOptions(int argc, char** argv) {
             badUsage("--frames: \"" + options.framesDir + "\" is not a folder");
         }
     }
+    if (!options.videoPath.empty()) {
+        if (!videoFormatFor(options.videoPath)) {
+            badUsage("--video: \"" + options.videoPath + "\" must end in .mp4, .m4v, .mov, .mkv or .webm");
+        }
+        // The parts of the recording go beside the file, so its folder must take new files.
+        const std::size_t slash = options.videoPath.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? "." : slash == 0 ? "/" : options.videoPath.substr(0, slash);
+        if (access(folder.c_str(), W_OK | X_OK) != 0) {
+            badUsage("--video: cannot write files into the folder \"" + folder + "\"");
+        }
+    }
     return options;
+}
+
+// The timeline's fourteen scenes, for the progress line.
+constexpr int demoSceneCount = 14;
+
+int measureReport = -1;
+
+void reportRunLength() {
+    const std::uint64_t nanoseconds = recorderNanoseconds();
+    if (write(measureReport, &nanoseconds, sizeof nanoseconds) != sizeof nanoseconds) _exit(1);
+}
+
+// The recorder is deterministic, so a run with no outputs (about two seconds for the whole
+// demo) tells how long the recorded run will be. 0 when that run does not end normally.
+std::uint64_t measureRunLength(const RecorderOptions& options) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int ends[2];
+    if (pipe(ends) != 0) return 0;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return 0;
+    }
+    if (child == 0) {
+        close(ends[0]);
+        const int nowhere = open("/dev/null", O_RDWR);
+        if (nowhere >= 0) {
+            dup2(nowhere, STDOUT_FILENO);
+            dup2(nowhere, STDERR_FILENO);
+        }
+        RecorderOptions quiet;
+        quiet.setup = options.setup;
+        quiet.escAtTick = options.escAtTick;
+        // A song that never ends the demo must not hold the recording back: past half an hour
+        // the length is simply unknown.
+        quiet.maxTicks = options.maxTicks >= 0 ? options.maxTicks : 180000;
+        std::string ignored;
+        if (!recorderStart(quiet, &ignored)) _exit(1);
+        measureReport = ends[1];
+        std::atexit(reportRunLength);
+        runDemo();
+    }
+    close(ends[1]);
+    std::uint64_t nanoseconds = 0;
+    std::size_t got = 0;
+    while (got < sizeof nanoseconds) {
+        const ssize_t n = read(ends[0], reinterpret_cast<char*>(&nanoseconds) + got, sizeof nanoseconds - got);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(ends[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    const bool normal = WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == sizeof nanoseconds;
+    return normal ? nanoseconds : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const RecorderOptions options = parseOptions(argc, argv);
+    RecorderOptions options = parseOptions(argc, argv);
+    if (!options.videoPath.empty()) {
+        options.ffmpegPath = findProgram("ffmpeg", std::getenv("PATH"));
+        if (options.ffmpegPath.empty()) {
+            std::fputs("tolvin-capture: ffmpeg is needed for --video; "
+                       "install it with: sudo apt-get install ffmpeg\n",
+                       stderr);
+            return 4;
+        }
+        options.videoSceneCount = demoSceneCount;
+        options.videoProgress = isatty(STDERR_FILENO) != 0;
+        if (options.videoProgress) {
+            std::fputs("recording: measuring the run...", stderr);
+            std::fflush(stderr);
+            options.videoExpectedNanoseconds = measureRunLength(options);
+            std::fputs("\r                               \r", stderr);
+        }
+    }
     std::string error;
     if (!recorderStart(options, &error)) {
         std::fprintf(stderr, "tolvin-capture: %s\n", error.c_str());

@@ -32,8 +32,9 @@ void drawTestPicture(std::int32_t ticks) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
-    if (argc > 2 || seconds <= 0) {
+    // A day at most keeps the limit in ticks well inside TickCount's range.
+    const long seconds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 20;
+    if (argc > 2 || seconds <= 0 || seconds > 86400) {
         std::fprintf(stderr, "usage: tolvin-displaycheck [SECONDS]\n");
         return 2;
     }
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     removeKeyboard();
     host::stopTimer();
     videoClose();
-    std::printf("%d frames in %.2f s: %.1f frames per second\n", frames, TickCount.load() / 100.0,
-                frames * 100.0 / TickCount.load());
+    const std::int32_t ticks = TickCount.load();
+    std::printf("%d frames in %.2f s: %.1f frames per second\n", frames, ticks / 100.0,
+                ticks > 0 ? frames * 100.0 / ticks : 0.0);
     host::exitProcess(0);
 }

@@ -1,0 +1,294 @@
+#include "gfxlib/video_recording.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+#include "gfxlib/ffmpeg_pipe.h"
+#include "gfxlib/scanout.h"
+
+namespace {
+
+const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "medium", "-crf", "18"};
+const std::vector<std::string> vp9 = {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0",
+                                      "-row-mt", "1", "-deadline", "good", "-cpu-used", "4"};
+const std::vector<std::string> aac = {"-c:a", "aac", "-b:a", "192k"};
+const std::vector<std::string> opus = {"-c:a", "libopus", "-b:a", "160k"};
+
+const VideoFormat formats[] = {
+    {".mp4", "H.264 and AAC", h264, aac},
+    {".m4v", "H.264 and AAC", h264, aac},
+    {".mov", "H.264 and AAC", h264, aac},
+    {".mkv", "H.264 and Opus", h264, opus},
+    {".webm", "VP9 and Opus", vp9, opus},
+};
+
+const std::vector<std::string> quiet = {"-hide_banner", "-nostats", "-loglevel", "error", "-y"};
+
+constexpr std::size_t frameBytes = static_cast<std::size_t>(videoSourceWidth) * videoSourceHeight * 3;
+constexpr auto progressInterval = std::chrono::milliseconds(250);
+
+struct VideoRecording {
+    bool active = false;
+    VideoRecordingSetup setup;
+    const VideoFormat* format = nullptr;
+    std::string partPath;
+    FfmpegPipe encoder;
+    bool started = false;
+    bool failed = false;
+    std::string error;
+    std::uint64_t frames = 0;
+    int scene = 0;
+    std::vector<std::uint8_t> rgb;
+    std::chrono::steady_clock::time_point lastProgress{};
+    bool progressShown = false;
+};
+
+VideoRecording& vr() {
+    static VideoRecording state;
+    return state;
+}
+
+void append(std::vector<std::string>* to, const std::vector<std::string>& items) {
+    to->insert(to->end(), items.begin(), items.end());
+}
+
+bool endsWith(const std::string& text, const char* ending) {
+    const std::string tail = ending;
+    if (text.size() <= tail.size()) return false;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        char c = text[text.size() - tail.size() + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != tail[i]) return false;
+    }
+    return true;
+}
+
+void removeQuietly(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+void showProgress(const char* suffix) {
+    VideoRecording& r = vr();
+    if (!r.setup.showProgress) return;
+    const std::uint64_t reached = r.frames * 1000000000ull / videoFramesPerSecond;
+    const std::string line = formatProgress(r.scene, r.setup.sceneCount, reached, r.setup.expectedNanoseconds);
+    // Trailing spaces wipe what a longer line left behind.
+    std::fprintf(stderr, "\r%s%s   ", line.c_str(), suffix);
+    std::fflush(stderr);
+    r.progressShown = true;
+}
+
+void endProgressLine() {
+    VideoRecording& r = vr();
+    if (r.progressShown) std::fputc('\n', stderr);
+    r.progressShown = false;
+}
+
+void startEncoder() {
+    VideoRecording& r = vr();
+    r.started = true;
+    std::string error;
+    if (!ffmpegStart(&r.encoder, r.setup.ffmpeg, videoEncodeArguments(*r.format, r.partPath), &error)) {
+        r.failed = true;
+        r.error = error;
+    }
+}
+
+std::string formatMegabytes(std::uintmax_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+}  // namespace
+
+const VideoFormat* videoFormatFor(const std::string& path) {
+    for (const VideoFormat& format : formats) {
+        if (endsWith(path, format.ending)) return &format;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> videoEncodeArguments(const VideoFormat& format, const std::string& partPath) {
+    std::vector<std::string> args = quiet;
+    append(&args, {"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size",
+                   std::to_string(videoSourceWidth) + "x" + std::to_string(videoSourceHeight), "-framerate",
+                   std::to_string(videoFramesPerSecond), "-i", "pipe:0"});
+    // One scaler does the 4x nearest-neighbour enlargement and the BT.709 conversion, which is
+    // what players assume for a picture this size. Every 2 x 2 chroma block covers one source
+    // pixel, so 4:2:0 loses no colour.
+    append(&args, {"-vf",
+                   "scale=" + std::to_string(videoWidth) + ":" + std::to_string(videoHeight) +
+                       ":flags=neighbor:out_color_matrix=bt709:out_range=tv,format=yuv420p"});
+    append(&args, format.videoCodec);
+    append(&args, {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
+                   "-color_range", "tv", "-an", "-f", "matroska", partPath});
+    return args;
+}
+
+std::vector<std::string> videoMuxArguments(const VideoFormat& format, const std::string& partPath,
+                                           const std::string& wavPath, const std::string& path) {
+    std::vector<std::string> args = quiet;
+    append(&args, {"-i", partPath, "-i", wavPath, "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
+    append(&args, format.audioCodec);
+    const std::string ending = format.ending;
+    if (ending == ".mp4" || ending == ".m4v" || ending == ".mov") {
+        // The index goes first, so the file plays while it downloads.
+        append(&args, {"-movflags", "+faststart"});
+    }
+    args.push_back(path);
+    return args;
+}
+
+std::string formatPlayTime(std::uint64_t nanoseconds) {
+    const std::uint64_t seconds = nanoseconds / 1000000000ull;
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
+                  static_cast<unsigned long long>(seconds % 60));
+    return text;
+}
+
+std::string formatProgress(int scene, int sceneCount, std::uint64_t nanoseconds, std::uint64_t totalNanoseconds) {
+    std::string line = "recording: ";
+    if (scene > 0) {
+        line += "scene " + std::to_string(scene);
+        if (sceneCount > 0) line += " of " + std::to_string(sceneCount);
+        line += ", ";
+    }
+    line += formatPlayTime(nanoseconds);
+    if (totalNanoseconds > 0) line += " of " + formatPlayTime(totalNanoseconds);
+    return line;
+}
+
+void scanoutToRgb24(const ScanoutView& view, const std::uint8_t dac[768], std::uint8_t* rgb) {
+    if (!view.pixels || view.width <= 0 || view.height <= 0) {
+        std::fill(rgb, rgb + frameBytes, std::uint8_t{0});
+        return;
+    }
+    std::uint8_t colours[768];
+    for (int i = 0; i < 768; ++i) colours[i] = dacTo8Bit(dac[i]);
+    for (int y = 0; y < videoSourceHeight; ++y) {
+        const int sy = y * view.height / videoSourceHeight;
+        const std::uint8_t* src = view.pixels + static_cast<std::ptrdiff_t>(sy) * view.pitch;
+        std::uint8_t* dst = rgb + static_cast<std::size_t>(y) * videoSourceWidth * 3;
+        for (int x = 0; x < videoSourceWidth; ++x) {
+            const std::uint8_t* c = colours + src[x * view.width / videoSourceWidth] * 3;
+            dst[0] = c[0];
+            dst[1] = c[1];
+            dst[2] = c[2];
+            dst += 3;
+        }
+    }
+}
+
+void videoRecordingStart(const VideoRecordingSetup& setup) {
+    videoRecordingReset();
+    VideoRecording& r = vr();
+    r.format = videoFormatFor(setup.path);
+    if (!r.format) return;
+    r.setup = setup;
+    r.partPath = setup.path + ".video-part.mkv";
+    r.rgb.resize(frameBytes);
+    r.active = true;
+}
+
+bool videoRecordingActive() {
+    return vr().active;
+}
+
+void videoRecordingRetrace(const ScanoutView& view, const std::uint8_t dac[768]) {
+    VideoRecording& r = vr();
+    if (!r.active || r.failed) return;
+    if (!r.started) startEncoder();
+    if (r.failed) return;
+    scanoutToRgb24(view, dac, r.rgb.data());
+    if (!ffmpegWrite(&r.encoder, r.rgb.data(), r.rgb.size())) {
+        // The encoder's own message is already on standard error; its status comes at the end.
+        r.failed = true;
+        return;
+    }
+    ++r.frames;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - r.lastProgress >= progressInterval) {
+        r.lastProgress = now;
+        showProgress("");
+    }
+}
+
+void videoRecordingScene(int scene) {
+    vr().scene = scene;
+}
+
+bool videoRecordingFinish(bool wavWritten) {
+    VideoRecording& r = vr();
+    if (!r.active) return true;
+    r.active = false;
+    bool ok = !r.failed;
+    std::string error = r.error;
+    if (r.started && r.encoder.pid >= 0) {
+        if (ok) showProgress(", finishing the file");
+        std::string why;
+        if (!ffmpegFinish(&r.encoder, &why)) {
+            ok = false;
+            error = "ffmpeg " + why;
+        }
+    }
+    if (ok && r.frames == 0) {
+        ok = false;
+        error = "the demo ended before its first retrace, so there is no picture to record";
+    }
+    if (ok && !wavWritten) {
+        ok = false;
+        error = "the music could not be written, so the video has no sound";
+    }
+    if (ok && !std::filesystem::exists(r.setup.wavPath)) {
+        ok = false;
+        error = "the demo played no music before it ended";
+    }
+    bool muxed = false;
+    if (ok) {
+        std::string why;
+        muxed = true;
+        if (!runProgram(r.setup.ffmpeg, videoMuxArguments(*r.format, r.partPath, r.setup.wavPath, r.setup.path),
+                        &why)) {
+            ok = false;
+            error = "ffmpeg could not add the music: it " + why;
+        }
+    }
+    endProgressLine();
+    removeQuietly(r.partPath);
+    if (r.setup.wavIsTemporary) removeQuietly(r.setup.wavPath);
+    if (!ok) {
+        // Only a file this run began is removed; an older one stays unless ffmpeg overwrote it.
+        if (muxed) removeQuietly(r.setup.path);
+        std::fprintf(stderr, "tolvin-capture: no video written: %s\n", error.c_str());
+        return false;
+    }
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(r.setup.path, sizeError);
+    const std::uint64_t tenths = r.frames * 10 / videoFramesPerSecond;
+    std::fprintf(stderr, "wrote %s: %s, %s.%llu (%llu frames at %d fps, %dx%d, %s)\n", r.setup.path.c_str(),
+                 sizeError ? "size unknown" : formatMegabytes(size).c_str(),
+                 formatPlayTime(tenths * 100000000ull).c_str(), static_cast<unsigned long long>(tenths % 10),
+                 static_cast<unsigned long long>(r.frames), videoFramesPerSecond, videoWidth, videoHeight,
+                 r.format->description);
+    return true;
+}
+
+void videoRecordingReset() {
+    VideoRecording& r = vr();
+    if (r.encoder.pid >= 0) {
+        std::string ignored;
+        ffmpegFinish(&r.encoder, &ignored);
+    }
+    if (r.active) {
+        removeQuietly(r.partPath);
+        if (r.setup.wavIsTemporary) removeQuietly(r.setup.wavPath);
+    }
+    r = VideoRecording{};
+}

@@ -1,0 +1,191 @@
+// tolvin-capture --video on the real data: what ffprobe sees in a short recording, and what the
+// user is told when ffmpeg is missing or fails.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <utility>
+#include <sstream>
+#include <string>
+
+#include "gfxlib/ffmpeg_pipe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path buildDir = TOLVIN_BUILD_DIR;
+
+const std::string farewell =
+    "eXiT tO heLL........\n\n"
+    "Credits :\n"
+    " \342\226\240 Code         : rUnDeL\n"
+    " \342\226\240 Music        : DORNBEK\n"
+    " \342\226\240 Sound System : MIDAS by Sahara Surfers\n\n";
+
+std::string slurp(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct CaptureRun {
+    std::string out;
+    std::string err;
+    int code = -1;
+};
+
+class VideoExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(buildDir / "data.dat") || !fs::exists(buildDir / "tolvin.xm")) {
+            GTEST_SKIP() << "build/data.dat and build/tolvin.xm are not built";
+        }
+        folder = fs::temp_directory_path() /
+                 ("tolvin-video-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder / "bin");
+        fs::create_symlink(buildDir / "data.dat", folder / "data.dat");
+        fs::create_symlink(buildDir / "tolvin.xm", folder / "tolvin.xm");
+    }
+    void TearDown() override {
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+
+    // Runs the recorder in the folder; pathValue replaces PATH when given.
+    CaptureRun run(const std::string& arguments, const char* pathValue = nullptr) {
+        std::string command = "cd '" + folder.string() + "' && ";
+        if (pathValue) command += std::string("PATH='") + pathValue + "' ";
+        command += "'" + (buildDir / "tolvin-capture").string() + "' " + arguments +
+                   " </dev/null >stdout.txt 2>stderr.txt";
+        const int status = std::system(command.c_str());
+        return {slurp(folder / "stdout.txt"), slurp(folder / "stderr.txt"),
+                WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    }
+
+    static void requireFfmpeg() {
+        const char* path = std::getenv("PATH");
+        if (findProgram("ffmpeg", path).empty() || findProgram("ffprobe", path).empty()) {
+            GTEST_SKIP() << "ffmpeg and ffprobe are not installed (scripts/setup.sh installs them)";
+        }
+    }
+
+    fs::path folder;
+};
+
+// What ffprobe says of a file: "duration", and "video.width", "audio.codec_name" and so on for the
+// first stream of each type.
+std::map<std::string, std::string> probe(const fs::path& file) {
+    const fs::path out = file.string() + ".probe";
+    const std::string command =
+        "ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,r_frame_rate "
+        "-show_entries format=duration -of compact=nokey=0 '" + file.string() + "' >'" + out.string() + "'";
+    std::map<std::string, std::string> fields;
+    if (std::system(command.c_str()) != 0) return fields;
+    std::istringstream lines(slurp(out));
+    std::string line;
+    while (std::getline(lines, line)) {
+        // "stream|codec_name=h264|codec_type=video|..." or "format|duration=6.000000"
+        std::map<std::string, std::string> section;
+        std::istringstream parts(line);
+        std::string part;
+        while (std::getline(parts, part, '|')) {
+            const std::size_t equals = part.find('=');
+            if (equals != std::string::npos) section[part.substr(0, equals)] = part.substr(equals + 1);
+        }
+        const std::string prefix = section.count("codec_type") ? section["codec_type"] + "." : "";
+        if (!prefix.empty() && fields.count(section["codec_type"])) continue;
+        if (!prefix.empty()) fields[section["codec_type"]] = "present";
+        for (const auto& [key, value] : section) {
+            if (key != "codec_type") fields[prefix + key] = value;
+        }
+    }
+    return fields;
+}
+
+TEST_F(VideoExport, ShortRunIsH264At70FpsWithItsMusicAndTheSameConsole) {
+    requireFfmpeg();
+    const CaptureRun plain = run("--esc-at 600");
+    const CaptureRun video = run("--esc-at 600 --video tolvin.mp4");
+    ASSERT_EQ(video.code, 0) << video.err;
+    EXPECT_TRUE(endsWith(video.out, farewell)) << video.out;
+    EXPECT_EQ(video.out, plain.out) << "the demo's console output stays byte for byte its own";
+    EXPECT_EQ(video.err.rfind("wrote tolvin.mp4: ", 0), 0u) << video.err;
+
+    std::map<std::string, std::string> info = probe(folder / "tolvin.mp4");
+    EXPECT_EQ(info["video.codec_name"], "h264");
+    EXPECT_EQ(info["video.width"], "1280");
+    EXPECT_EQ(info["video.height"], "960");
+    EXPECT_EQ(info["video.r_frame_rate"], "70/1");
+    EXPECT_EQ(info["audio"], "present");
+    EXPECT_EQ(info["audio.codec_name"], "aac");
+    ASSERT_FALSE(info["duration"].empty());
+    EXPECT_NEAR(std::stod(info["duration"]), 6.0, 0.5);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().string().find("-part."), std::string::npos) << entry.path() << " left behind";
+    }
+}
+
+TEST_F(VideoExport, ProgressOnATerminalShowsTheSceneAndTheMeasuredLength) {
+    requireFfmpeg();
+    if (findProgram("script", std::getenv("PATH")).empty()) GTEST_SKIP() << "no script program to give a terminal";
+    const std::string command = "cd '" + folder.string() + "' && script -qec \"'" +
+                                (buildDir / "tolvin-capture").string() +
+                                "' --esc-at 600 --video tolvin.mkv >stdout.txt </dev/null\" /dev/null >terminal.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << slurp(folder / "terminal.txt");
+    const std::string terminal = slurp(folder / "terminal.txt");
+    EXPECT_NE(terminal.find("\rrecording: scene 1 of 14, 0:0"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find(" of 0:06"), std::string::npos) << "the length comes from a measuring run\n" << terminal;
+    EXPECT_NE(terminal.find("wrote tolvin.mkv: "), std::string::npos) << terminal;
+    std::map<std::string, std::string> info = probe(folder / "tolvin.mkv");
+    EXPECT_EQ(info["video.codec_name"], "h264");
+    EXPECT_EQ(info["audio.codec_name"], "opus");
+    EXPECT_TRUE(endsWith(slurp(folder / "stdout.txt"), farewell));
+}
+
+TEST_F(VideoExport, MissingFfmpegIsToldBeforeAnythingRuns) {
+    const CaptureRun r = run("--esc-at 600 --video tolvin.mp4", (folder / "bin").c_str());
+    EXPECT_EQ(r.code, 4);
+    EXPECT_EQ(r.err, "tolvin-capture: ffmpeg is needed for --video; install it with: sudo apt-get install ffmpeg\n");
+    EXPECT_EQ(r.out, "") << "the demo did not start";
+    EXPECT_FALSE(fs::exists(folder / "tolvin.mp4"));
+}
+
+TEST_F(VideoExport, FailingFfmpegGivesItsStatusAndAnErrorExit) {
+    const fs::path fake = folder / "bin" / "ffmpeg";
+    std::ofstream(fake) << "#!/bin/sh\necho 'ffmpeg: cannot encode' >&2\nexit 1\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    const CaptureRun r = run("--esc-at 600 --video tolvin.mp4", (folder / "bin").c_str());
+    EXPECT_EQ(r.code, 4);
+    EXPECT_NE(r.err.find("ffmpeg: cannot encode\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tolvin-capture: no video written: ffmpeg ended with exit status 1"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(endsWith(r.out, farewell)) << "the demo itself ran to its end";
+    EXPECT_FALSE(fs::exists(folder / "tolvin.mp4"));
+}
+
+TEST_F(VideoExport, BadVideoPathsAreBadOptions) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"tolvin.avi", "--video: \"tolvin.avi\" must end in .mp4, .m4v, .mov, .mkv or .webm"},
+        {"missing/tolvin.mp4", "--video: cannot write files into the folder \"missing\""},
+    };
+    for (const auto& [path, message] : cases) {
+        const CaptureRun r = run(std::string("--video ") + path);
+        EXPECT_EQ(r.code, 2) << path;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << path;
+    }
+}
+
+}  // namespace
