@@ -101,8 +101,9 @@ void bumpDraw(benchmark::State& state) {
     Scenery& s = scenery();
     int tick = 0;
     for (auto _ : state) {
-        ::bumpDraw(&s.picture, &s.lightMap, 160 + (SineTable[tick & 255] >> 1),
-                   100 + (CosineTable[tick & 255] >> 2));
+        // The light's ellipse as the last scene moves it.
+        ::bumpDraw(&s.picture, &s.lightMap, 160 + (CosineTable[tick & 255] >> 1),
+                   100 + (SineTable[tick & 255] >> 2));
         ++tick;
         benchmark::ClobberMemory();
     }

@@ -11,6 +11,7 @@
 #include "engine3d/engine.h"
 #include "gfxlib/video.h"
 #include "tests/engine3d/kob_writer.h"
+#include "tests/engine3d/screen_geometry.h"
 
 // Every allocation in the program is counted, so a frame that allocates shows in its counter.
 namespace {
@@ -29,21 +30,6 @@ namespace {
 
 std::vector<std::uint8_t> screen(64000);
 
-void useScreen() {
-    backBuffer = screen.data();
-    screenWidth = 320;
-    screenHeight = 200;
-    bytesPerLine = 320;
-    screenSize = 64000;
-    for (int y = 0; y < 200; ++y) rowOffset[y] = y * 320;
-    clipLeft = 0;
-    clipTop = 0;
-    clipRight = 319;
-    clipBottom = 199;
-    centerX = 160;
-    centerY = 100;
-}
-
 std::vector<std::uint8_t> pattern(int seed) {
     std::vector<std::uint8_t> texture(65536);
     for (int i = 0; i < 65536; ++i) texture[i] = static_cast<std::uint8_t>((i * 7 + (i >> 8) * 13 + seed) & 255);
@@ -57,7 +43,7 @@ bool loadModel(const kob::Model& model, std::int32_t slot) {
 
 // About 1500 polygons, environment-mapped and textured, covering about a third of the screen.
 void heaviestScene(benchmark::State& state) {
-    useScreen();
+    kob::useMode13hGeometry(screen.data());
     if (engineInit(17, 3100, 1) != 0) {
         state.SkipWithError("engine start failed");
         return;
@@ -141,7 +127,7 @@ std::vector<Tri> typicalTriangles() {
 
 template <int Kind>
 void filler(benchmark::State& state) {
-    useScreen();
+    kob::useMode13hGeometry(screen.data());
     const std::vector<Tri> tris = typicalTriangles();
     const std::vector<std::uint8_t> texture = pattern(3);
     long pixels = 0;

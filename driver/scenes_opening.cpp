@@ -142,7 +142,7 @@ void playSpinningScene() {
         copyToBackBuffer(pictures[5]);
         renderScene(&sceneCamera);
         if (silhouetteShown) {
-            // Object 11 alone, over everything drawn so far: a flat shape that is never hidden.
+            // Object 11 alone, over everything drawn so far: a flat shape nothing covers.
             hideObject(0);
             hideObject(1);
             showObject(silhouette);

@@ -1,19 +1,17 @@
 #include "effects/fades.h"
 
 #include "driver/clock.h"
-#include "driver/demo.h"
 #include "gfxlib/host.h"
-#include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
 
 namespace {
 
-// Waits delay ticks after a step, leaving the demo on Esc. Both values are read afresh in
-// every pass; they change behind this thread's back.
+// Waits delay ticks after a step, leaving the demo on Esc. The end is kept in 64 bits, so a
+// start near the top of TickCount's range cannot overflow it.
 void waitAfterStep(std::uint8_t delay) {
     const std::int64_t end = std::int64_t{TickCount.load(std::memory_order_relaxed)} + delay;
     while (TickCount.load(std::memory_order_relaxed) < end) {
-        if (lastScanCode.load(std::memory_order_relaxed) == scanEsc) exitDemo();
+        escapeTest();
         host::idle();
     }
 }

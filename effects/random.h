@@ -1,4 +1,5 @@
-// The program's pseudo-random generator: a 48-bit-style linear congruential sequence.
+// The program's pseudo-random generator: a linear congruential sequence modulo 2^64, with the
+// multiplier 0x5DEECE66D and increment 11. Nothing seeds it; the particles' start depends on it.
 #pragma once
 
 #include <cstdint>

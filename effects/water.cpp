@@ -66,25 +66,59 @@ void waveRows(const std::int32_t* now, std::int32_t* then, int y, int damping) {
     }
 }
 
+// The render's sample: index sy * 320 + sx as it stands, so a column beyond the left or right
+// edge continues in the neighbouring row. Only an index outside the picture falls back to the
+// picture's pixel nearest to (sx, sy). The vertical shift is held to 2^20 rows: beyond that the
+// index lies outside the picture either way (a horizontal shift of an int32 slope is at most
+// 2^28), and every sum stays within 32 bits.
+constexpr std::int32_t rowShiftLimit = 1 << 20;
+
 #if defined(__SSE2__)
 
-// One row of the render: the slope displaces the sample and shades it. Eight pixels at a time,
-// in 16-bit lanes: the displacements and shades are saturated to 16 bits first, which changes
-// no result, since a value beyond them clamps to the same edge or the same 0 or 255.
+// Four 32-bit lanes: a < b ? a : b and the other way, which SSE2 lacks.
+__m128i min32(__m128i a, __m128i b) {
+    const __m128i aLarger = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(aLarger, b), _mm_andnot_si128(aLarger, a));
+}
+__m128i max32(__m128i a, __m128i b) {
+    const __m128i aLarger = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(aLarger, a), _mm_andnot_si128(aLarger, b));
+}
+__m128i times320(__m128i v) {
+    return _mm_add_epi32(_mm_slli_epi32(v, 8), _mm_slli_epi32(v, 6));
+}
+
+// Sample offsets of four pixels, by the rule above.
+__m128i sampleOffsets(__m128i columns, __m128i row, __m128i dx, __m128i dy) {
+    const __m128i limit = _mm_set1_epi32(rowShiftLimit);
+    const __m128i shiftY = min32(max32(_mm_srai_epi32(dy, 3), _mm_sub_epi32(_mm_setzero_si128(), limit)), limit);
+    const __m128i sx = _mm_add_epi32(columns, _mm_srai_epi32(dx, 3));
+    const __m128i sy = _mm_add_epi32(row, shiftY);
+    const __m128i index = _mm_add_epi32(times320(sy), sx);
+    const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(index, _mm_set1_epi32(-1)),
+                                         _mm_cmplt_epi32(index, _mm_set1_epi32(fieldWidth * fieldHeight)));
+    if (_mm_movemask_epi8(inside) == 0xFFFF) return index;   // the usual case
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i nearestX = min32(max32(sx, zero), _mm_set1_epi32(fieldWidth - 1));
+    const __m128i nearestY = min32(max32(sy, zero), _mm_set1_epi32(fieldHeight - 1));
+    const __m128i nearest = _mm_add_epi32(times320(nearestY), nearestX);
+    return _mm_or_si128(_mm_and_si128(inside, index), _mm_andnot_si128(inside, nearest));
+}
+
+// One row of the render: the slope displaces the sample and shades it. Eight pixels at a time;
+// the shades in 16-bit lanes, saturated to 16 bits first, which changes no result, since a
+// shade beyond them clamps to the same 0 or 255.
 void renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y) {
     const std::int32_t* h = heights + y * fieldWidth;
     std::uint8_t* out = frame + y * fieldWidth;
-    alignas(16) std::uint16_t offsets[fieldWidth];
+    alignas(16) std::int32_t offsets[fieldWidth];
     alignas(16) std::int16_t shades[fieldWidth];
     alignas(16) std::uint8_t samples[fieldWidth];
     const __m128i flat = _mm_set1_epi32(128);
-    const __m128i nearest = _mm_setzero_si128();
-    const __m128i lastColumn = _mm_set1_epi16(fieldWidth - 1);
-    const __m128i lastRow = _mm_set1_epi16(fieldHeight - 1);
-    const __m128i rowBytes = _mm_set1_epi16(fieldWidth);
-    const __m128i row = _mm_set1_epi16(static_cast<std::int16_t>(y));
-    const __m128i nextColumns = _mm_set1_epi16(8);
-    __m128i columns = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m128i row = _mm_set1_epi32(y);
+    const __m128i nextColumns = _mm_set1_epi32(8);
+    __m128i columnsLow = _mm_set_epi32(3, 2, 1, 0);
+    __m128i columnsHigh = _mm_set_epi32(7, 6, 5, 4);
     const auto load = [](const std::int32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
     // Columns 0 and 319 are worked out too (from the next row's first height) and never shown.
     for (int x = 0; x < fieldWidth; x += 8) {
@@ -92,15 +126,12 @@ void renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
         const __m128i dxHigh = _mm_sub_epi32(load(h + x + 4), load(h + x + 5));
         const __m128i dyLow = _mm_sub_epi32(load(h + x), load(h + x + fieldWidth));
         const __m128i dyHigh = _mm_sub_epi32(load(h + x + 4), load(h + x + 4 + fieldWidth));
-        const __m128i shiftX = _mm_packs_epi32(_mm_srai_epi32(dxLow, 3), _mm_srai_epi32(dxHigh, 3));
-        const __m128i shiftY = _mm_packs_epi32(_mm_srai_epi32(dyLow, 3), _mm_srai_epi32(dyHigh, 3));
-        // A sample beyond an edge shows the nearest edge pixel of its own row and column.
-        const __m128i sx = _mm_min_epi16(_mm_max_epi16(_mm_adds_epi16(columns, shiftX), nearest), lastColumn);
-        const __m128i sy = _mm_min_epi16(_mm_max_epi16(_mm_adds_epi16(row, shiftY), nearest), lastRow);
-        _mm_store_si128(reinterpret_cast<__m128i*>(offsets + x), _mm_add_epi16(_mm_mullo_epi16(sy, rowBytes), sx));
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets + x), sampleOffsets(columnsLow, row, dxLow, dyLow));
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets + x + 4), sampleOffsets(columnsHigh, row, dxHigh, dyHigh));
         const __m128i shade = _mm_packs_epi32(_mm_sub_epi32(flat, dxLow), _mm_sub_epi32(flat, dxHigh));
         _mm_store_si128(reinterpret_cast<__m128i*>(shades + x), shade);
-        columns = _mm_add_epi16(columns, nextColumns);
+        columnsLow = _mm_add_epi32(columnsLow, nextColumns);
+        columnsHigh = _mm_add_epi32(columnsHigh, nextColumns);
     }
 #pragma GCC unroll 8
     for (int x = 0; x < fieldWidth; ++x) samples[x] = background[offsets[x]];
@@ -122,6 +153,14 @@ void renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
 
 #else
 
+std::int32_t sampleOffset(int x, int y, std::int32_t dx, std::int32_t dy) {
+    const std::int32_t sx = x + (dx >> 3);
+    const std::int32_t sy = y + std::clamp(dy >> 3, -rowShiftLimit, rowShiftLimit);
+    const std::int32_t index = sy * fieldWidth + sx;
+    if (index >= 0 && index < fieldWidth * fieldHeight) return index;
+    return std::clamp(sy, 0, fieldHeight - 1) * fieldWidth + std::clamp(sx, 0, fieldWidth - 1);
+}
+
 // One row of the render: the slope displaces the sample and shades it.
 void renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y) {
     const std::int32_t* h = heights + y * fieldWidth;
@@ -132,10 +171,7 @@ void renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
         const std::int32_t dx = h[x] - h[x + 1];
         const std::int32_t dy = h[x] - h[x + fieldWidth];
         const std::int32_t shade = 128 - dx;
-        // A sample beyond an edge shows the nearest edge pixel of its own row and column.
-        const std::int32_t sx = std::clamp(x + (dx >> 3), 0, fieldWidth - 1);
-        const std::int32_t sy = std::clamp(y + (dy >> 3), 0, fieldHeight - 1);
-        const std::int32_t p = background[sy * fieldWidth + sx];
+        const std::int32_t p = background[sampleOffset(x, y, dx, dy)];
         out[x] = static_cast<std::uint8_t>(std::clamp((p * shade) >> 7, 0, 255));
     }
 }

@@ -58,10 +58,11 @@ struct Edge {
     std::int64_t attribute[N > 0 ? N : 1];
 };
 
-// Within the coordinate limit a difference times 65536 still fits 32 bits.
-std::int64_t gradient(std::int32_t from, std::int32_t to, std::int32_t steps) {
-    if (steps == 0) return 0;
-    return fixedQuotient((to - from) * 65536, steps);
+// ((to - from) x 65536) / steps, 0 over no steps: the gradient of an edge down its rows and of
+// an attribute across a span. Within the coordinate limit and for byte attributes the
+// difference times 65536 still fits 32 bits.
+std::int32_t gradient(std::int32_t from, std::int32_t to, std::int32_t steps) {
+    return steps == 0 ? 0 : fixedQuotient((to - from) * 65536, steps);
 }
 
 template <int N>
@@ -171,11 +172,6 @@ void scanTriangle(Vertex<N> p, Vertex<N> q, Vertex<N> r, Fill fill) {
     }
 }
 
-// The attribute ramp across a clipped span: left value to right value over n steps.
-std::int32_t spanGradient(std::int32_t from, std::int32_t to, std::int32_t n) {
-    return n == 0 ? 0 : fixedQuotient((to - from) * 65536, n);
-}
-
 struct FlatSpan {
     std::uint8_t colour;
     void operator()(std::uint8_t* row, const SpanEnd<0>& a, const SpanEnd<0>& b) const {
@@ -186,7 +182,7 @@ struct FlatSpan {
 struct GouraudSpan {
     void operator()(std::uint8_t* row, const SpanEnd<1>& a, const SpanEnd<1>& b) const {
         const std::int32_t n = b.x - a.x;
-        const std::int32_t g = spanGradient(a.attribute[0], b.attribute[0], n);
+        const std::int32_t g = gradient(a.attribute[0], b.attribute[0], n);
         std::int32_t c = a.attribute[0] * 65536;
         std::uint8_t* out = row + a.x;
         for (std::int32_t i = 0; i <= n; ++i, c += g) out[i] = static_cast<std::uint8_t>(c >> 16);
@@ -199,8 +195,8 @@ struct TexturedSpan {
         const std::int32_t n = b.x - a.x;
         // Both coordinates stay between their byte ends, so they are never negative and their
         // integer parts never pass 255: unsigned arithmetic, and only V needs a mask.
-        const auto gu = static_cast<std::uint32_t>(spanGradient(a.attribute[0], b.attribute[0], n));
-        const auto gv = static_cast<std::uint32_t>(spanGradient(a.attribute[1], b.attribute[1], n));
+        const auto gu = static_cast<std::uint32_t>(gradient(a.attribute[0], b.attribute[0], n));
+        const auto gv = static_cast<std::uint32_t>(gradient(a.attribute[1], b.attribute[1], n));
         auto u = static_cast<std::uint32_t>(a.attribute[0]) << 16;
         auto v = static_cast<std::uint32_t>(a.attribute[1]) << 16;
         std::uint8_t* out = row + a.x;

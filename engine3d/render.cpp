@@ -51,7 +51,6 @@ void collectObject(SceneObject* object, const Camera* camera) {
     transformPoints(&object->modelView, object->vertices, object->viewVertices, object->vertexCount);
     transformPoints(&object->normalMatrix, object->vertexNormals, object->viewNormals,
                     object->vertexCount);
-    transformPoints(&camera->rotation, lightDirections, viewLightDirections, lightCount);
 
     const Vec3* view = object->viewVertices;
     const bool testNear = (object->flags & objectCrossesNear) != 0;
@@ -181,6 +180,8 @@ void drawEntry(const Polygon& entry) {
 void renderScene(Camera* camera) {
     drawCount = 0;
     updateCamera(camera);
+    // The lights depend on the camera alone: turned into view space once for all objects.
+    transformPoints(&camera->rotation, lightDirections, viewLightDirections, lightCount);
     classifyObjects(camera);
     for (std::int32_t slot = 0; slot < objectCount; ++slot) {
         SceneObject* object = &objectTable[slot];

@@ -2,18 +2,17 @@
 // their order at their ticks, the normal end, Esc in every scene, and a song without sync marks.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
-
-#include <cmath>
 #include <utility>
 #include <vector>
 

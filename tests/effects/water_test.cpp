@@ -110,7 +110,7 @@ TEST_F(Water, PagesAlternate) {
     }
 }
 
-TEST_F(Water, SamplesBeyondTheEdgeTakeTheNearestEdgePixelOfTheirRowAndColumn) {
+TEST_F(Water, SamplesPastASideGoOnInTheNextRowAndOutsideThePictureTakeItsNearestPixel) {
     // New heights H come from previous heights -16H/15 over a calm current page.
     const auto setHeight = [&](int x, int y, int height) { previous()[cell(x, y)] = -height / 15 * 16; };
     struct Case {
@@ -118,10 +118,11 @@ TEST_F(Water, SamplesBeyondTheEdgeTakeTheNearestEdgePixelOfTheirRowAndColumn) {
         int heightHere, heightRight, heightBelow;
         int sampleX, sampleY, shade;
     } cases[] = {
-        {10, 50, 0, 1500, 0, 0, 50, 1628},       // far left: column 0 of row 50
-        {310, 60, 120, 0, 120, 319, 60, 8},      // right: column 319 of row 60
-        {100, 190, 1500, 1500, 0, 100, 199, 128},   // down: row 199 of column 100
-        {100, 5, 0, 0, 1500, 100, 0, 128},       // up: row 0 of column 100
+        {10, 50, 0, 1500, 0, 142, 49, 1628},     // 188 left: the end of row 49
+        {310, 60, 120, 0, 120, 5, 61, 8},        // 15 right: the start of row 61
+        {10, 1, 0, 1500, 15, 0, 0, 1628},        // left and up, before the picture: its pixel (0, 0)
+        {100, 190, 1500, 1500, 0, 100, 199, 128},   // down, past the picture: row 199 of column 100
+        {100, 5, 0, 0, 1500, 100, 0, 128},       // up, before the picture: row 0 of column 100
     };
     for (const Case& c : cases) {
         std::memset(WaterField, 0, sizeof WaterField);
@@ -152,9 +153,12 @@ TEST_F(Water, RenderMatchesTheDirectFormulaForSteepAndHugeSlopes) {
         for (int x = 1; x < 319; ++x) {
             const std::int64_t dx = std::int64_t{h[cell(x, y)]} - h[cell(x + 1, y)];
             const std::int64_t dy = std::int64_t{h[cell(x, y)]} - h[cell(x, y + 1)];
-            const std::int64_t sx = std::clamp<std::int64_t>(x + (dx >> 3), 0, 319);
-            const std::int64_t sy = std::clamp<std::int64_t>(y + (dy >> 3), 0, 199);
-            const std::int64_t c = (background.at(int(sx), int(sy)) * (128 - dx)) >> 7;
+            const std::int64_t sx = x + (dx >> 3), sy = y + (dy >> 3);
+            const std::int64_t index = sy * 320 + sx;
+            const std::int64_t sample = index >= 0 && index < 64000
+                                            ? index
+                                            : std::clamp<std::int64_t>(sy, 0, 199) * 320 + std::clamp<std::int64_t>(sx, 0, 319);
+            const std::int64_t c = (background.storage[std::size_t(sample)] * (128 - dx)) >> 7;
             ASSERT_EQ(at(x, y), std::clamp<std::int64_t>(c, 0, 255)) << x << "," << y;
         }
     }

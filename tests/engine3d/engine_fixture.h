@@ -8,6 +8,7 @@
 
 #include "gfxlib/video.h"
 #include "kob_writer.h"
+#include "screen_geometry.h"
 
 namespace kob {
 
@@ -36,21 +37,9 @@ protected:
         return loadObject(file.path.c_str(), slot, 0);
     }
 
-    // The 320 x 200 geometry a mode 13h start gives, over a buffer of the test's own.
     void useScreen() {
         screen.assign(64000, 0);
-        backBuffer = screen.data();
-        screenWidth = 320;
-        screenHeight = 200;
-        bytesPerLine = 320;
-        screenSize = 64000;
-        for (int y = 0; y < 200; ++y) rowOffset[y] = y * 320;
-        clipLeft = 0;
-        clipTop = 0;
-        clipRight = 319;
-        clipBottom = 199;
-        centerX = 160;
-        centerY = 100;
+        useMode13hGeometry(screen.data());
     }
 
     void clearScreen(std::uint8_t value) { std::memset(backBuffer, value, static_cast<std::size_t>(screenSize)); }
