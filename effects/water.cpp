@@ -1,6 +1,7 @@
 #include "effects/water.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,41 +69,47 @@ void waveRows(const std::int32_t* now, std::int32_t* then, int y, int damping) {
 
 // The render's sample: index sy * 320 + sx as it stands, so a column beyond the left or right
 // edge continues in the neighbouring row. Only an index outside the picture falls back to the
-// picture's pixel nearest to (sx, sy). The vertical shift is held to 2^20 rows: beyond that the
-// index lies outside the picture either way (a horizontal shift of an int32 slope is at most
-// 2^28), and every sum stays within 32 bits.
-constexpr std::int32_t rowShiftLimit = 1 << 20;
-
+// picture's pixel nearest to (sx, sy). The sample's column and row are held to 16 bits, as the
+// vector render keeps them, which keeps every sum within 32 bits. That changes no sample until a
+// slope passes 2^18, far beyond what the damped waves reach; past it the shade saturates anyway,
+// so at most whether the sampled pixel is 0 could differ.
 #if defined(__SSE2__)
 
-// Four 32-bit lanes: a < b ? a : b and the other way, which SSE2 lacks.
-__m128i min32(__m128i a, __m128i b) {
-    const __m128i aLarger = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(aLarger, b), _mm_andnot_si128(aLarger, a));
-}
-__m128i max32(__m128i a, __m128i b) {
-    const __m128i aLarger = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(aLarger, a), _mm_andnot_si128(aLarger, b));
-}
-__m128i times320(__m128i v) {
-    return _mm_add_epi32(_mm_slli_epi32(v, 8), _mm_slli_epi32(v, 6));
-}
+// The sample offsets of eight pixels, by the rule above, in 16-bit lanes (every offset is below
+// 64000). The index sy * 320 + sx is formed twice: exactly in 32 bits to tell whether it falls
+// inside the picture, and in 16 bits, which is exact wherever it does.
+__m128i sampleOffsets(__m128i columns, __m128i row, __m128i dxLow, __m128i dxHigh, __m128i dyLow,
+                      __m128i dyHigh) {
+    const __m128i shiftX = _mm_packs_epi32(_mm_srai_epi32(dxLow, 3), _mm_srai_epi32(dxHigh, 3));
+    const __m128i shiftY = _mm_packs_epi32(_mm_srai_epi32(dyLow, 3), _mm_srai_epi32(dyHigh, 3));
+    const __m128i sx = _mm_adds_epi16(columns, shiftX);
+    const __m128i sy = _mm_adds_epi16(row, shiftY);
+    const __m128i rowBytes = _mm_set1_epi16(fieldWidth);
+    const __m128i index = _mm_add_epi16(_mm_mullo_epi16(sy, rowBytes), sx);
 
-// Sample offsets of four pixels, by the rule above.
-__m128i sampleOffsets(__m128i columns, __m128i row, __m128i dx, __m128i dy) {
-    const __m128i limit = _mm_set1_epi32(rowShiftLimit);
-    const __m128i shiftY = min32(max32(_mm_srai_epi32(dy, 3), _mm_sub_epi32(_mm_setzero_si128(), limit)), limit);
-    const __m128i sx = _mm_add_epi32(columns, _mm_srai_epi32(dx, 3));
-    const __m128i sy = _mm_add_epi32(row, shiftY);
-    const __m128i index = _mm_add_epi32(times320(sy), sx);
-    const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(index, _mm_set1_epi32(-1)),
-                                         _mm_cmplt_epi32(index, _mm_set1_epi32(fieldWidth * fieldHeight)));
-    if (_mm_movemask_epi8(inside) == 0xFFFF) return index;   // the usual case
+    // The usual case: a row from 1 to 198 and a column from -320 to 639 always give an index
+    // inside the picture. Tested as unsigned distances from the ranges' starts.
+    const __m128i columnOut = _mm_subs_epu16(_mm_add_epi16(sx, _mm_set1_epi16(fieldWidth)),
+                                             _mm_set1_epi16(3 * fieldWidth - 1));
+    const __m128i rowOut = _mm_subs_epu16(_mm_sub_epi16(sy, _mm_set1_epi16(1)), _mm_set1_epi16(fieldHeight - 3));
+    const __m128i outside = _mm_or_si128(columnOut, rowOut);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) == 0xFFFF) return index;
+
+    // madd multiplies the (sx, sy) pairs by (1, 320) and adds them; an unsigned comparison with
+    // 64000 (signed, after flipping the sign bits) tells the indices inside the picture.
+    const __m128i weights = _mm_set1_epi32(fieldWidth << 16 | 1);
+    const __m128i signBit = _mm_set1_epi32(INT32_MIN);
+    const __m128i end = _mm_set1_epi32(INT32_MIN + fieldWidth * fieldHeight);
+    const auto inside = [&](__m128i index) { return _mm_cmpgt_epi32(end, _mm_xor_si128(index, signBit)); };
+    const __m128i insideMask =
+        _mm_packs_epi32(inside(_mm_madd_epi16(_mm_unpacklo_epi16(sx, sy), weights)),
+                        inside(_mm_madd_epi16(_mm_unpackhi_epi16(sx, sy), weights)));
+
     const __m128i zero = _mm_setzero_si128();
-    const __m128i nearestX = min32(max32(sx, zero), _mm_set1_epi32(fieldWidth - 1));
-    const __m128i nearestY = min32(max32(sy, zero), _mm_set1_epi32(fieldHeight - 1));
-    const __m128i nearest = _mm_add_epi32(times320(nearestY), nearestX);
-    return _mm_or_si128(_mm_and_si128(inside, index), _mm_andnot_si128(inside, nearest));
+    const __m128i nearestX = _mm_min_epi16(_mm_max_epi16(sx, zero), _mm_set1_epi16(fieldWidth - 1));
+    const __m128i nearestY = _mm_min_epi16(_mm_max_epi16(sy, zero), _mm_set1_epi16(fieldHeight - 1));
+    const __m128i nearest = _mm_add_epi16(_mm_mullo_epi16(nearestY, rowBytes), nearestX);
+    return _mm_or_si128(_mm_and_si128(insideMask, index), _mm_andnot_si128(insideMask, nearest));
 }
 
 // One row of the render: the slope displaces the sample and shades it. Eight pixels at a time;
@@ -111,14 +118,13 @@ __m128i sampleOffsets(__m128i columns, __m128i row, __m128i dx, __m128i dy) {
 void renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y) {
     const std::int32_t* h = heights + y * fieldWidth;
     std::uint8_t* out = frame + y * fieldWidth;
-    alignas(16) std::int32_t offsets[fieldWidth];
+    alignas(16) std::uint16_t offsets[fieldWidth];
     alignas(16) std::int16_t shades[fieldWidth];
     alignas(16) std::uint8_t samples[fieldWidth];
     const __m128i flat = _mm_set1_epi32(128);
-    const __m128i row = _mm_set1_epi32(y);
-    const __m128i nextColumns = _mm_set1_epi32(8);
-    __m128i columnsLow = _mm_set_epi32(3, 2, 1, 0);
-    __m128i columnsHigh = _mm_set_epi32(7, 6, 5, 4);
+    const __m128i row = _mm_set1_epi16(static_cast<std::int16_t>(y));
+    const __m128i nextColumns = _mm_set1_epi16(8);
+    __m128i columns = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
     const auto load = [](const std::int32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
     // Columns 0 and 319 are worked out too (from the next row's first height) and never shown.
     for (int x = 0; x < fieldWidth; x += 8) {
@@ -126,12 +132,11 @@ void renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
         const __m128i dxHigh = _mm_sub_epi32(load(h + x + 4), load(h + x + 5));
         const __m128i dyLow = _mm_sub_epi32(load(h + x), load(h + x + fieldWidth));
         const __m128i dyHigh = _mm_sub_epi32(load(h + x + 4), load(h + x + 4 + fieldWidth));
-        _mm_store_si128(reinterpret_cast<__m128i*>(offsets + x), sampleOffsets(columnsLow, row, dxLow, dyLow));
-        _mm_store_si128(reinterpret_cast<__m128i*>(offsets + x + 4), sampleOffsets(columnsHigh, row, dxHigh, dyHigh));
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets + x),
+                        sampleOffsets(columns, row, dxLow, dxHigh, dyLow, dyHigh));
         const __m128i shade = _mm_packs_epi32(_mm_sub_epi32(flat, dxLow), _mm_sub_epi32(flat, dxHigh));
         _mm_store_si128(reinterpret_cast<__m128i*>(shades + x), shade);
-        columnsLow = _mm_add_epi32(columnsLow, nextColumns);
-        columnsHigh = _mm_add_epi32(columnsHigh, nextColumns);
+        columns = _mm_add_epi16(columns, nextColumns);
     }
 #pragma GCC unroll 8
     for (int x = 0; x < fieldWidth; ++x) samples[x] = background[offsets[x]];
@@ -153,9 +158,13 @@ void renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
 
 #else
 
+std::int32_t hold16(std::int32_t v) {
+    return std::clamp<std::int32_t>(v, INT16_MIN, INT16_MAX);
+}
+
 std::int32_t sampleOffset(int x, int y, std::int32_t dx, std::int32_t dy) {
-    const std::int32_t sx = x + (dx >> 3);
-    const std::int32_t sy = y + std::clamp(dy >> 3, -rowShiftLimit, rowShiftLimit);
+    const std::int32_t sx = hold16(x + hold16(dx >> 3));
+    const std::int32_t sy = hold16(y + hold16(dy >> 3));
     const std::int32_t index = sy * fieldWidth + sx;
     if (index >= 0 && index < fieldWidth * fieldHeight) return index;
     return std::clamp(sy, 0, fieldHeight - 1) * fieldWidth + std::clamp(sx, 0, fieldWidth - 1);
