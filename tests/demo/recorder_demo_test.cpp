@@ -1,17 +1,15 @@
 // The whole demo on the recorder, with the data files the build made.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "farewell.h"
+#include "recorder_run.h"
 
 namespace {
 
@@ -20,17 +18,8 @@ namespace fs = std::filesystem;
 const fs::path buildDir = TOLVIN_BUILD_DIR;
 using demotest::farewell;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-struct DemoRun {
-    std::string out;
-    int code = -1;
-};
+using demotest::RecorderRun;
+using demotest::slurp;
 
 class RecorderDemo : public ::testing::Test {
 protected:
@@ -51,19 +40,14 @@ protected:
 
     void addMusic() { fs::create_symlink(buildDir / "tolvin.xm", folder / "tolvin.xm"); }
 
-    DemoRun run(const std::string& arguments) {
-        const std::string command = "cd '" + folder.string() + "' && '" + (buildDir / "tolvin-capture").string() +
-                                    "' " + arguments + " </dev/null >stdout.txt";
-        const int status = std::system(command.c_str());
-        return {slurp(folder / "stdout.txt"), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-    }
+    RecorderRun run(const std::string& arguments) { return demotest::runRecorder(folder, arguments); }
 
     fs::path folder;
 };
 
 TEST_F(RecorderDemo, EscBeforeTheFirstFrameEndsWithTheCredits) {
     addMusic();
-    const DemoRun r = run("--esc-at 0 --max-ticks 2000");
+    const RecorderRun r = run("--esc-at 0 --max-ticks 2000");
     ASSERT_GE(r.out.size(), farewell.size()) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - farewell.size()), farewell);
     EXPECT_EQ(r.out.rfind("Tolvin --> mAnDRiL's oPeNiNg\n", 0), 0u) << r.out;
@@ -71,7 +55,7 @@ TEST_F(RecorderDemo, EscBeforeTheFirstFrameEndsWithTheCredits) {
 }
 
 TEST_F(RecorderDemo, MissingMusicFailsAfterTheObjects) {
-    const DemoRun r = run("");
+    const RecorderRun r = run("");
     EXPECT_NE(r.out.find(" \342\226\240 Loading 3D objects.................ok.\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" \342\226\240 Loading module.....................error: "), std::string::npos) << r.out;
     EXPECT_EQ(r.code, 255);
@@ -79,8 +63,8 @@ TEST_F(RecorderDemo, MissingMusicFailsAfterTheObjects) {
 
 TEST_F(RecorderDemo, SameCommandGivesTheSameFrames) {
     addMusic();
-    const DemoRun first = run("--esc-at 600 --max-ticks 2000 --trace first.txt");
-    const DemoRun second = run("--esc-at 600 --max-ticks 2000 --trace second.txt");
+    const RecorderRun first = run("--esc-at 600 --max-ticks 2000 --trace first.txt");
+    const RecorderRun second = run("--esc-at 600 --max-ticks 2000 --trace second.txt");
     EXPECT_EQ(first.code, 0);
     EXPECT_EQ(second.code, 0);
     const std::string trace = slurp(folder / "first.txt");
@@ -90,9 +74,9 @@ TEST_F(RecorderDemo, SameCommandGivesTheSameFrames) {
 
 TEST_F(RecorderDemo, RunThatDoesNotEndInTimeGivesUp) {
     addMusic();
-    const DemoRun r = run("--max-ticks 50 2>stderr.txt");
+    const RecorderRun r = run("--max-ticks 50");
     EXPECT_EQ(r.code, 3);
-    EXPECT_EQ(slurp(folder / "stderr.txt"), "tolvin-capture: the program did not end before tick 50\n");
+    EXPECT_EQ(r.err, "tolvin-capture: the program did not end before tick 50\n");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // user is told when ffmpeg is missing or fails.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "farewell.h"
+#include "recorder_run.h"
 #include "gfxlib/ffmpeg_pipe.h"
 
 namespace {
@@ -24,22 +24,12 @@ const fs::path buildDir = TOLVIN_BUILD_DIR;
 
 using demotest::farewell;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using demotest::RecorderRun;
+using demotest::slurp;
 
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
-
-struct CaptureRun {
-    std::string out;
-    std::string err;
-    int code = -1;
-};
 
 class VideoExport : public ::testing::Test {
 protected:
@@ -60,14 +50,8 @@ protected:
     }
 
     // Runs the recorder in the folder; pathValue replaces PATH when given.
-    CaptureRun run(const std::string& arguments, const char* pathValue = nullptr) {
-        std::string command = "cd '" + folder.string() + "' && ";
-        if (pathValue) command += std::string("PATH='") + pathValue + "' ";
-        command += "'" + (buildDir / "tolvin-capture").string() + "' " + arguments +
-                   " </dev/null >stdout.txt 2>stderr.txt";
-        const int status = std::system(command.c_str());
-        return {slurp(folder / "stdout.txt"), slurp(folder / "stderr.txt"),
-                WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    RecorderRun run(const std::string& arguments, const char* pathValue = nullptr) {
+        return demotest::runRecorder(folder, arguments, pathValue);
     }
 
     static void requireFfmpeg() {
@@ -112,8 +96,8 @@ std::map<std::string, std::string> probe(const fs::path& file) {
 
 TEST_F(VideoExport, ShortRunIsH264At70FpsWithItsMusicAndTheSameConsole) {
     requireFfmpeg();
-    const CaptureRun plain = run("--esc-at 600");
-    const CaptureRun video = run("--esc-at 600 --video tolvin.mp4");
+    const RecorderRun plain = run("--esc-at 600");
+    const RecorderRun video = run("--esc-at 600 --video tolvin.mp4");
     ASSERT_EQ(video.code, 0) << video.err;
     EXPECT_TRUE(endsWith(video.out, farewell)) << video.out;
     EXPECT_EQ(video.out, plain.out) << "the demo's console output stays byte for byte its own";
@@ -151,7 +135,7 @@ TEST_F(VideoExport, ProgressOnATerminalShowsTheSceneAndTheMeasuredLength) {
 }
 
 TEST_F(VideoExport, MissingFfmpegIsToldBeforeAnythingRuns) {
-    const CaptureRun r = run("--esc-at 600 --video tolvin.mp4", (folder / "bin").c_str());
+    const RecorderRun r = run("--esc-at 600 --video tolvin.mp4", (folder / "bin").c_str());
     EXPECT_EQ(r.code, 4);
     EXPECT_EQ(r.err, "tolvin-capture: ffmpeg is needed for --video; install it with: sudo apt-get install ffmpeg\n");
     EXPECT_EQ(r.out, "") << "the demo did not start";
@@ -162,7 +146,7 @@ TEST_F(VideoExport, FailingFfmpegGivesItsStatusAndAnErrorExit) {
     const fs::path fake = folder / "bin" / "ffmpeg";
     std::ofstream(fake) << "#!/bin/sh\necho 'ffmpeg: cannot encode' >&2\nexit 1\n";
     fs::permissions(fake, fs::perms::owner_all);
-    const CaptureRun r = run("--esc-at 600 --video tolvin.mp4", (folder / "bin").c_str());
+    const RecorderRun r = run("--esc-at 600 --video tolvin.mp4", (folder / "bin").c_str());
     EXPECT_EQ(r.code, 4);
     EXPECT_NE(r.err.find("ffmpeg: cannot encode\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("tolvin-capture: no video written: ffmpeg ended with exit status 1"), std::string::npos)
@@ -177,7 +161,7 @@ TEST_F(VideoExport, BadVideoPathsAreBadOptions) {
         {"missing/tolvin.mp4", "--video: cannot write files into the folder \"missing\""},
     };
     for (const auto& [path, message] : cases) {
-        const CaptureRun r = run(std::string("--video ") + path);
+        const RecorderRun r = run(std::string("--video ") + path);
         EXPECT_EQ(r.code, 2) << path;
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "") << path;
