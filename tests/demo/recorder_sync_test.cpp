@@ -2,7 +2,6 @@
 // demo runs with the real data.dat and a small song whose W marks sit at known rows.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "../sound/xm_writer.h"
+#include "recorder_run.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -50,11 +50,8 @@ TEST(RecorderSync, SyncValueTakesEachMarkAtItsRowsTime) {
     std::ofstream(folder / "tolvin.xm", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
-    const std::string command = "cd '" + folder.string() + "' && '" + (buildDir / "tolvin-capture").string() +
-                                "' --trace trace.txt --max-ticks 1500 </dev/null >stdout.txt 2>stderr.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3) << "the guard ends a first scene that never sees sync value 5";
+    const demotest::RecorderRun run = demotest::runRecorder(folder, "--trace trace.txt --max-ticks 1500");
+    EXPECT_EQ(run.code, 3) << "the guard ends a first scene that never sees sync value 5";
 
     // The first shown frame that carries each value, against the tick its row starts.
     std::ifstream trace(folder / "trace.txt");
