@@ -1,8 +1,6 @@
 // The whole demo on the recorder, with the data files the build made.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -13,36 +11,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path buildDir = TOLVIN_BUILD_DIR;
 using demotest::farewell;
-
 using demotest::RecorderRun;
 using demotest::slurp;
 
-class RecorderDemo : public ::testing::Test {
+class RecorderDemo : public demotest::RecorderFolderTest {
 protected:
-    void SetUp() override {
-        if (!fs::exists(buildDir / "data.dat") || !fs::exists(buildDir / "tolvin.xm")) {
-            GTEST_SKIP() << "build/data.dat and build/tolvin.xm are not built";
-        }
-        folder = fs::temp_directory_path() /
-                 ("tolvin-demo-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        fs::create_symlink(buildDir / "data.dat", folder / "data.dat");
-    }
-    void TearDown() override {
-        if (!folder.empty()) fs::remove_all(folder);
-    }
-
-    void addMusic() { fs::create_symlink(buildDir / "tolvin.xm", folder / "tolvin.xm"); }
-
-    RecorderRun run(const std::string& arguments) { return demotest::runRecorder(folder, arguments); }
-
-    fs::path folder;
+    void SetUp() override { prepareFolder("tolvin-demo"); }
 };
 
 TEST_F(RecorderDemo, EscBeforeTheFirstFrameEndsWithTheCredits) {

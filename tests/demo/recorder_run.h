@@ -2,7 +2,9 @@
 // closed, its console output and exit code kept for the test.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,5 +38,37 @@ inline RecorderRun runRecorder(const std::filesystem::path& folder, const std::s
     return {slurp(folder / "stdout.txt"), slurp(folder / "stderr.txt"),
             WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
+
+// A test that runs the recorder in a folder of its own holding data.dat (and, with addMusic,
+// tolvin.xm) as the build made them; skipped while they are not built.
+class RecorderFolderTest : public ::testing::Test {
+protected:
+    void prepareFolder(const std::string& prefix) {
+        const std::filesystem::path build = TOLVIN_BUILD_DIR;
+        if (!std::filesystem::exists(build / "data.dat") || !std::filesystem::exists(build / "tolvin.xm")) {
+            GTEST_SKIP() << "build/data.dat and build/tolvin.xm are not built";
+        }
+        folder = std::filesystem::temp_directory_path() /
+                 (prefix + "-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_symlink(build / "data.dat", folder / "data.dat");
+    }
+    void TearDown() override {
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+    }
+
+    void addMusic() {
+        std::filesystem::create_symlink(std::filesystem::path(TOLVIN_BUILD_DIR) / "tolvin.xm", folder / "tolvin.xm");
+    }
+
+    // Runs the recorder in the folder; pathValue replaces PATH when given.
+    RecorderRun run(const std::string& arguments, const char* pathValue = nullptr) {
+        return runRecorder(folder, arguments, pathValue);
+    }
+
+    std::filesystem::path folder;
+};
 
 }  // namespace demotest

@@ -2,7 +2,6 @@
 // user is told when ffmpeg is missing or fails.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,27 +30,13 @@ bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-class VideoExport : public ::testing::Test {
+class VideoExport : public demotest::RecorderFolderTest {
 protected:
     void SetUp() override {
-        if (!fs::exists(buildDir / "data.dat") || !fs::exists(buildDir / "tolvin.xm")) {
-            GTEST_SKIP() << "build/data.dat and build/tolvin.xm are not built";
-        }
-        folder = fs::temp_directory_path() /
-                 ("tolvin-video-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
+        prepareFolder("tolvin-video");
+        if (IsSkipped()) return;
+        addMusic();
         fs::create_directories(folder / "bin");
-        fs::create_symlink(buildDir / "data.dat", folder / "data.dat");
-        fs::create_symlink(buildDir / "tolvin.xm", folder / "tolvin.xm");
-    }
-    void TearDown() override {
-        if (!folder.empty()) fs::remove_all(folder);
-    }
-
-    // Runs the recorder in the folder; pathValue replaces PATH when given.
-    RecorderRun run(const std::string& arguments, const char* pathValue = nullptr) {
-        return demotest::runRecorder(folder, arguments, pathValue);
     }
 
     static void requireFfmpeg() {
@@ -60,8 +45,6 @@ protected:
             GTEST_SKIP() << "ffmpeg and ffprobe are not installed (scripts/setup.sh installs them)";
         }
     }
-
-    fs::path folder;
 };
 
 // What ffprobe says of a file: "duration", and "video.width", "audio.codec_name" and so on for the
