@@ -1,7 +1,6 @@
 // The whole timeline through the recorder, on the real data.dat and tolvin.xm: the scenes in
 // their order at their ticks, the normal end, Esc in every scene, and a song without sync marks.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "farewell.h"
+#include "recorder_run.h"
 #include "tools/compose/cue_sheet.h"
 
 namespace fs = std::filesystem;
@@ -27,15 +27,10 @@ const fs::path buildDir = TOLVIN_BUILD_DIR;
 
 using demotest::farewell;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using demotest::slurp;
 
 std::vector<std::uint8_t> readBytes(const fs::path& path) {
-    const std::string text = readText(path);
+    const std::string text = slurp(path);
     return {text.begin(), text.end()};
 }
 
@@ -61,7 +56,7 @@ struct Trace {
 
 Trace parseTrace(const fs::path& path) {
     Trace trace;
-    std::istringstream lines(readText(path));
+    std::istringstream lines(slurp(path));
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
@@ -107,15 +102,11 @@ public:
     const fs::path& path() const { return path_; }
 
     Recording record(const std::string& options) const {
-        const std::string command = "cd '" + path_.string() + "' && '" +
-                                    (buildDir / "tolvin-capture").string() +
-                                    "' --trace trace.txt " + options +
-                                    " > out.txt 2> err.txt < /dev/null";
-        const int status = std::system(command.c_str());
+        const demotest::RecorderRun recorded = demotest::runRecorder(path_, "--trace trace.txt " + options);
         Recording run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = readText(path_ / "out.txt");
-        run.err = readText(path_ / "err.txt");
+        run.exitCode = recorded.code;
+        run.out = recorded.out;
+        run.err = recorded.err;
         run.trace = parseTrace(path_ / "trace.txt");
         return run;
     }
