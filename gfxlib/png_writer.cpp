@@ -9,13 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "gfxlib/file_handle.h"
 #include "gfxlib/scanout.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 struct PngWrite {
     png_structp png = nullptr;
@@ -43,7 +40,7 @@ bool writeFramePng(const char* path, const ScanoutView& view, const std::uint8_t
         *error = std::string(path) + ": no picture to write";
         return false;
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "wb"));
+    FileHandle file(std::fopen(path, "wb"));
     if (!file) {
         *error = std::string(path) + ": " + std::strerror(errno);
         return false;

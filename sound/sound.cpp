@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gfxlib/file_handle.h"
 #include "gfxlib/host.h"
 #include "sound/audio_host.h"
 #include "sound/player.h"
@@ -59,14 +60,10 @@ void timerTick() {
     if (const TimerRoutine routine = timerRoutine.load()) routine();
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // The whole file, or false with the error set.
 bool readModuleFile(const char* fileName, std::vector<std::uint8_t>* bytes) {
     const std::string quoted = std::string("\"") + fileName + "\"";
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName, "rb"));
+    FileHandle file(std::fopen(fileName, "rb"));
     if (!file) {
         setSoundError(soundErrFileOpen, "Cannot open module file " + quoted + ": " + std::strerror(errno));
         return false;

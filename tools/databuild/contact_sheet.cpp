@@ -7,16 +7,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "gfxlib/file_handle.h"
 #include "gfxlib/scanout.h"
 
 namespace databuild {
 namespace {
 
 constexpr int tileWidth = 336, tileHeight = 300, columns = 4, labelHeight = 22;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -49,7 +46,7 @@ void writeContactSheet(const std::string& file, const std::vector<SheetTile>& ti
             }
     }
 
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
+    FileHandle out(std::fopen(file.c_str(), "wb"));
     if (!out) throw std::runtime_error("cannot write " + file);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
