@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "gfxlib/png_writer.h"
+#include "hosts/recorder/png_writer.h"
 #include "gfxlib/scanout.h"
 
 namespace {

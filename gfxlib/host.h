@@ -1,5 +1,6 @@
-// What the library needs of the machine it runs on. Two hosts define these functions: the
-// real-time program (SDL2 window, wall clock, timer thread) and the recorder (virtual clock).
+// What the library needs of the machine it runs on: the contract every host under hosts/
+// defines, the real-time program (SDL2 window, wall clock, timer thread) and the recorder
+// (virtual clock) among them.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // What the sound system needs of the machine: an output device that pulls mixed samples.
-// Defined by the real-time host (SDL2 audio) and by the recorder (virtual clock, WAV file).
+// Every host under hosts/ defines it: the real-time host (SDL2 audio) and the recorder
+// (virtual clock, WAV file) among them.
 #pragma once
 
 #include <cstddef>

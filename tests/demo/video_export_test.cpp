@@ -13,7 +13,7 @@
 
 #include "farewell.h"
 #include "recorder_run.h"
-#include "gfxlib/ffmpeg_pipe.h"
+#include "hosts/recorder/ffmpeg_pipe.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
-#include "gfxlib/recorder.h"
+#include "hosts/recorder/recorder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gfxlib/recorder.h"
+#include "hosts/recorder/recorder.h"
 #include "gfxlib/video.h"
 
 namespace {

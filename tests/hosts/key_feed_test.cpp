@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gfxlib/key_feed.h"
+#include "hosts/keys/key_feed.h"
 #include "gfxlib/keyboard.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "gfxlib/scancodes.h"
+#include "hosts/keys/scancodes.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "driver/clock.h"
-#include "gfxlib/ffmpeg_pipe.h"
+#include "hosts/recorder/ffmpeg_pipe.h"
 #include "gfxlib/host.h"
 #include "gfxlib/palette.h"
-#include "gfxlib/recorder.h"
+#include "hosts/recorder/recorder.h"
 #include "gfxlib/video.h"
-#include "gfxlib/video_recording.h"
+#include "hosts/recorder/video_recording.h"
 #include "sound/audio_host.h"
 
 namespace {

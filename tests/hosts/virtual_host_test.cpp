@@ -13,11 +13,11 @@
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
-#include "gfxlib/recorder.h"
+#include "hosts/recorder/recorder.h"
 #include "gfxlib/scanout.h"
 #include "gfxlib/video.h"
 #include "sound/audio_host.h"
-#include "sound/audio_recorder.h"
+#include "hosts/recorder/audio_recorder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "gfxlib/recorder.h"
+#include "hosts/recorder/recorder.h"
 #include "sound/setup_screen.h"
 #include "sound/sound.h"
 #include "sound/sound_errors.h"

@@ -12,9 +12,9 @@
 
 #include "driver/demo.h"
 #include "driver/timeline.h"
-#include "gfxlib/ffmpeg_pipe.h"
-#include "gfxlib/recorder.h"
-#include "gfxlib/video_recording.h"
+#include "hosts/recorder/ffmpeg_pipe.h"
+#include "hosts/recorder/recorder.h"
+#include "hosts/recorder/video_recording.h"
 
 namespace {
 

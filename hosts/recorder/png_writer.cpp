@@ -1,4 +1,4 @@
-#include "gfxlib/png_writer.h"
+#include "hosts/recorder/png_writer.h"
 
 #include <png.h>
 

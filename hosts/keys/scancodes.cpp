@@ -1,4 +1,4 @@
-#include "gfxlib/scancodes.h"
+#include "hosts/keys/scancodes.h"
 
 #include <array>
 

@@ -3,10 +3,10 @@
 #include <mutex>
 #include <vector>
 
-#include "gfxlib/recorder.h"
+#include "hosts/recorder/recorder.h"
 #include "sound/audio_host.h"
-#include "sound/audio_recorder.h"
-#include "sound/wav_writer.h"
+#include "hosts/recorder/audio_recorder.h"
+#include "hosts/recorder/wav_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gfxlib/key_feed.h"
+#include "hosts/keys/key_feed.h"
 
 #include "gfxlib/keyboard.h"
 

@@ -1,4 +1,4 @@
-#include "gfxlib/ffmpeg_pipe.h"
+#include "hosts/recorder/ffmpeg_pipe.h"
 
 #include <cerrno>
 #include <chrono>

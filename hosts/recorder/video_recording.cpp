@@ -1,4 +1,4 @@
-#include "gfxlib/video_recording.h"
+#include "hosts/recorder/video_recording.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "gfxlib/ffmpeg_pipe.h"
+#include "hosts/recorder/ffmpeg_pipe.h"
 #include "gfxlib/scanout.h"
 
 namespace {

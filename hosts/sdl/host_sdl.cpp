@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "gfxlib/host.h"
-#include "gfxlib/key_feed.h"
+#include "hosts/keys/key_feed.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
-#include "gfxlib/scancodes.h"
+#include "hosts/keys/scancodes.h"
 #include "gfxlib/scanout.h"
 #include "gfxlib/video.h"
 #include "sound/audio_host.h"

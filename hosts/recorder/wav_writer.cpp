@@ -1,4 +1,4 @@
-#include "sound/wav_writer.h"
+#include "hosts/recorder/wav_writer.h"
 
 #include <cerrno>
 #include <cstring>

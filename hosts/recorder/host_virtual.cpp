@@ -8,13 +8,13 @@
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
-#include "gfxlib/png_writer.h"
-#include "gfxlib/recorder.h"
+#include "hosts/recorder/png_writer.h"
+#include "hosts/recorder/recorder.h"
 #include "gfxlib/scanout.h"
-#include "gfxlib/video_recording.h"
+#include "hosts/recorder/video_recording.h"
 #include "gfxlib/video.h"
 #include "sound/audio_host.h"
-#include "sound/audio_recorder.h"
+#include "hosts/recorder/audio_recorder.h"
 
 namespace {
 
