@@ -126,7 +126,20 @@ void checkKob(const std::uint8_t* data, std::size_t size) {
                  "the object's counts are not the chunk's");
     FUZZ_PROMISE(reader, !allocationsCounted() || added == 6, "loaded with " + std::to_string(added) + " blocks, not its six arrays");
     FUZZ_PROMISE(reader, object.flags == objectInRange, "a loaded object is not hidden");
-    FUZZ_PROMISE(reader, !(object.boundingRadius < 0.0), "a negative bounding radius");
+    // The farthest vertex from the origin, a larger square replacing the running one.
+    double farthest = 0.0;
+    for (std::int32_t i = 0; i < v; ++i) {
+        double squared = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t bits = fieldLE(data, size, 6 + 12 * static_cast<std::size_t>(i) + 4 * k, 4);
+            float coordinate;
+            std::memcpy(&coordinate, &bits, sizeof coordinate);
+            squared += static_cast<double>(coordinate) * coordinate;
+        }
+        if (squared > farthest) farthest = squared;
+    }
+    FUZZ_PROMISE(reader, object.boundingRadius == std::sqrt(farthest),
+                 "the bounding radius is not the distance of the farthest vertex");
     const std::size_t indicesAt = pAt + 2;
     const std::size_t texturesAt = indicesAt + 18 * static_cast<std::size_t>(p) + 12 * static_cast<std::size_t>(v);
     for (std::int32_t i = 0; i < p; ++i) {

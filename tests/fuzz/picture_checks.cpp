@@ -245,25 +245,30 @@ void checkFont(const std::uint8_t* data, std::size_t size) {
                  "the Font's sizes are not the header's");
     FUZZ_PROMISE(reader, !allocationsCounted() || added == 1, "succeeded and left more than the glyphs allocated");
 
-    // Glyph data of the present characters in order from byte 40, then the palette unshifted.
+    // Glyph data of the present characters in order from byte 40, then the palette unshifted;
+    // what lies past the end of the file is 0.
     const std::size_t glyphBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t stored = storage == 0 ? glyphBytes / 8 : storage == 1 ? glyphBytes : 0;
+    std::vector<std::uint8_t> glyphs(256 * glyphBytes, 0);
+    std::vector<std::uint8_t> file(stored);
     std::size_t at = 40;
     const auto byteAt = [&](std::size_t i) { return i < size ? data[i] : std::uint8_t{0}; };
-    for (int c = 0; c < 256; ++c) {
-        const bool present = (byteAt(8 + c / 8) & (128 >> (c % 8))) != 0;
-        const std::uint8_t* glyph = font.glyphs + static_cast<std::size_t>(c) * glyphBytes;
-        for (std::size_t i = 0; i < glyphBytes && (storage == 0 || storage == 1); ++i) {
-            std::uint8_t want = 0;
-            if (present && storage == 1) want = byteAt(at + i);
-            if (present && storage == 0) {
-                const std::size_t y = i / static_cast<std::size_t>(width), x = i % static_cast<std::size_t>(width);
-                want = (byteAt(at + y * static_cast<std::size_t>(width / 8) + x / 8) & (128 >> (x % 8))) ? 1 : 0;
-            }
-            FUZZ_PROMISE(reader, glyph[i] == want,
-                         "glyph " + std::to_string(c) + " byte " + std::to_string(i) + " is not the file's");
+    for (int c = 0; c < 256 && stored > 0; ++c) {
+        if (!(byteAt(8 + c / 8) & (128 >> (c % 8)))) continue;
+        for (std::size_t i = 0; i < stored; ++i) file[i] = byteAt(at + i);
+        at += stored;
+        std::uint8_t* glyph = glyphs.data() + static_cast<std::size_t>(c) * glyphBytes;
+        if (storage == 1) {
+            std::memcpy(glyph, file.data(), glyphBytes);
+            continue;
         }
-        if (present && storage == 1) at += glyphBytes;
-        if (present && storage == 0) at += glyphBytes / 8;
+        for (std::size_t i = 0; i < glyphBytes; ++i) glyph[i] = (file[i / 8] & (128 >> (i % 8))) ? 1 : 0;
+    }
+    if (stored > 0 && std::memcmp(font.glyphs, glyphs.data(), glyphs.size()) != 0) {
+        std::size_t i = 0;
+        while (font.glyphs[i] == glyphs[i]) ++i;
+        broken(reader, "glyph " + std::to_string(i / glyphBytes) + " byte " + std::to_string(i % glyphBytes) +
+                           " is " + std::to_string(font.glyphs[i]) + ", the file says " + std::to_string(glyphs[i]));
     }
     for (int i = 0; i < 768 && hasPalette; ++i) {
         const std::uint8_t want = at + i < size ? data[at + i] : before.rgb[i];

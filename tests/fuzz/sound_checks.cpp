@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,9 +57,9 @@ constexpr const char* answerReader = "the set-up answer";
 // understood. Returns false for a line that is not understood.
 bool expectedSettings(std::string_view line, int deviceCount, SoundSettings* settings) {
     SoundSettings chosen = defaultSoundSettings(deviceCount);
-    int device = -2, rate = 0, bits = 0, channels = 0;
-    const auto choose = [](int* setting, int value) {
-        if (*setting != 0 && *setting != -2 && *setting != value) return false;
+    std::optional<int> device, rate, bits, channels;
+    const auto choose = [](std::optional<int>* setting, int value) {
+        if (setting->has_value() && **setting != value) return false;
         *setting = value;
         return true;
     };
@@ -99,10 +100,10 @@ bool expectedSettings(std::string_view line, int deviceCount, SoundSettings* set
         }
         if (!known) return false;
     }
-    if (device != -2) chosen.device = device;
-    if (rate != 0) chosen.format.rate = rate;
-    if (bits != 0) chosen.format.bits = bits;
-    if (channels != 0) chosen.format.channels = channels;
+    chosen.device = device.value_or(chosen.device);
+    chosen.format.rate = rate.value_or(chosen.format.rate);
+    chosen.format.bits = bits.value_or(chosen.format.bits);
+    chosen.format.channels = channels.value_or(chosen.format.channels);
     *settings = chosen;
     return true;
 }
