@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -89,6 +90,12 @@ struct RawTerminal {
         raw.c_cc[VTIME] = 0;
         terminalFd = inputFd;
         screenFd = outputFd;
+        // exit() from inside a library must not leave the terminal raw either.
+        static const bool restoresAtExit = std::atexit(restoreTerminal) == 0;
+        if (!restoresAtExit) {
+            *error = "cannot register the terminal's restoration";
+            return;
+        }
         struct sigaction action {};
         action.sa_handler = restoreAndReraise;
         sigemptyset(&action.sa_mask);

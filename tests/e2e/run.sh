@@ -158,11 +158,44 @@ if need Xvfb xdotool import compare sox && start_xserver "$work"; then
     fail "window appears (close test)" "no window"
     kill "$demo_pid" 2>/dev/null
   fi
+
+  # 3. Losing the X server under a running demo: the display library ends the process with
+  # exit() while the timer thread (and, with "No sound", the silent audio thread) runs. It must
+  # end with a non-zero code of its own, not abort, and keep what it printed.
+  main_display=$display main_xvfb=$xvfb_pid
+  for answer in nosound ""; do
+    name="losing the X server (answer \"$answer\")"
+    dir=$(rundir "lost-x-${answer:-defaults}")
+    mkdir -p "$dir/x"
+    if start_xserver "$dir/x"; then
+      echo "$answer" >"$dir/answer.txt"
+      (cd "$dir" && DISPLAY=:$display SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" \
+         exec "$build/tolvin" <"$dir/answer.txt" >"$dir/out.txt" 2>"$dir/err.txt") &
+      demo_pid=$!
+      if wait_window; then
+        sleep 1
+        kill "$xvfb_pid"
+        wait_exit "$demo_pid" 10
+        if [ "$exit_code" -ne 0 ] && [ "$exit_code" -lt 128 ] && ! grep -q "terminate called" "$dir/err.txt" &&
+           grep -q "Some precalculations...............ok." "$dir/out.txt"; then
+          pass "$name ends with code $exit_code"
+        else
+          fail "$name" "exit code $exit_code: $(cat "$dir/err.txt")"
+        fi
+      else
+        fail "$name" "no window"
+        kill "$demo_pid" "$xvfb_pid" 2>/dev/null
+      fi
+    else
+      fail "$name" "a second X server did not start"
+    fi
+  done
+  display=$main_display xvfb_pid=$main_xvfb
 else
   skip "window tests" "Xvfb, xdotool, ImageMagick or sox missing, or the X server did not start"
 fi
 
-# 3. The set-up screen in a real terminal: move through the menu, Esc cancels, the terminal is sane.
+# 4. The set-up screen in a real terminal: move through the menu, Esc cancels, the terminal is sane.
 if need tmux; then
   dir=$(rundir tmux)
   tm new-session -d -s setup -x 100 -y 30 \
