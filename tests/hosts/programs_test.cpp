@@ -38,11 +38,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // Runs a program of the build folder with its standard input closed off.
-    ProgramRun run(const std::string& program, const std::string& arguments) {
+    // Runs a program of the build folder with its standard input from input (closed off unless
+    // told otherwise).
+    ProgramRun run(const std::string& program, const std::string& arguments,
+                   const std::string& input = "/dev/null") {
         const std::string command = "cd '" + folder.string() + "' && SDL_AUDIODRIVER=dummy '" +
                                     std::string(TOLVIN_BUILD_DIR) + "/" + program + "' " + arguments +
-                                    " </dev/null >stdout.txt 2>stderr.txt";
+                                    " <'" + input + "' >stdout.txt 2>stderr.txt";
         const int status = std::system(command.c_str());
         ProgramRun result;
         result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -102,6 +104,13 @@ TEST_F(Programs, RealProgramWithoutInputSaysBye) {
     // End of input on the set-up screen cancels; no display is needed for that.
     const ProgramRun r = run("tolvin", "");
     EXPECT_EQ(r.out, "Bye !\n");
+    EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(Programs, RealProgramWithAFolderForInputHasAConfigError) {
+    // A read error is a failed set-up, not a cancelled one.
+    const ProgramRun r = run("tolvin", "", folder.string());
+    EXPECT_EQ(r.out, "Config error.\n");
     EXPECT_EQ(r.code, 0);
 }
 

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "hosts/recorder/recorder.h"
@@ -57,6 +61,28 @@ TEST(SetupAnswer, LinesFromAPipe) {
         {"sound blaster\n", 2, -1, 0, 44100, 16, 2},
         {"-1\n", 2, -1, 0, 44100, 16, 2},
         {"99999999999999999999\n", 2, -1, 0, 44100, 16, 2},
+        // Every word of the line counts, however far along it stands.
+        {"                                                                                "
+         "                                                                                "
+         "                                                                                "
+         "                                                            junk\n", 2, -1, 0, 44100, 16, 2},
+        {"nosound                                                                         "
+         "                                                                                "
+         "                                                                                "
+         "          junk\n", 2, -1, 0, 44100, 16, 2},
+        // Numbers are the words of the list, not any spelling of their value.
+        {"044100\n", 2, -1, 0, 44100, 16, 2},
+        {"000000\n", 2, -1, 0, 44100, 16, 2},
+        {"01\n", 2, -1, 0, 44100, 16, 2},
+        {"+1\n", 2, -1, 0, 44100, 16, 2},
+        // Two words that choose differently for one setting contradict, in either order.
+        {"nosound 0\n", 2, -1, 0, 44100, 16, 2},
+        {"0 nosound\n", 2, -1, 0, 44100, 16, 2},
+        {"44100 22050\n", 2, -1, 0, 44100, 16, 2},
+        {"16s 8m\n", 2, -1, 0, 44100, 16, 2},
+        {"0 1\n", 2, -1, 0, 44100, 16, 2},
+        // Saying the same thing twice is no contradiction.
+        {"22050 nosound 22050\n", 2, 1, -1, 22050, 16, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.input + "\"");
@@ -67,6 +93,8 @@ TEST(SetupAnswer, LinesFromAPipe) {
         EXPECT_EQ(readSetupAnswer(input.read, c.deviceCount, &settings, &error), c.result);
         if (c.result == -1) {
             EXPECT_NE(error.find("not understood"), std::string::npos) << error;
+            EXPECT_FALSE(parseSetupAnswer(std::string_view(c.input).substr(0, std::strlen(c.input) - 1),
+                                          c.deviceCount).understood);
             continue;
         }
         EXPECT_EQ(settings.device, c.device);
@@ -74,6 +102,55 @@ TEST(SetupAnswer, LinesFromAPipe) {
         EXPECT_EQ(settings.format.bits, c.bits);
         EXPECT_EQ(settings.format.channels, c.channels);
     }
+}
+
+TEST(SetupAnswer, ALineLongerThanAnyAnswerIsRefusedNotCut) {
+    PipeInput input("nosound" + std::string(maxSetupAnswerBytes, ' ') + "\n");
+    SoundSettings settings;
+    std::string error;
+    EXPECT_EQ(readSetupAnswer(input.read, 2, &settings, &error), -1);
+    EXPECT_NE(error.find("longer than"), std::string::npos) << error;
+}
+
+TEST(SetupAnswer, AnInputThatCannotBeReadIsAFailureNotACancel) {
+    // Reading a folder fails (EISDIR): that is no end of input.
+    std::FILE* folder = std::fopen(".", "r");
+    ASSERT_NE(folder, nullptr);
+    SoundSettings settings;
+    std::string error;
+    EXPECT_EQ(readSetupAnswer(folder, 2, &settings, &error), -1);
+    EXPECT_NE(error.find("Cannot read"), std::string::npos) << error;
+    std::fclose(folder);
+}
+
+void ignoreSignal(int) {}
+
+TEST(SetupAnswer, ASignalDuringTheReadIsNoEndOfInput) {
+    // A handler without SA_RESTART, as SDL installs for SIGINT and SIGTERM, makes a blocked read
+    // fail with EINTR; the line that comes afterwards is still the answer.
+    struct sigaction action {}, saved {};
+    action.sa_handler = ignoreSignal;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::FILE* in = fdopen(fds[0], "r");
+    ASSERT_NE(in, nullptr);
+    SoundSettings settings = defaultSoundSettings(2);
+    std::string error;
+    int result = -2;
+    std::thread reader([&] { result = readSetupAnswer(in, 2, &settings, &error); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pthread_kill(reader.native_handle(), SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const char line[] = "nosound\n";
+    EXPECT_EQ(write(fds[1], line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+    close(fds[1]);
+    reader.join();
+    std::fclose(in);
+    sigaction(SIGUSR1, &saved, nullptr);
+    EXPECT_EQ(result, 1) << error;
+    EXPECT_EQ(settings.device, -1);
 }
 
 // Runs soundSetupScreen with standard input coming from a pipe.
