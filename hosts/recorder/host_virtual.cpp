@@ -1,10 +1,13 @@
 // The recorder's host: a virtual clock that moves only when the main thread waits, frames kept
 // as a trace and PNG files, key presses from a script.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "driver/clock.h"
+#include "gfxlib/console.h"
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
@@ -46,8 +49,22 @@ VirtualHost& vh() {
     return state;
 }
 
-[[noreturn]] void giveUp(const char* why) {
+// Set from a signal handler, read on the main thread as the clock moves.
+std::atomic<int> interruptSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+[[noreturn]] void endInterrupted(int signalNumber) {
+    consoleFlush();
+    const char* name = signalNumber == SIGINT ? "SIGINT" : signalNumber == SIGTERM ? "SIGTERM" : "a signal";
+    std::fprintf(stderr, "tolvin-capture: interrupted by %s at tick %d; finishing the files with what was recorded\n",
+                 name, TickCount.load(std::memory_order_relaxed));
+    recorderFinish();
     std::fflush(stdout);
+    std::exit(128 + signalNumber);
+}
+
+[[noreturn]] void giveUp(const char* why) {
+    consoleFlush();
     std::fprintf(stderr, "tolvin-capture: %s\n", why);
     recorderFinish();
     std::exit(3);
@@ -57,6 +74,7 @@ VirtualHost& vh() {
 // stands then, after whatever the program did at that very instant: the beam scans the frame
 // that follows the retrace.
 void advanceTo(std::uint64_t t) {
+    if (const int signalNumber = interruptSignal.load()) endInterrupted(signalNumber);
     VirtualHost& h = vh();
     if (videoRecordingActive()) {
         while (h.videoRetraces * retraceUnits < t) {
@@ -245,6 +263,10 @@ void recorderMarkScene(int scene) {
     VirtualHost& h = vh();
     if (h.trace) std::fprintf(h.trace, "scene %d tick %d\n", scene, TickCount.load(std::memory_order_relaxed));
     videoRecordingScene(scene);
+}
+
+void recorderInterrupt(int signalNumber) {
+    interruptSignal.store(signalNumber);
 }
 
 bool recorderFinish() {
