@@ -191,11 +191,36 @@ if need Xvfb xdotool import compare sox && start_xserver "$work"; then
     fi
   done
   display=$main_display xvfb_pid=$main_xvfb
+
+  # 4. SIGTERM or SIGINT while start-up waits in a read (here the set-up answer, from a pipe that
+  # stays open): the read goes on, and the signal ends the demo as it does while it runs, at its
+  # first frame with the farewell and code 0, never with an I/O error.
+  for signal in TERM INT; do
+    name="SIG$signal during a blocked start-up read"
+    dir=$(rundir "signal-$signal")
+    mkfifo "$dir/answer.fifo"
+    (cd "$dir" && DISPLAY=:$display SDL_AUDIODRIVER=dummy \
+       exec "$build/tolvin" <"$dir/answer.fifo" >"$dir/out.txt" 2>"$dir/err.txt") &
+    demo_pid=$!
+    exec 7>"$dir/answer.fifo"
+    sleep 1
+    kill -s "$signal" "$demo_pid"
+    sleep 0.3
+    echo nosound >&7
+    exec 7>&-
+    wait_exit "$demo_pid" 20
+    if [ "$exit_code" = 0 ] && [ "$(tail -n 7 "$dir/out.txt"; echo x)" = "$(printf '%s\n' "$farewell"; echo x)" ] &&
+       ! grep -q "error" "$dir/out.txt"; then
+      pass "$name ends the demo with its farewell"
+    else
+      fail "$name" "exit code $exit_code: $(tail -n 3 "$dir/out.txt")"
+    fi
+  done
 else
   skip "window tests" "Xvfb, xdotool, ImageMagick or sox missing, or the X server did not start"
 fi
 
-# 4. The set-up screen in a real terminal: move through the menu, Esc cancels, the terminal is sane.
+# 5. The set-up screen in a real terminal: move through the menu, Esc cancels, the terminal is sane.
 if need tmux; then
   dir=$(rundir tmux)
   tm new-session -d -s setup -x 100 -y 30 \

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "gfxlib/errors.h"
+#include "gfxlib/file_reader.h"
 #include "gfxlib/readers.h"
+#include "tests/support/interrupted_read.h"
 
 namespace {
 
@@ -521,6 +523,23 @@ TEST(Readers, MissingFilesAndReadErrors) {
     EXPECT_NE(code, 0);
     EXPECT_LT(code, 136);
     EXPECT_NE(code, errFileNotFound);
+}
+
+TEST(Readers, AReadInterruptedByASignalGoesOn) {
+    // A signal during start-up must not turn into "I/O error nr 4.".
+    const std::string bytes = "BM and some more bytes";
+    FileReader reader;
+    std::string got(bytes.size(), '\0');
+    ErrorCode code = 255;
+    std::size_t count = 0;
+    testsupport::readInterruptedBySignal(bytes, [&](std::FILE* file) {
+        reader.file = file;
+        code = readBytes(&reader, got.data(), got.size(), &count);
+        reader.file = nullptr;   // the pipe is closed by its owner
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(count, bytes.size());
+    EXPECT_EQ(got, bytes);
 }
 
 // --- KFT fonts -----------------------------------------------------------------------------

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <pthread.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +16,7 @@
 #include "sound/setup_screen.h"
 #include "sound/sound.h"
 #include "sound/sound_errors.h"
+#include "tests/support/interrupted_read.h"
 
 namespace {
 
@@ -123,32 +121,13 @@ TEST(SetupAnswer, AnInputThatCannotBeReadIsAFailureNotACancel) {
     std::fclose(folder);
 }
 
-void ignoreSignal(int) {}
-
 TEST(SetupAnswer, ASignalDuringTheReadIsNoEndOfInput) {
-    // A handler without SA_RESTART, as SDL installs for SIGINT and SIGTERM, makes a blocked read
-    // fail with EINTR; the line that comes afterwards is still the answer.
-    struct sigaction action {}, saved {};
-    action.sa_handler = ignoreSignal;
-    sigemptyset(&action.sa_mask);
-    ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::FILE* in = fdopen(fds[0], "r");
-    ASSERT_NE(in, nullptr);
     SoundSettings settings = defaultSoundSettings(2);
     std::string error;
     int result = -2;
-    std::thread reader([&] { result = readSetupAnswer(in, 2, &settings, &error); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    pthread_kill(reader.native_handle(), SIGUSR1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const char line[] = "nosound\n";
-    EXPECT_EQ(write(fds[1], line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
-    close(fds[1]);
-    reader.join();
-    std::fclose(in);
-    sigaction(SIGUSR1, &saved, nullptr);
+    testsupport::readInterruptedBySignal("nosound\n", [&](std::FILE* in) {
+        result = readSetupAnswer(in, 2, &settings, &error);
+    });
     EXPECT_EQ(result, 1) << error;
     EXPECT_EQ(settings.device, -1);
 }
