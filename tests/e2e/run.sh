@@ -267,5 +267,40 @@ else
   skip "set-up screen" "tmux missing"
 fi
 
+# 6. Running out of memory at each stage of start-up: the address space is limited step by step
+# until the demo runs to its end. Every run ends with the message and code of the stage that ran
+# short, keeps everything it printed before, and never aborts.
+dir=$(rundir memory)
+memory_ok=1
+memory_end=0
+memory_stages=""
+for kb in $(seq 8000 100 40000); do
+  (ulimit -v "$kb"; cd "$dir" && exec "$build/tolvin-capture" --esc-at 10 </dev/null >"$dir/out.txt" 2>"$dir/err.txt")
+  code=$?
+  [ "$code" = 127 ] && continue   # too little even to load the program's libraries
+  ending=$(grep -v "^$" "$dir/out.txt" | tail -n 1)
+  case "$code:$ending" in
+    "0:"*" Sound System : MIDAS by Sahara Surfers") memory_end=$kb; break ;;
+    "255: "*"Loading textures..................."*"error : No enough memory.") stage="pictures" ;;
+    "0: "*"Allocating memory ................. error : No enough memory"*) stage="buffers" ;;
+    "255: "*"Loading 3D objects................. error : No enough memory.") stage="objects" ;;
+    "255: "*"Loading module.....................error: Not enough memory for the module") stage="module" ;;
+    "255:Mode 13h initialization error : No enough memory.") stage="video" ;;
+    "255:error: Not enough memory to start the player at 44100 Hz, 16-bit stereo") stage="player" ;;
+    *) stage="" ;;
+  esac
+  if [ -z "$stage" ] || [ -s "$dir/err.txt" ]; then
+    fail "out of memory at $kb KB" "exit code $code, \"$ending\", $(head -c 200 "$dir/err.txt")"
+    memory_ok=0
+  elif [ "$stage" != "${memory_stages##* }" ]; then
+    memory_stages="$memory_stages $stage"
+  fi
+done
+if [ "$memory_end" = 0 ]; then
+  fail "out of memory" "the demo did not run to its end within 40000 KB"
+elif [ "$memory_ok" = 1 ]; then
+  pass "out of memory at every stage gives its message (stages:$memory_stages; runs whole from $memory_end KB)"
+fi
+
 echo "e2e: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
