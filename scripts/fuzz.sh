@@ -34,9 +34,10 @@ for reader in "${readers[@]}"; do
            -artifact_prefix="$out/findings/$reader/")
   dictionary=tests/fuzz/dictionaries/$reader.dict
   [ -f "$dictionary" ] && options+=(-dict="$dictionary")
-  # The whole of data.dat and of the song is one input: longer than libFuzzer's usual 1 MiB cap.
+  # The whole of data.dat and of the song is one input, longer than libFuzzer's usual 1 MiB cap;
+  # short inputs may still grow past the longest answer line (4096 bytes).
   largest=$(find "$out/seeds/$reader" -type f -printf '%s\n' | sort -n | tail -1)
-  options+=(-max_len=$(( ${largest:-0} > 4096 ? largest : 4096 )))
+  options+=(-max_len=$(( ${largest:-0} > 8192 ? largest : 8192 )))
   inputs=("$out/corpus/$reader" "$out/seeds/$reader")
   [ -d "tests/fuzz/regressions/$reader" ] && inputs+=("tests/fuzz/regressions/$reader")
   "$out/fuzz-$reader" "${options[@]}" "${inputs[@]}" >"$out/findings/$reader.log" 2>&1 &

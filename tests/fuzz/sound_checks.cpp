@@ -141,18 +141,14 @@ void checkSetupAnswer(const std::uint8_t* data, std::size_t size) {
     SoundSettings expected;
     const bool understood = expectedSettings(line, deviceCount, &expected);
 
-    SoundSettings settings;
-    settings.device = 99;
-    std::string error;
-    const int parsed = parseSetupAnswer(std::string(line), deviceCount, &settings, &error);
-    FUZZ_PROMISE(answerReader, (parsed == 1) == understood,
+    const SetupAnswer parsed = parseSetupAnswer(line, deviceCount);
+    FUZZ_PROMISE(answerReader, parsed.understood == understood,
                  std::string(understood ? "refused" : "accepted") + " the line \"" + shown(line) + "\" with " +
                      std::to_string(deviceCount) + " devices");
     if (understood) {
-        FUZZ_PROMISE(answerReader, sameSettings(settings, expected), "\"" + shown(line) + "\" chose other settings than its words");
+        FUZZ_PROMISE(answerReader, sameSettings(parsed.settings, expected), "\"" + shown(line) + "\" chose other settings than its words");
     } else {
-        FUZZ_PROMISE(answerReader, settings.device == 99, "changed the settings for a line it refused");
-        FUZZ_PROMISE(answerReader, !error.empty(), "refused \"" + shown(line) + "\" without saying why");
+        FUZZ_PROMISE(answerReader, !parsed.error.empty(), "refused \"" + shown(line) + "\" without saying why");
     }
 
     // The same bytes as standard input: nothing at all cancels, anything else is one line.
@@ -163,13 +159,16 @@ void checkSetupAnswer(const std::uint8_t* data, std::size_t size) {
     std::string inputError;
     const int answer = readSetupAnswer(in, deviceCount, &fromInput, &inputError);
     std::fclose(in);
-    const int wanted = input.empty() ? 0 : understood ? 1 : -1;
+    // A line longer than any answer is refused whole, never cut.
+    const std::size_t rawLength = std::min(input.find('\n'), input.size());
+    const int wanted = input.empty() ? 0 : understood && rawLength <= maxSetupAnswerBytes ? 1 : -1;
     FUZZ_PROMISE(answerReader, answer == wanted,
                  "standard input \"" + shown(input) + "\" gave " + std::to_string(answer) + ", not " + std::to_string(wanted));
     if (answer == 1) {
         FUZZ_PROMISE(answerReader, sameSettings(fromInput, expected), "standard input chose other settings than its line");
     } else {
         FUZZ_PROMISE(answerReader, fromInput.device == 99, "changed the settings without accepting");
+        FUZZ_PROMISE(answerReader, answer == 0 || !inputError.empty(), "refused standard input without saying why");
     }
 }
 

@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
         {"rate-mode", std::string("\x01" "44100 16s")},
         {"all-words", std::string("\x04" "3 48000 8s\r\n")},
         {"refused", std::string("\x01" "loud please\n")},
+        {"long-line", std::string("\x01") + std::string(4100, ' ') + "nosound\n"},
     };
     for (const auto& [name, text] : answers) write("setup_answer", name, Bytes(text.begin(), text.end()));
     const std::pair<const char*, std::vector<std::string>> commandLines[] = {
