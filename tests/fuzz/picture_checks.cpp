@@ -23,6 +23,8 @@ void checkOutcome(const char* reader, ErrorCode code, ErrorCode expected, const 
     FUZZ_PROMISE(reader, code == expected || (code == errNoMemory && expected == 0),
                  "returned " + codeText(code) + " where the file asks for " + codeText(expected));
     if (code != 0) {
+        FUZZ_PROMISE(reader, code < errVesaUnknown || errorMessage(code) != nullptr,
+                     "failed with " + codeText(code) + ", a code without a message");
         FUZZ_PROMISE(reader, isUntouched(picture), "changed the Picture although it failed with " + codeText(code));
         FUZZ_PROMISE(reader, !allocationsCounted() || blocksAdded == 0,
                      "failed with " + codeText(code) + " and left " + std::to_string(blocksAdded) + " blocks allocated");
@@ -37,18 +39,12 @@ void checkOutcome(const char* reader, ErrorCode code, ErrorCode expected, const 
                  "succeeded and left " + std::to_string(blocksAdded) + " blocks allocated, not the pixels alone");
 }
 
-void checkPixels(const char* reader, const Picture& picture, const std::vector<std::uint8_t>& expected) {
-    const std::size_t count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
-    FUZZ_PROMISE(reader, expected.size() == count, "the picture's size differs from its header's");
-    // The whole block is read, so a short allocation shows as an overflow under the sanitizer.
-    const void* differs = std::memcmp(picture.pixels, expected.data(), count) != 0 ? picture.pixels : nullptr;
-    if (differs) {
-        std::size_t at = 0;
-        while (picture.pixels[at] == expected[at]) ++at;
-        broken(reader, "pixel " + std::to_string(at % static_cast<std::size_t>(picture.width)) + ", line " +
-                           std::to_string(at / static_cast<std::size_t>(picture.width)) + " is " +
-                           std::to_string(picture.pixels[at]) + ", the file says " + std::to_string(expected[at]));
-    }
+// Pixel by pixel against what the file says, without a copy of a picture that may be 256 MiB.
+void expectPixel(const char* reader, const Picture& picture, std::size_t at, std::uint8_t value) {
+    if (picture.pixels[at] == value) return;
+    const auto width = static_cast<std::size_t>(picture.width);
+    broken(reader, "pixel " + std::to_string(at % width) + ", line " + std::to_string(at / width) + " is " +
+                       std::to_string(picture.pixels[at]) + ", the file says " + std::to_string(value));
 }
 
 void checkPalette(const char* reader, const Palette& palette) {
@@ -93,19 +89,19 @@ void checkPcx(const std::uint8_t* data, std::size_t size) {
     if (code != 0) return;
 
     // One run-length stream over the whole picture, lines not told apart; runs cut at its end.
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height), 0);
+    const auto total = static_cast<std::size_t>(width * height);
     std::size_t written = 0;
-    for (std::size_t at = 128; at < size && written < pixels.size();) {
+    for (std::size_t at = 128; at < size && written < total;) {
         const std::uint8_t b = data[at++];
         if (b < 192) {
-            pixels[written++] = b;
+            expectPixel(reader, picture, written++, b);
             continue;
         }
         if (at >= size) break;
         const std::uint8_t value = data[at++];
-        for (int n = b & 63; n > 0 && written < pixels.size(); --n) pixels[written++] = value;
+        for (int n = b & 63; n > 0 && written < total; --n) expectPixel(reader, picture, written++, value);
     }
-    checkPixels(reader, picture, pixels);
+    while (written < total) expectPixel(reader, picture, written++, 0);
     for (int i = 0; i < 768; ++i) {
         FUZZ_PROMISE(reader, palette.rgb[i] == data[size - 768 + i] >> 2,
                      "palette byte " + std::to_string(i) + " is not the chunk's last 768 bytes shifted by 2");
@@ -143,16 +139,14 @@ void checkBmp(const std::uint8_t* data, std::size_t size) {
     // Rows of the file bottom line first unless the height is negative, each padded to 4 bytes;
     // what lies past the end of the file stays 0.
     const std::size_t stride = static_cast<std::size_t>((width + 3) / 4 * 4);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height), 0);
     for (std::int64_t row = 0; row < height; ++row) {
         const std::size_t start = dataOffset + static_cast<std::size_t>(row) * stride;
-        if (start >= size) break;
         const std::int64_t line = topDown ? row : height - 1 - row;
-        for (std::int64_t x = 0; x < width && start + x < size; ++x) {
-            pixels[static_cast<std::size_t>(line * width + x)] = data[start + x];
+        for (std::int64_t x = 0; x < width; ++x) {
+            const std::size_t at = start + static_cast<std::size_t>(x);
+            expectPixel(reader, picture, static_cast<std::size_t>(line * width + x), at < size ? data[at] : 0);
         }
     }
-    checkPixels(reader, picture, pixels);
     // Blue, green, red, reserved from byte 54; a table cut short leaves the rest as it was.
     for (int i = 0; i < 256; ++i) {
         for (int component = 0; component < 3; ++component) {
