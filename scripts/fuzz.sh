@@ -27,9 +27,11 @@ cmake --build build-fuzz -j 8 >/dev/null
 out=build-fuzz/fuzz
 readers=(pcx bmp lbm font kob catalogue xm_sync setup_answer recorder_options)
 pids=()
+# Findings of earlier runs stay; this run's are the ones newer than this mark.
+mkdir -p "$out/findings"
+touch "$out/findings/.run-started"
 for reader in "${readers[@]}"; do
   mkdir -p "$out/corpus/$reader" "$out/findings/$reader"
-  rm -f "$out/findings/$reader"/*
   options=(-max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=1536 -timeout=25
            -artifact_prefix="$out/findings/$reader/")
   dictionary=tests/fuzz/dictionaries/$reader.dict
@@ -54,9 +56,8 @@ for i in "${!readers[@]}"; do
   printf 'fuzz %-17s %-7s %12s runs  %s\n' "$reader" "$result" "${runs:-?}" "${coverage:-}"
   if [ "$result" != ok ]; then
     grep -E 'broken promise|ERROR: |runtime error|SUMMARY' "$log" | head -5 | sed 's/^/    /'
-    for finding in "$out/findings/$reader"/*; do
-      [ -e "$finding" ] && echo "    input kept: $finding"
-    done
+    find "$out/findings/$reader" -maxdepth 1 -type f -newer "$out/findings/.run-started" |
+      sed 's/^/    input kept: /'
     echo "    log: $log"
   fi
 done

@@ -16,8 +16,11 @@
 #endif
 
 #ifdef TOLVIN_FUZZ_COUNTS_BLOCKS
-#include <sanitizer/allocator_interface.h>
 #include <sanitizer/asan_interface.h>
+// The sanitizers' allocator calls these on every allocation and release; declared here, since
+// GCC's runtime has the function but not clang's header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
 #endif
 
 namespace fuzz {
