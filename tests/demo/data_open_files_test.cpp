@@ -106,6 +106,15 @@ protected:
         return name;
     }
 
+    // Entry n as ImageMagick opens its cut-out file, the same size as the library reads it.
+    void open(int n, bool uniquePalette, MagickView* view) const {
+        const datafile::ReadPicture& own = datafile::pictures().entry(n);
+        ASSERT_EQ(own.code, 0);
+        *view = openWithMagick(cutOut(n, uniquePalette));
+        ASSERT_EQ(view->width, own.picture.width);
+        ASSERT_EQ(view->height, own.picture.height);
+    }
+
     const Bytes data_ = datafile::readBytes(datafile::dataPath());
     const demotest::ScratchFolder dir_{"tolvin-open-files"};
 };
@@ -134,10 +143,8 @@ TEST_F(DataOpenFiles, EveryPictureShowsTheLibrarysColoursAndPalette) {
     for (int n = 1; n <= pictureEntryCount; ++n) {
         SCOPED_TRACE("entry " + std::to_string(n));
         const datafile::ReadPicture& own = datafile::pictures().entry(n);
-        ASSERT_EQ(own.code, 0);
-        const MagickView view = openWithMagick(cutOut(n, false));
-        ASSERT_EQ(view.width, own.picture.width);
-        ASSERT_EQ(view.height, own.picture.height);
+        MagickView view;
+        ASSERT_NO_FATAL_FAILURE(open(n, false, &view));
         ASSERT_EQ(view.colourMap.size(), 256u);
         const Mismatches palette =
             mismatches(256, [&](int i) { return sameColour(view.colourMap[i], own.palette.rgb + i * 3); });
@@ -155,10 +162,8 @@ TEST_F(DataOpenFiles, EveryPictureHasTheLibrarysPixelIndices) {
     for (int n = 1; n <= pictureEntryCount; ++n) {
         SCOPED_TRACE("entry " + std::to_string(n));
         const datafile::ReadPicture& own = datafile::pictures().entry(n);
-        ASSERT_EQ(own.code, 0);
-        const MagickView view = openWithMagick(cutOut(n, true));
-        ASSERT_EQ(view.width, own.picture.width);
-        ASSERT_EQ(view.height, own.picture.height);
+        MagickView view;
+        ASSERT_NO_FATAL_FAILURE(open(n, true, &view));
         const Mismatches pixels = mismatches(view.width * view.height, [&](int p) {
             return view.at(p) == uniqueColour(own.picture.pixels[p]);
         });
