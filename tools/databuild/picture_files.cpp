@@ -111,8 +111,8 @@ Bytes encodePcxRuns(const IndexedImage& image, std::size_t length) {
     for (bool pairsOnly : {true, false}) {
         for (std::size_t i = 0; i < spans.size() && extra > 0; ++i) {
             if (codesOnlyInRuns(spans[i]) != pairsOnly) continue;
-            std::size_t grow = std::min<std::size_t>(pairsOnly ? extra & ~std::size_t{1} : extra,
-                                                     static_cast<std::size_t>(longestBytes(spans[i]) - bytes[i]));
+            const std::size_t grow = std::min<std::size_t>(pairsOnly ? extra & ~std::size_t{1} : extra,
+                                                           static_cast<std::size_t>(longestBytes(spans[i]) - bytes[i]));
             bytes[i] += static_cast<int>(grow);
             extra -= grow;
         }
