@@ -441,7 +441,9 @@ int runSetupMenu(int inputFd, int outputFd, const std::vector<std::string>& devi
     }
 }
 
-int soundSetupScreen() {
+namespace {
+
+int askForSettings() {
     clearSoundError();
     const std::vector<std::string> devices = audiohost::deviceNames();
     const int deviceCount = static_cast<int>(devices.size());
@@ -467,4 +469,10 @@ int soundSetupScreen() {
     const int answer = runSetupMenu(STDIN_FILENO, screen, devices, settings, &error);
     if (answer < 0) setSoundError(soundErrTerminal, "The set-up screen cannot drive this terminal: " + error);
     return answer == 1 ? 1 : 0;
+}
+
+}  // namespace
+
+int soundSetupScreen() {
+    return failingWithoutMemory(0, askForSettings);
 }
