@@ -300,7 +300,10 @@ int deviceNumber(std::string_view word) {
 }
 
 std::string quotedPiece(std::string_view text, std::size_t width) {
-    return "\"" + fit(std::string(text.substr(0, width + 4)), width) + "\"";
+    std::string quoted(1, '"');
+    quoted += fit(std::string(text.substr(0, width + 4)), width);
+    quoted += '"';
+    return quoted;
 }
 
 std::string notUnderstood(std::string_view line, const std::string& why) {
@@ -441,7 +444,9 @@ int runSetupMenu(int inputFd, int outputFd, const std::vector<std::string>& devi
     }
 }
 
-int soundSetupScreen() {
+namespace {
+
+int askForSettings() {
     clearSoundError();
     const std::vector<std::string> devices = audiohost::deviceNames();
     const int deviceCount = static_cast<int>(devices.size());
@@ -467,4 +472,10 @@ int soundSetupScreen() {
     const int answer = runSetupMenu(STDIN_FILENO, screen, devices, settings, &error);
     if (answer < 0) setSoundError(soundErrTerminal, "The set-up screen cannot drive this terminal: " + error);
     return answer == 1 ? 1 : 0;
+}
+
+}  // namespace
+
+int soundSetupScreen() {
+    return failingWithoutMemory(0, askForSettings);
 }

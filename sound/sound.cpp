@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -54,18 +53,6 @@ std::vector<std::unique_ptr<SoundModule>> modules;
 
 std::atomic<TimerRoutine> timerRoutine{nullptr};
 bool timerRunning = false;
-
-// Runs one operation of the sound system so that running out of memory fails it with the
-// table's text (which needs no memory) instead of ending the program.
-template <class Result, class Body>
-Result failingWithoutMemory(Result failed, Body body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        setSoundError(soundErrNoMemory);
-        return failed;
-    }
-}
 
 // Holds the fill routine off for a scope, released on every path.
 struct AudioLock {
