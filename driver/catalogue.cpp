@@ -88,17 +88,17 @@ ErrorCode checkPictureUse(const Picture& picture, PictureUse use) {
 }
 
 ErrorCode readPictureEntry(const char* fileName, const PictureEntry& entry) {
-    Picture read;
+    Picture loaded;
     Palette* palette = paletteSlot(entry);
     ErrorCode code = entry.format == PictureFormat::pcx
-                         ? readPcx(fileName, &read, palette, entry.offset, entry.length)
-                         : readBmp(fileName, &read, palette, entry.offset);
+                         ? readPcx(fileName, &loaded, palette, entry.offset, entry.length)
+                         : readBmp(fileName, &loaded, palette, entry.offset);
     // The scenes index every picture with a fixed size; a picture of another size stops here.
-    if (code == 0) code = checkPictureUse(read, entry.use);
+    if (code == 0) code = checkPictureUse(loaded, entry.use);
     if (code != 0) {
-        delete[] read.pixels;
+        delete[] loaded.pixels;
         return code;
     }
-    *pictureSlot(entry) = read;
+    *pictureSlot(entry) = loaded;
     return 0;
 }
