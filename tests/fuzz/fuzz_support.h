@@ -23,7 +23,7 @@ namespace fuzz {
 const char* asFile(const std::uint8_t* data, std::size_t size);
 
 // Heap blocks allocated and not yet freed by this thread, as far as a sanitizer's allocator
-// tells; counted() is false in a build without one, and the count then stays 0.
+// tells; allocationsCounted() is false in a build without one, and the count then stays 0.
 bool allocationsCounted();
 long liveBlocks();
 
