@@ -142,39 +142,49 @@ IndexedImage logoMask(const FontFiles& fonts, int which, int level) {
 }
 
 IndexedImage particleLettering(const FontFiles& fonts, int level) {
-    // The particles land with the picture's corner at (102, 150): a picture 116 wide is
-    // centred on the screen, and 116 x 41 stays within the 4756 particles.
-    const Mask text = fitRows(fonts.heavy, {"mAnDRiL"}, 116, 41 - level * 3, 40 - level * 3);
-    Mask framed = makeMask(116, text.height);
-    stamp(&framed, text, (116 - text.width) / 2, 0);
+    // The particles land with the picture's corner at (102, 150), one particle a pixel of the
+    // whole picture, 4756 of them: a picture 116 wide is centred on the screen and may be 41
+    // rows tall. The knot above reaches down to row 169 as it tumbles, so the name takes the
+    // picture's lowest 21 rows (screen rows 169 to 189), as large as they hold it.
+    constexpr int width = 116, height = 41, clear = 20;
+    const Mask text = fitRows(fonts.heavy, {"mAnDRiL"}, width, height - clear - level, height - clear + 8);
+    Mask framed = makeMask(width, height);
+    stamp(&framed, text, (width - text.width) / 2, height - text.height);
     return fromMask(framed);
 }
 
+// The largest size, from `largest` down, at which the text is at most `width` wide.
+Mask textWithin(const std::string& font, const std::string& text, int width, int largest, int tracking) {
+    for (int size = largest; size >= 6; --size) {
+        Mask m = renderText(font, size, text, tracking);
+        if (m.width <= width) return m;
+    }
+    throw std::runtime_error("\"" + text + "\" does not fit " + std::to_string(width) + " pixels");
+}
+
 IndexedImage heightMap(const FontFiles& fonts, int level) {
-    // Raised letters with bevelled shoulders on a plate with shallow grooves, inside a raised
-    // frame; the moving light catches every slope.
-    Mask letters = makeMask(320, 200);
-    const Mask word = renderText(fonts.heavy, 78, "TOLVIN", 4);
-    stamp(&letters, word, (320 - word.width) / 2, (200 - word.height) / 2 - 10);
-    const Mask byline = renderText(fonts.sans, 19, "rUnDeL  \xb7  DORNBEK  \xb7  mAnDRiL", 2);
-    stamp(&letters, byline, (320 - byline.width) / 2, 150);
-    const Mask shoulders = blur(letters, 1);
+    // Tall letters, rounded like cushions so that the light slides across their faces, on a
+    // grained plate inside a low frame. The light sweeps x 32 to 288 and y 36 to 164 and
+    // lights about 128 pixels around it: the name sits in that sweep, the credits below it,
+    // and every line keeps well clear of the frame.
+    Mask name = makeMask(320, 200), credits = makeMask(320, 200);
+    const Mask word = textWithin(fonts.heavy, "TOLVIN", 236, 90, 6);
+    stamp(&name, word, (320 - word.width) / 2, 80 - word.height / 2);
+    const Mask people = textWithin(fonts.heavy, "rUnDeL \xb7 DORNBEK", 220, 24, 2);
+    stamp(&credits, people, (320 - people.width) / 2, 124);
+    const Mask group = textWithin(fonts.heavy, "mAnDRiL", 220, 24, 2);
+    stamp(&credits, group, (320 - group.width) / 2, 152);
+    const Mask nameEdge = blur(name, 1), nameDome = blur(name, 3), creditEdge = blur(credits, 1);
     const int step = level + 1;
     IndexedImage image = makeImage(320, 200);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
-            float h = 70;
+            float h = 40 + 5 * fractalNoise(x / 2.5f, y / 9.0f, 2, 61);
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
-            if (edge < 12) h = 70 + 60 * std::min(1.0f, edge / 4.0f) * std::min(1.0f, (12 - edge) / 4.0f);
-            else if ((x + y) % 24 < 2) h = 64;
-            else {
-                // Low round studs on a staggered grid, for the light to glint on.
-                const int row = y / 14, sx = x + (row & 1) * 7;
-                const float dx = static_cast<float>(sx % 14) - 7, dy = static_cast<float>(y % 14) - 7;
-                const float r2 = dx * dx + dy * dy;
-                if (r2 < 16) h = 70 + 14 * std::sqrt(1 - r2 / 16);
-            }
-            h += 110 * smoothstep(0.05f, 0.75f, shoulders.at(x, y));
+            if (edge < 8) h = 40 + 50 * std::min(1.0f, edge / 3.0f) * std::min(1.0f, (8 - edge) / 3.0f);
+            else if ((x + y) % 32 < 2) h = 32;
+            h = std::max(h, 40 + 70 * smoothstep(0.0f, 0.9f, nameEdge.at(x, y)) + 140 * nameDome.at(x, y));
+            h = std::max(h, 40 + 120 * smoothstep(0.0f, 0.9f, creditEdge.at(x, y)));
             int v = static_cast<int>(std::lround(std::clamp(h, 0.0f, 255.0f)));
             v = v / step * step;
             image.pixels[static_cast<std::size_t>(y) * 320 + x] = static_cast<std::uint8_t>(v);

@@ -84,14 +84,18 @@ ToneImage sunsetPicture() {
                 if (y > nearRange) setTone(&image, x, y, 3, 0.0f);
                 else if (y > far) setTone(&image, x, y, 3, 0.12f);
             } else {
-                // A perspective grid on the dark plain.
+                // A perspective grid on the dark plain, its lines never thinner than two
+                // pixels, so that the wobble bends them instead of breaking them into dots.
                 const float depth = (y - horizon + 2.0f) / (200.0f - horizon);
                 const float zWorld = 1.0f / depth;
-                const float xWorld = (x - 160.0f) * zWorld / 40.0f;
-                const bool row = std::fmod(zWorld * 3.0f, 1.0f) < 0.09f * depth * 6.0f;
-                const bool column = std::fabs(xWorld - std::round(xWorld)) < 0.06f * depth + 0.01f;
+                const float xWorld = (x - 160.0f) * zWorld / 48.0f;
+                // Rows lie at zWorld = k / 3; the distance to the nearest in pixels.
+                const float k = std::round(3.0f * zWorld);
+                const float rowY = k > 0 ? horizon - 2.0f + (200.0f - horizon) * 3.0f / k : -100.0f;
+                const bool row = std::fabs(y - rowY) < 0.9f + 1.4f * depth;
+                const bool column = std::fabs(xWorld - std::round(xWorld)) * 48.0f * depth < 1.0f + 1.6f * depth;
                 // Near the horizon the lines would crowd into noise: a glow takes their place.
-                const float haze = smoothstep(0.16f, 0.05f, depth);
+                const float haze = smoothstep(0.24f, 0.08f, depth);
                 float tone = row || column ? 0.95f : 0.15f + 0.25f * (1 - depth);
                 if (haze > 0) tone = std::round((tone * (1 - haze) + 0.7f * haze) * 6) / 6;
                 setTone(&image, x, y, 3, tone);

@@ -16,7 +16,8 @@ ScenePalettes makeScenePalettes() {
     ScenePalettes s;
 
     paintRamp(&s.opening, opening::sky, coolSky);
-    paintRamp(&s.opening, opening::ground, {{0, 0.02f, 0.01f, 0.06f}, {0.4f, 0.18f, 0.1f, 0.3f}, {0.75f, 0.6f, 0.45f, 0.7f}, {1, 0.95f, 0.9f, 1}});
+    // Polished steel: a cold dark floor that brightens to a white horizon, no tint of its own.
+    paintRamp(&s.opening, opening::ground, {{0, 0.01f, 0.012f, 0.02f}, {0.4f, 0.1f, 0.12f, 0.16f}, {0.75f, 0.45f, 0.5f, 0.58f}, {1, 0.96f, 0.97f, 1}});
     setColour(&s.opening, 0, 0, 0, 0);
     setColour(&s.opening, opening::particle, 1, 1, 1);
 
@@ -63,7 +64,8 @@ ScenePalettes makeScenePalettes() {
     // Gold chrome: a warm sky to white, a dark floor to a warm glow at the horizon.
     paintRamp(&s.slide, slide::sky, {{0, 0.05f, 0.02f, 0.0f}, {0.5f, 0.55f, 0.3f, 0.05f}, {0.85f, 1, 0.85f, 0.45f}, {1, 1, 1, 0.95f}});
     paintRamp(&s.slide, slide::ground, {{0, 0.04f, 0.01f, 0.0f}, {0.45f, 0.45f, 0.2f, 0.02f}, {0.8f, 0.95f, 0.7f, 0.2f}, {1, 1, 0.95f, 0.7f}});
-    setColour(&s.slide, 0, 0, 0, 0);
+    // The sliding scene clears to colour 0: a deep night blue, against which the gold reads.
+    setColour(&s.slide, 0, 0.03f, 0.05f, 0.16f);
 
     // The last scene's own ramp: black through magenta to white.
     for (int i = 0; i < 192; ++i) {

@@ -37,22 +37,16 @@ Mesh gyroscopeStand() {
     return stand;
 }
 
-// Slot 4: the dome around the viewer in the text-panel scene, seen from inside, its map
-// laid on by latitude and (mirrored) longitude so that no face spans a seam.
+// Slot 4: the dome around the viewer in the text-panel scene, seen from inside: a geodesic
+// shell whose every face maps the same triangular panel of the texture, large enough that
+// its texels stay about a pixel on screen.
 Mesh dome() {
     Mesh m = icosphere(1);
+    const DomePanel& p = domePanel;
     for (Face& f : m.faces) {
         for (int k = 0; k < 3; ++k) {
-            const V3 p = normalised(m.positions[f.v[k]]);
-            const double longitude = std::fabs(std::atan2(p.z, p.x)) / pi;
-            // The texture's middle band belongs to the panel's text and its floor to the
-            // panel's reflection: the dome takes the reflected sky alone, from the zenith
-            // (row 37, where a mirror facing up and back shows straight up) at both poles to
-            // the lower sky at its equator, so the panel stands out against it.
-            const double height = std::asin(std::clamp(p.y, -1.0, 1.0)) / (pi / 2);   // -1 top, 1 bottom
-            const double row = 37 + 43 * (1 - std::fabs(height));
-            f.uv[2 * k] = static_cast<std::uint8_t>(std::lround(60 + 136 * longitude));
-            f.uv[2 * k + 1] = static_cast<std::uint8_t>(std::lround(row));
+            f.uv[2 * k] = static_cast<std::uint8_t>(p.u[k]);
+            f.uv[2 * k + 1] = static_cast<std::uint8_t>(p.v[k]);
         }
     }
     flipInside(&m);
@@ -116,7 +110,29 @@ Mesh bat() {
 // are stamped. Any closed convex mirror shows every normal that faces the viewer, so the
 // band stays in view whichever way the panel turns; a flattened ellipsoid spreads it wide
 // across its face.
-Mesh textPanel() { return ellipsoid(1.5, 1.15, 0.55, 18, 11); }
+Mesh textPanel() { return ellipsoid(1.45, 1.1, 0.9, 18, 11); }
+
+// Slot 12: a gimbal, seen turning about its upright axis: an upright outer ring, a tilted
+// inner ring and a spiked core. The rings swing from face-on to edge-on and back, so every
+// step of the turn shows, where a mirrored sphere would look still.
+Mesh gimbal() {
+    TubeStyle style;
+    style.segments = 22, style.sides = 4, style.radius = 0.09;
+    std::vector<V3> outer, inner;
+    const double tilt = 0.6;
+    for (int i = 0; i < style.segments; ++i) {
+        const double t = 2 * pi * i / style.segments;
+        outer.push_back({std::cos(t), std::sin(t), 0});
+        inner.push_back({0.74 * std::cos(t), 0.74 * std::sin(t) * std::sin(tilt), 0.74 * std::sin(t) * std::cos(tilt)});
+    }
+    Mesh m = tube(outer, style);
+    appendMesh(&m, tube(inner, style));
+    Mesh core = spikyOctahedron(1.2);
+    fitRadius(&core, 0.55);
+    appendMesh(&m, core);
+    untiltForAngle64(&m);
+    return m;
+}
 
 Mesh lobedTwist() {
     TubeStyle style;
@@ -157,7 +173,7 @@ Mesh sceneObject(int slot) {
     case 9: return plain();
     case 10: return colonnade();
     case 11: return bat();
-    case 12: return facetedIcosphere(1);
+    case 12: return gimbal();
     case 13: return knot(56, 2, 5, 0.4, 0.17);
     case 14: return upright(brilliant());
     case 15: return twistedBand(64, 1.0, 0.55, 2);
