@@ -104,39 +104,76 @@ IndexedImage fontSheet(const FontFiles& fonts, int level) {
     return sheet;
 }
 
+namespace {
+
+bool insideEllipse(float x, float y, float cx, float cy, float rx, float ry, float turn = 0) {
+    const float c = std::cos(turn), s = std::sin(turn);
+    const float dx = x - cx, dy = y - cy;
+    const float u = (dx * c + dy * s) / rx, v = (-dx * s + dy * c) / ry;
+    return u * u + v * v < 1;
+}
+
+// The group: a mandrill's mask seen from the front. A broad brow with ears, slanted eyes, the
+// long muzzle with its ridged cheeks either side of the nose, two nostrils. Each level has
+// fewer ridges, for the budget.
+bool mandrillAt(float x, float y, int level) {
+    const float s = std::fabs(x - 63.5f);   // the mask is mirrored about its middle
+    bool ink = insideEllipse(x, y, 63.5f, 42, 44, 34) || insideEllipse(s, y, 45, 30, 12, 12);
+    // The muzzle narrows from the brow to a rounded chin.
+    if (y >= 42 && y <= 112) {
+        const float t = (y - 42) / 70;
+        ink |= s < 34 - 14 * t;
+    }
+    ink |= insideEllipse(x, y, 63.5f, 110, 20, 12);
+    if (!ink) return false;
+    if (insideEllipse(s, y, 20, 44, 11, 4.5f, -0.35f)) return false;   // the eyes
+    if (s < 2.5f && y > 26 && y < 58) return false;                     // the brow's parting
+    // Ridges along the cheeks: grooves that run down beside the nose.
+    const int ridges = 3 - level;
+    for (int k = 0; k < ridges; ++k) {
+        const float at = 13 + 6.5f * k + (y - 60) * 0.08f * k;
+        if (y > 60 && y < 104 - 6 * k && std::fabs(s - at) < 1.6f) return false;
+    }
+    if (insideEllipse(s, y, 6, 112, 3.5f, 2.5f)) return false;          // the nostrils
+    return true;
+}
+
+// The demo: a heavy T with a pair of wings of three feathers each, raised like a badge.
+bool wingAt(float x, float y, int level) {
+    const float s = std::fabs(x - 63.5f);
+    const int feathers = level < 2 ? 3 : 2;
+    for (int i = 0; i < feathers; ++i) {
+        const float reach = 63 - 9.0f * i;   // the feather's tip, from the middle
+        if (s < 8 || s > reach) continue;
+        const float along = (s - 8) / (reach - 8);
+        const float centre = 56 + 15.0f * i - 28 * along * along;   // sweeping up to the tip
+        const float half = 5.0f * (1 - along * along * along) + 0.8f;
+        if (std::fabs(y - centre) < half) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 IndexedImage logoMask(const FontFiles& fonts, int which, int level) {
     // Bold, few edges a line: the masks have about 14 bytes of runs per line.
     Mask logo = makeMask(128, 128);
-    const float cx = 63.5f, cy = 63.5f;
-    if (which == 0 && level == 0) {
-        // The group: a heavy M cut out of a diamond.
+    if (which == 0) {
         for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x)
-                logo.value[static_cast<std::size_t>(y) * 128 + x] = std::fabs(x - cx) + std::fabs(y - cy) < 63 ? 1.0f : 0.0f;
-        const Mask m = renderText(fonts.heavy, 84, "M");
-        const int mx = (128 - m.width) / 2, my = (128 - m.height) / 2 + 3;
-        for (int y = 0; y < m.height; ++y)
-            for (int x = 0; x < m.width; ++x)
-                if (m.at(x, y) > 0.5f) logo.value[static_cast<std::size_t>(my + y) * 128 + mx + x] = 0;
-    } else if (which == 0) {
-        // Simpler: a heavy M over a bar.
-        const Mask m = renderText(fonts.heavy, 118 - level * 6, "M");
-        stamp(&logo, m, (128 - m.width) / 2, 8);
-        for (int y = 112; y < 122; ++y)
-            for (int x = 10; x < 118; ++x) logo.value[static_cast<std::size_t>(y) * 128 + x] = 1;
+                logo.value[static_cast<std::size_t>(y) * 128 + x] = mandrillAt(x + 0.5f, y + 0.5f, level) ? 1.0f : 0.0f;
     } else {
-        // The demo: a T cut out of a disc inside a ring.
         for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x) {
-                const float d = std::hypot(x - cx, y - cy);
-                const bool ring = level < 2 && d > 56 && d < 63;
-                logo.value[static_cast<std::size_t>(y) * 128 + x] = d < 49 || ring ? 1.0f : 0.0f;
-            }
-        const Mask t = renderText(fonts.heavy, 86 - level * 4, "T");
-        const int tx = (128 - t.width) / 2, ty = (128 - t.height) / 2 + 2;
-        for (int y = 0; y < t.height; ++y)
-            for (int x = 0; x < t.width; ++x)
-                if (t.at(x, y) > 0.5f) logo.value[static_cast<std::size_t>(ty + y) * 128 + tx + x] = 0;
+            for (int x = 0; x < 128; ++x)
+                logo.value[static_cast<std::size_t>(y) * 128 + x] = wingAt(x + 0.5f, y + 0.5f, level) ? 1.0f : 0.0f;
+        // The T stands in front of the wings, parted from them by a dark line.
+        const Mask t = renderText(fonts.heavy, 100 - level * 4, "T");
+        const int tx = (128 - t.width) / 2, ty = 36;
+        Mask placed = makeMask(128, 128);
+        stamp(&placed, t, tx, ty);
+        const Mask gap = dilate(placed, 3);
+        for (std::size_t i = 0; i < logo.value.size(); ++i)
+            if (gap.value[i] > 0.5f) logo.value[i] = placed.value[i];
     }
     return fromMask(logo);
 }

@@ -113,15 +113,20 @@ ToneImage waterFloor(const FontFiles& fonts) {
     const int nx = (320 - name.width) / 2, ny = (200 - name.height) / 2 + 4;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
-            const int tx = x % 20, ty = y % 20;
-            const bool grout = tx < 2 || ty < 2;
+            // The moving drop leaves ripples a few pixels long, which shift the floor back and
+            // forth by a pixel or two: hard one-pixel edges would turn them into a chequered
+            // shimmer, so the grout and the light threads are soft and a few pixels wide.
+            const float gx = std::fabs((x % 20) - 0.5f), gy = std::fabs((y % 20) - 0.5f);
+            const float groutDistance = std::min(std::min(gx, 20 - gx), std::min(gy, 20 - gy));
+            const float groutDepth = std::exp(-groutDistance * groutDistance / 3.0f);
+            const bool grout = groutDepth > 0.5f;
             const float shade = 0.04f * hashUnit(x / 20, y / 20, 31);
-            float tone = grout ? 0.28f : 0.42f + shade;
+            float tone = 0.42f + shade - 0.15f * groutDepth;
             // Light bent by the surface, gathered into bright threads.
             const float c1 = fractalNoise(x / 26.0f, y / 26.0f, 3, 32);
             const float c2 = fractalNoise(x / 26.0f + 5, y / 26.0f + 3, 3, 33);
-            const float caustic = 1.0f - std::min(1.0f, std::fabs(c1 - c2) * 9.0f);
-            tone += 0.16f * caustic * caustic;
+            const float caustic = 1.0f - std::min(1.0f, std::fabs(c1 - c2) * 5.0f);
+            tone += 0.13f * caustic * caustic;
             const float letter = name.at(x - nx, y - ny);
             if (letter > 0.5f) tone = (grout ? 0.5f : 0.62f) + 0.1f * caustic;
             // A darker edge of the pool.

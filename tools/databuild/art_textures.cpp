@@ -109,9 +109,11 @@ ToneImage tunnelTexture() {
 }
 
 ToneImage plasmaTexture() {
-    // A plasma that tiles in both directions, read through a cyclic palette: the radial
-    // tunnel takes rows as angles and columns as distances.
-    ToneImage image = makeToneImage(256, 256, {radial::all});
+    // The radial tunnel takes rows as angles and columns as distances from the centre. A
+    // plasma that tiles in both directions, dimmed, under streaks of light that run along the
+    // radius like stars at speed: even while the tunnel stands still the picture is in flight,
+    // and once it moves the streaks pour in and out and the plasma turns.
+    ToneImage image = makeToneImage(256, 256, {radial::plasma, radial::streak});
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
             const float u = x * twoPi / 256, v = y * twoPi / 256;
@@ -120,6 +122,27 @@ ToneImage plasmaTexture() {
             float t = p / 8.0f + 0.5f;
             t = t - std::floor(t);
             setTone(&image, x, y, 0, t);
+        }
+    }
+    // Each streak: an angle row (two rows for the bright ones), a bright head nearer the
+    // centre and a tail that fades outwards, repeating every 128 or 256 columns.
+    for (int k = 0; k < 150; ++k) {
+        const int row = static_cast<int>(hashUnit(k, 1, 91) * 256);
+        const float bright = 0.45f + 0.55f * hashUnit(k, 2, 91);
+        const int period = hashUnit(k, 3, 91) < 0.5f ? 128 : 256;
+        const int length = 14 + static_cast<int>(hashUnit(k, 4, 91) * 40);
+        const int start = static_cast<int>(hashUnit(k, 5, 91) * period);
+        const int rows = bright > 0.85f ? 2 : 1;
+        for (int r = 0; r < rows; ++r) {
+            const int y = (row + r) & 255;
+            for (int x = 0; x < 256; ++x) {
+                const int d = ((x - start) % period + period) % period;
+                if (d >= length) continue;
+                const float tone = bright * std::pow(1.0f - static_cast<float>(d) / length, 1.6f);
+                const std::size_t at = static_cast<std::size_t>(y) * 256 + x;
+                if (image.ramp[at] == 1 && image.tone[at] >= tone) continue;
+                if (tone > 0.08f) setTone(&image, x, y, 1, tone);
+            }
         }
     }
     return image;

@@ -92,14 +92,27 @@ Mesh colonnade() {
     return m;
 }
 
-// Slot 11: a bat, a flat silhouette facing the viewer, drawn in colour 0.
-Mesh bat() {
-    const std::vector<Point2> half = {{0.10, -0.50}, {0.16, -0.28}, {0.30, -0.22}, {0.65, -0.42},
-                                      {1.00, -0.30}, {0.82, 0.02},  {0.70, -0.08}, {0.55, 0.12},
-                                      {0.42, 0.00},  {0.25, 0.22},  {0.12, 0.15}};
-    std::vector<Point2> outline = {{0, -0.30}};
-    outline.insert(outline.end(), half.begin(), half.end());
-    outline.push_back({0, 0.36});
+// Slot 11: the silhouette, drawn flat in colour 0, that flies away spinning in one scene and
+// comes back spinning in a later one: a boomerang. The scenes spin it in the plane of the
+// screen, so its outline must read at every turn; it turns about its elbow, which also
+// fills the view at the start. Eighteen points, for the budget of 47 vertices and faces.
+Mesh boomerang() {
+    // Two arms in a wide V, each bowed outwards and narrowing to a rounded tip; y down.
+    const V3 along{0.82, -0.57, 0}, out{0.57, 0.82, 0};
+    auto width = [](double t) { return 0.28 - 0.08 * t; };
+    auto centre = [&](double t) { return along * (0.9 * t) + out * (0.06 * std::sin(pi * t)); };
+    auto edge = [&](double t, double side) { return centre(t) + out * (side * width(t) / 2); };
+    std::vector<V3> half = {edge(0.15, 1), edge(0.5, 1), edge(0.85, 1)};
+    const V3 tip = centre(1);
+    const double r = width(1) / 2;
+    half.push_back(tip + (out * 0.7 + along * 0.7) * r);
+    half.push_back(tip + along * r);
+    half.push_back(tip + (out * -0.7 + along * 0.7) * r);
+    half.push_back(edge(0.7, -1));
+    half.push_back(edge(0.3, -1));
+    std::vector<Point2> outline = {{0, 0.17}};
+    for (const V3& p : half) outline.push_back({p.x, p.y});
+    outline.push_back({0, -0.17});
     for (auto it = half.rbegin(); it != half.rend(); ++it) outline.push_back({-it->x, it->y});
     Mesh m = flatOutline(outline);
     untiltForAngle64(&m);
@@ -134,10 +147,12 @@ Mesh gimbal() {
     return m;
 }
 
-Mesh lobedTwist() {
-    TubeStyle style;
-    style.segments = 32, style.sides = 6, style.radius = 0.38, style.lobes = 3, style.lobeDepth = 0.45, style.twist = 1;
-    return tube(circlePath(32, 1.0), style);
+// Slot 1: the rotor the stand holds: a heavy flywheel with a raised hub on its axle, the
+// wheel of a gyroscope, so that its tumbling reads as a spinning top would.
+Mesh rotor() {
+    return lathe({{0.01, -1.0}, {0.08, -0.97}, {0.08, -0.3}, {0.24, -0.25}, {0.5, -0.22}, {0.7, -0.16},
+                  {0.78, -0.08}, {0.78, 0.08}, {0.7, 0.16}, {0.5, 0.22}, {0.24, 0.25}, {0.08, 0.3},
+                  {0.08, 0.97}, {0.01, 1.0}}, 14, 2);
 }
 
 Mesh smoothTorus() {
@@ -162,7 +177,7 @@ Mesh upright(Mesh m) {
 Mesh sceneObject(int slot) {
     switch (slot) {
     case 0: return gyroscopeStand();
-    case 1: return lobedTwist();
+    case 1: return rotor();
     case 2: return spikyIcosahedron(0.9);
     case 3: return smoothTorus();
     case 4: return dome();
@@ -172,7 +187,7 @@ Mesh sceneObject(int slot) {
     case 8: return knot(40, 2, 3, 0.45, 0.25);
     case 9: return plain();
     case 10: return colonnade();
-    case 11: return bat();
+    case 11: return boomerang();
     case 12: return gimbal();
     case 13: return knot(56, 2, 5, 0.4, 0.17);
     case 14: return upright(brilliant());
