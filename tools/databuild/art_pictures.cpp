@@ -97,7 +97,8 @@ ToneImage sunsetPicture() {
                 // Near the horizon the lines would crowd into noise: a glow takes their place.
                 const float haze = smoothstep(0.24f, 0.08f, depth);
                 float tone = row || column ? 0.95f : 0.15f + 0.25f * (1 - depth);
-                if (haze > 0) tone = std::round((tone * (1 - haze) + 0.7f * haze) * 6) / 6;
+                // A violet glow, not a bright band: the wobble stretches it.
+                if (haze > 0) tone = tone * (1 - haze) + 0.48f * haze;
                 setTone(&image, x, y, 3, tone);
             }
         }

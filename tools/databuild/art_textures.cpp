@@ -56,6 +56,9 @@ ToneImage panelTexture() {
             image.tone[at] = border ? 0.95f : image.tone[at] * 0.35f;
         }
     }
+    // The dome's panels are teal glass, apart from the blue of the panel's own sky.
+    image.ramps.push_back(spin::metal);
+    const int glass = static_cast<int>(image.ramps.size()) - 1;
     const DomePanel& p = domePanel;
     const float cx = (p.u[0] + p.u[1] + p.u[2]) / 3.0f, cy = (p.v[0] + p.v[1] + p.v[2]) / 3.0f;
     for (int y = 0; y < 84; ++y) {
@@ -71,14 +74,13 @@ ToneImage panelTexture() {
             }
             if (edge < -2) continue;
             const float centre = std::hypot(x - cx, y - cy) / 48.0f;
-            // Darker than the panel's own sky, so that the panel stands out in front.
             float tone = 0.1f + 0.32f * std::pow(std::max(0.0f, 1 - centre), 1.5f) +
                          0.05f * fractalNoise(x / 9.0f, y / 9.0f, 3, 52);
             if (edge < 1.5f) tone = 0.02f;                    // the seam between panels
             else if (edge < 4.5f) tone = 0.55f;               // its lit lip
             else if (edge < 6.5f) tone = 0.18f;
             else if (std::fabs(edge - 15) < 1.0f) tone += 0.16f;   // an inner ring of light
-            setTone(&image, x, y, 0, std::clamp(tone, 0.0f, 1.0f));
+            setTone(&image, x, y, glass, std::clamp(tone, 0.0f, 1.0f));
         }
     }
     return image;
