@@ -202,7 +202,7 @@ Mask textWithin(const std::string& font, const std::string& text, int width, int
 
 IndexedImage heightMap(const FontFiles& fonts, int level) {
     // Tall letters, rounded like cushions so that the light slides across their faces, on a
-    // grained plate inside a low frame. The light sweeps x 32 to 288 and y 36 to 164 and
+    // ribbed plate inside a low frame. The light sweeps x 32 to 288 and y 36 to 164 and
     // lights about 128 pixels around it: the name sits in that sweep, the credits below it,
     // and every line keeps well clear of the frame.
     Mask name = makeMask(320, 200), credits = makeMask(320, 200);
@@ -217,10 +217,12 @@ IndexedImage heightMap(const FontFiles& fonts, int level) {
     IndexedImage image = makeImage(320, 200);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
-            float h = 40 + 5 * fractalNoise(x / 2.5f, y / 9.0f, 2, 61);
+            // Fine ribs across the plate catch the light in stripes, which the smooth
+            // letters do not; a rib is one height along its whole row, which costs the
+            // picture's runs next to nothing.
+            float h = 40 + 9 * std::sin(y * 6.2831853f / 6);
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
             if (edge < 8) h = 40 + 50 * std::min(1.0f, edge / 3.0f) * std::min(1.0f, (8 - edge) / 3.0f);
-            else if ((x + y) % 32 < 2) h = 32;
             h = std::max(h, 40 + 70 * smoothstep(0.0f, 0.9f, nameEdge.at(x, y)) + 140 * nameDome.at(x, y));
             h = std::max(h, 40 + 120 * smoothstep(0.0f, 0.9f, creditEdge.at(x, y)));
             int v = static_cast<int>(std::lround(std::clamp(h, 0.0f, 255.0f)));
