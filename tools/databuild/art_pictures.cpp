@@ -89,13 +89,15 @@ ToneImage sunsetPicture() {
                 const float depth = (y - horizon + 2.0f) / (200.0f - horizon);
                 const float zWorld = 1.0f / depth;
                 const float xWorld = (x - 160.0f) * zWorld / 48.0f;
-                // Rows lie at zWorld = k / 3; the distance to the nearest in pixels.
-                const float k = std::round(3.0f * zWorld);
-                const float rowY = k > 0 ? horizon - 2.0f + (200.0f - horizon) * 3.0f / k : -100.0f;
-                const bool row = std::fabs(y - rowY) < 0.9f + 1.4f * depth;
+                // Rows lie at zWorld = k / 2.2, spaced widely enough that a two-pixel line
+                // still leaves dark ground between it and the next; the distance to the
+                // nearest in pixels.
+                const float k = std::round(2.2f * zWorld);
+                const float rowY = k > 0 ? horizon - 2.0f + (200.0f - horizon) * 2.2f / k : -100.0f;
+                const bool row = std::fabs(y - rowY) < 0.6f + 1.6f * depth;
                 const bool column = std::fabs(xWorld - std::round(xWorld)) * 48.0f * depth < 1.0f + 1.6f * depth;
                 // Near the horizon the lines would crowd into noise: a glow takes their place.
-                const float haze = smoothstep(0.24f, 0.08f, depth);
+                const float haze = smoothstep(0.34f, 0.14f, depth);
                 float tone = row || column ? 0.95f : 0.15f + 0.25f * (1 - depth);
                 // A violet glow, not a bright band: the wobble stretches it.
                 if (haze > 0) tone = tone * (1 - haze) + 0.48f * haze;
