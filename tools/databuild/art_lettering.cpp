@@ -183,9 +183,16 @@ IndexedImage particleLettering(const FontFiles& fonts, int level) {
     // The particles land with the picture's corner at (102, 150), one particle a pixel of the
     // whole picture, 4756 of them: a picture 116 wide is centred on the screen and may be 41
     // rows tall. The knot above reaches down to row 169 as it tumbles, so the name takes the
-    // picture's lowest 21 rows (screen rows 169 to 189), as large as they hold it.
+    // picture's lowest 21 rows (screen rows 170 to 190), set as tall as they are and
+    // condensed to the width.
     constexpr int width = 116, height = 41, clear = 20;
-    const Mask text = fitRows(fonts.heavy, {"mAnDRiL"}, width, height - clear - level, height - clear + 8);
+    const int rows = height - clear - level;
+    Mask text;
+    for (int size = 2 * rows; size > 6; --size) {
+        text = renderText(fonts.heavy, size, "mAnDRiL", 1);
+        if (text.height <= rows) break;
+    }
+    if (text.width > width) text = resizeWidth(text, width);
     Mask framed = makeMask(width, height);
     stamp(&framed, text, (width - text.width) / 2, height - text.height);
     return fromMask(framed);
