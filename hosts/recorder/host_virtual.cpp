@@ -8,6 +8,7 @@
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
+#include "hosts/recorder/frame_profile.h"
 #include "hosts/recorder/png_writer.h"
 #include "hosts/recorder/recorder.h"
 #include "gfxlib/scanout.h"
@@ -116,6 +117,8 @@ void host::frameShown() {
     VirtualHost& h = vh();
     const std::uint64_t number = h.frames++;
     const ScanoutView view = visibleScreen();
+    frameProfileFrameShown(TickCount.load(std::memory_order_relaxed));
+    frameProfileWaitEnded();
     if (h.trace) {
         std::fprintf(h.trace, "%llu %d %d %016llx %016llx\n", static_cast<unsigned long long>(number),
                      TickCount.load(std::memory_order_relaxed), SyncValue.load(std::memory_order_relaxed),
@@ -135,6 +138,7 @@ void host::frameShown() {
 }
 
 void host::waitRetrace() {
+    frameProfileRetraceWait();
     VirtualHost& h = vh();
     const std::uint64_t target = nextRetrace();
     while (h.timerRunning && h.nextTick <= target) fireTick();
@@ -151,6 +155,7 @@ void host::idle() {
         advanceTo(retrace);
     }
     noteWaitWithoutTimer();
+    frameProfileWaitEnded();
 }
 
 void host::keySource(bool on) {
@@ -193,6 +198,7 @@ bool recorderStart(const RecorderOptions& options, std::string* error) {
         return false;
     }
     h.options = options;
+    if (options.profile) frameProfileStart();
     if (!options.tracePath.empty()) {
         h.trace = std::fopen(options.tracePath.c_str(), "w");
         if (!h.trace) {
@@ -230,6 +236,7 @@ void recorderReset() {
     recorderFinish();
     videoRecordingReset();
     recorderAudioReset();
+    frameProfileReset();
     vh() = VirtualHost{};
 }
 
@@ -245,10 +252,16 @@ void recorderMarkScene(int scene) {
     VirtualHost& h = vh();
     if (h.trace) std::fprintf(h.trace, "scene %d tick %d\n", scene, TickCount.load(std::memory_order_relaxed));
     videoRecordingScene(scene);
+    frameProfileScene(scene, TickCount.load(std::memory_order_relaxed));
 }
 
 bool recorderFinish() {
     VirtualHost& h = vh();
+    if (frameProfileActive()) {
+        std::fflush(stdout);
+        frameProfilePrint(stderr);
+        frameProfileReset();
+    }
     if (h.trace) {
         if (std::fclose(h.trace) != 0) h.outputsOk = false;
         h.trace = nullptr;

@@ -34,6 +34,8 @@ constexpr const char* usage =
     "                         FNV-1a 64 of the shown picture, FNV-1a 64 of the DAC;\n"
     "                         and \"scene N tick T\" as each scene begins\n"
     "  --max-ticks N          give up with exit code 3 if the demo is still running at tick N\n"
+    "  --timings              at the end, per scene on standard error: median, 99th percentile\n"
+    "                         and maximum time of the frames' drawing and of renderScene\n"
     "  --help                 show this text\n";
 
 [[noreturn]] void badUsage(const std::string& why) {
@@ -59,6 +61,10 @@ RecorderOptions parseOptions(int argc, char** argv) {
         if (option == "--help") {
             std::fputs(usage, stdout);
             std::exit(0);
+        }
+        if (option == "--timings") {
+            options.profile = true;
+            continue;
         }
         if (i + 1 >= argc) {
             const bool known = option == "--setup" || option == "--esc-at" || option == "--frames" ||
