@@ -123,7 +123,7 @@ void host::frameShown() {
         std::fprintf(h.trace, "%llu %d %d %016llx %016llx\n", static_cast<unsigned long long>(number),
                      TickCount.load(std::memory_order_relaxed), SyncValue.load(std::memory_order_relaxed),
                      static_cast<unsigned long long>(hashScanout(view)),
-                     static_cast<unsigned long long>(fnv1a64(dacTable, sizeof dacTable)));
+                     static_cast<unsigned long long>(hashBytes(dacTable, sizeof dacTable)));
     }
     if (!h.options.framesDir.empty() && view.pixels && number % static_cast<std::uint64_t>(h.options.every) == 0) {
         char name[32];

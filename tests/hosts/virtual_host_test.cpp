@@ -199,10 +199,15 @@ TEST_F(VirtualHost, SlowFramesApplyEveryTickOnce) {
     }
 }
 
-TEST_F(VirtualHost, FnvHashMatchesItsPublishedValues) {
-    EXPECT_EQ(fnv1a64("", 0), 0xcbf29ce484222325ull);
-    EXPECT_EQ(fnv1a64("a", 1), 0xaf63dc4c8601ec8cull);
-    EXPECT_EQ(fnv1a64("foobar", 6), 0x85944171f73967e8ull);
+// The trace's hash is XXH3-64 with seed 0, so any xxHash tool checks it: its value for no bytes
+// is the published one, and a picture with a wide pitch hashes as its rows end to end.
+TEST_F(VirtualHost, TraceHashIsXxh3OfTheVisibleRows) {
+    EXPECT_EQ(hashBytes("", 0), 0x2d06800538d394c2ull);
+    std::vector<std::uint8_t> wide(8 * 3), packed;
+    for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<std::uint8_t>(i * 37 + 1);
+    for (int y = 0; y < 3; ++y) packed.insert(packed.end(), wide.begin() + y * 8, wide.begin() + y * 8 + 5);
+    EXPECT_EQ(hashScanout(ScanoutView{wide.data(), 5, 3, 8}), hashBytes(packed.data(), packed.size()));
+    EXPECT_NE(hashScanout(ScanoutView{wide.data(), 5, 3, 8}), hashScanout(ScanoutView{wide.data(), 5, 2, 8}));
 }
 
 // Reads a PNG back as RGB rows.
@@ -242,7 +247,7 @@ TEST_F(VirtualHost, ShownFramesGoToTheTraceAndToPngFiles) {
     const std::string dacHash = [] {
         char text[17];
         std::snprintf(text, sizeof text, "%016llx",
-                      static_cast<unsigned long long>(fnv1a64(dacTable, sizeof dacTable)));
+                      static_cast<unsigned long long>(hashBytes(dacTable, sizeof dacTable)));
         return std::string(text);
     }();
     // showFrame waits for a retrace: frames at 1/70, 2/70, 3/70 s, that is ticks 1, 2, 4.

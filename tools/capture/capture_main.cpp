@@ -31,7 +31,7 @@ constexpr const char* usage =
     "                         70 fps (.mp4, .m4v or .mov: H.264 and AAC; .mkv: H.264 and\n"
     "                         Opus; .webm: VP9 and Opus); needs the ffmpeg program\n"
     "  --trace FILE           one line per shown frame: frame, TickCount, SyncValue,\n"
-    "                         FNV-1a 64 of the shown picture, FNV-1a 64 of the DAC;\n"
+    "                         XXH3-64 of the shown picture, XXH3-64 of the DAC;\n"
     "                         and \"scene N tick T\" as each scene begins\n"
     "  --max-ticks N          give up with exit code 3 if the demo is still running at tick N\n"
     "  --timings              at the end, per scene on standard error: median, 99th percentile\n"
