@@ -229,6 +229,7 @@ bool recorderStart(const RecorderOptions& options, std::string* error) {
         videoRecordingStart(video);
     }
     recorderSetWavPath(wavPath);
+    recorderSetMixAhead(!options.mixInline);
     return true;
 }
 

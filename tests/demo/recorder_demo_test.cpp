@@ -47,6 +47,37 @@ TEST_F(RecorderDemo, SameCommandGivesTheSameFrames) {
     EXPECT_EQ(trace, slurp(folder / "second.txt"));
 }
 
+// The music mixed off the main thread, its marks found ahead, against the music mixed on the
+// clock: the whole demo, through every sync mark, the final fade of the volume and the stop at
+// the end, gives the same console output, trace, WAV file and frames, byte for byte.
+TEST_F(RecorderDemo, MixingAheadGivesExactlyWhatMixingOnTheClockGives) {
+    addMusic();
+    namespace fs = std::filesystem;
+    fs::create_directories(folder / "inline");
+    fs::create_directories(folder / "ahead");
+    const RecorderRun onClock = run("--mix-inline --trace inline/trace.txt --wav inline/music.wav --frames inline"
+                                    " --every 900 --max-ticks 40000");
+    const RecorderRun ahead = run("--trace ahead/trace.txt --wav ahead/music.wav --frames ahead --every 900"
+                                  " --max-ticks 40000");
+    ASSERT_EQ(onClock.code, 0) << onClock.err;
+    ASSERT_EQ(ahead.code, 0) << ahead.err;
+    EXPECT_EQ(onClock.out, ahead.out);
+    const std::string trace = slurp(folder / "inline" / "trace.txt");
+    EXPECT_NE(trace.find("scene 14 tick"), std::string::npos) << "the run reaches the fade";
+    EXPECT_EQ(trace, slurp(folder / "ahead" / "trace.txt"));
+    const std::string music = slurp(folder / "inline" / "music.wav");
+    EXPECT_GT(music.size(), 40'000'000u) << "about 265 s of 44100 Hz 16-bit stereo";
+    EXPECT_TRUE(music == slurp(folder / "ahead" / "music.wav")) << "the WAV files differ";
+    int frames = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "inline")) {
+        if (entry.path().extension() != ".png") continue;
+        ++frames;
+        EXPECT_TRUE(slurp(entry.path()) == slurp(folder / "ahead" / entry.path().filename()))
+            << entry.path().filename();
+    }
+    EXPECT_GT(frames, 5);
+}
+
 TEST_F(RecorderDemo, RunThatDoesNotEndInTimeGivesUp) {
     addMusic();
     const RecorderRun r = run("--max-ticks 50");

@@ -34,6 +34,8 @@ constexpr const char* usage =
     "                         XXH3-64 of the shown picture, XXH3-64 of the DAC;\n"
     "                         and \"scene N tick T\" as each scene begins\n"
     "  --max-ticks N          give up with exit code 3 if the demo is still running at tick N\n"
+    "  --mix-inline           mix the music on the main thread, on the clock (the same\n"
+    "                         output, more slowly: to compare)\n"
     "  --timings              at the end, per scene on standard error: median, 99th percentile\n"
     "                         and maximum time of the frames' drawing and of renderScene\n"
     "  --help                 show this text\n";
@@ -64,6 +66,10 @@ RecorderOptions parseOptions(int argc, char** argv) {
         }
         if (option == "--timings") {
             options.profile = true;
+            continue;
+        }
+        if (option == "--mix-inline") {
+            options.mixInline = true;
             continue;
         }
         if (i + 1 >= argc) {
