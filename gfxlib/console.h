@@ -6,6 +6,7 @@
 void consolePrint(const char* text);
 void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void consoleFlush();
+// Both say once on standard error when standard output refuses what was written.
 
 // Clears the text screen: the ANSI clear when standard output is a terminal, else nothing.
 void consoleClear();
