@@ -13,8 +13,8 @@
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
+#include "hosts/recorder/frame_files.h"
 #include "hosts/recorder/frame_profile.h"
-#include "hosts/recorder/png_writer.h"
 #include "hosts/recorder/recorder.h"
 #include "gfxlib/scanout.h"
 #include "hosts/recorder/video_recording.h"
@@ -28,6 +28,8 @@ namespace {
 // timer period of P ns on multiples of 70 P, so every boundary is exact.
 constexpr std::uint64_t unitsPerNanosecond = 70;
 constexpr std::uint64_t retraceUnits = 1000000000;
+// Threads that encode the PNG frames.
+constexpr int frameWorkers = 4;
 // A program that waits this long with no timer running would wait for ever.
 constexpr std::uint64_t stallUnits = 60ull * 70 * retraceUnits;
 
@@ -161,11 +163,7 @@ void host::frameShown() {
         checkTrace();
     }
     if (!h.options.framesDir.empty() && view.pixels && number % static_cast<std::uint64_t>(h.options.every) == 0) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(number));
-        std::string error;
-        if (!writeFramePng((h.options.framesDir + name).c_str(), view, dacTable, &error)) {
-            std::fprintf(stderr, "tolvin-capture: %s\n", error.c_str());
+        if (!frameFilesAdd(number, view, dacTable)) {
             h.outputsOk = false;
             h.options.framesDir.clear();   // one message, not one per frame
         }
@@ -265,6 +263,7 @@ bool recorderStart(const RecorderOptions& options, std::string* error) {
     }
     recorderSetWavPath(wavPath);
     recorderSetMixAhead(!options.mixInline);
+    if (!options.framesDir.empty()) frameFilesStart(options.framesDir, frameWorkers);
     return true;
 }
 
@@ -300,6 +299,7 @@ void recorderInterrupt(int signalNumber) {
 
 bool recorderFinish() {
     VirtualHost& h = vh();
+    if (!frameFilesFinish()) h.outputsOk = false;
     if (frameProfileActive()) {
         std::fflush(stdout);
         frameProfilePrint(stderr);

@@ -273,6 +273,38 @@ TEST_F(VirtualHost, ShownFramesGoToTheTraceAndToPngFiles) {
     EXPECT_EQ(rgb[dot + 1], 130);   // 32 << 2 | 32 >> 4
     EXPECT_EQ(rgb[dot + 2], 0);
     EXPECT_EQ(rgb[0], dacTo8Bit(dacTable[0]));
+    // An indexed picture: IHDR's colour type (byte 25 of the file) is 3, a palette.
+    std::ifstream png(folder / "frame-000002.png", std::ios::binary);
+    std::vector<char> head(26);
+    ASSERT_TRUE(png.read(head.data(), 26));
+    EXPECT_EQ(head[25], 3);
+}
+
+// Frames are encoded side by side but written in their order: a long run of them all arrive,
+// each with its own picture.
+TEST_F(VirtualHost, ManyFramesAreWrittenEachWithItsOwnPicture) {
+    RecorderOptions options;
+    options.framesDir = folder.string();
+    std::string error;
+    ASSERT_TRUE(recorderStart(options, &error)) << error;
+    ASSERT_EQ(videoInit(mode13h, 0), 0);
+    ASSERT_TRUE(host::startTimer(10000000, tickAfterAudio));
+    setColor(1, 63, 63, 63);
+    constexpr int frames = 40;
+    for (int frame = 0; frame < frames; ++frame) {
+        std::memset(backBuffer, 0, 64000);
+        backBuffer[frame] = 1;
+        showFrame();
+    }
+    ASSERT_TRUE(recorderFinish());
+    for (int frame = 0; frame < frames; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgb;
+        ASSERT_TRUE(readPng(folder / name, &width, &height, &rgb)) << name;
+        for (int x = 0; x < frames; ++x) EXPECT_EQ(rgb[static_cast<std::size_t>(x) * 3], x == frame ? 255 : 0) << name;
+    }
 }
 
 TEST_F(VirtualHost, WavFileHoldsEveryRenderedFrame) {
