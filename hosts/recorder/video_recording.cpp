@@ -12,9 +12,10 @@
 
 namespace {
 
-// "veryfast" keeps the picture of "medium" at the same CRF for a file about 1 % larger, in less
-// than half the time; four threads are what the recorder leaves the encoder.
-const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-threads", "4"};
+// "veryfast" encodes in less than half the time of "medium"; one step lower on the CRF keeps
+// the flight's and the tunnel's frames as close to the source as "medium" at 18 had them (no
+// difference to be seen side by side; 0.4 dB of PSNR). Four threads are the encoder's share.
+const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "17", "-threads", "4"};
 const std::vector<std::string> vp9 = {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0",
                                       "-row-mt", "1", "-deadline", "good", "-cpu-used", "4"};
 const std::vector<std::string> aac = {"-c:a", "aac", "-b:a", "192k"};
