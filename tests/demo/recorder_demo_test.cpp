@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "farewell.h"
@@ -89,6 +91,29 @@ TEST_F(RecorderDemo, DataFolderIsReadWhileOutputsStayHere) {
     EXPECT_GT(std::filesystem::file_size(folder / "trace.txt"), 0u);
     EXPECT_GT(std::filesystem::file_size(folder / "music.wav"), 44u);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(TOLVIN_BUILD_DIR) / "trace.txt"));
+}
+
+// --timings: a row per scene reached, with its frames counted, and nothing on standard output
+// but the demo's own text.
+TEST_F(RecorderDemo, TimingsGiveARowPerSceneOnStandardError) {
+    addMusic();
+    const RecorderRun plain = run("--esc-at 1500 --max-ticks 3000");
+    const RecorderRun timed = run("--esc-at 1500 --max-ticks 3000 --timings");
+    ASSERT_EQ(timed.code, 0) << timed.err;
+    EXPECT_EQ(timed.out, plain.out);
+    std::istringstream lines(timed.err);
+    std::string header;
+    ASSERT_TRUE(std::getline(lines, header));
+    EXPECT_NE(header.find("renderScene"), std::string::npos) << header;
+    std::map<int, long> framesOfScene;
+    int scene = 0;
+    long frames = 0;
+    std::string rest;
+    while (lines >> scene >> frames && std::getline(lines, rest)) framesOfScene[scene] = frames;
+    // Esc at tick 1500 falls in scene 2, which begins near tick 1200.
+    ASSERT_EQ(framesOfScene.size(), 2u) << timed.err;
+    EXPECT_GT(framesOfScene[1], 100) << "twelve seconds of frames";
+    EXPECT_GT(framesOfScene[2], 0);
 }
 
 TEST_F(RecorderDemo, RunThatDoesNotEndInTimeGivesUp) {
