@@ -3,10 +3,11 @@
 
 // Writes text to standard output; the byte 254 (a small filled square on a PC text screen)
 // comes out as U+25A0 in UTF-8. Every other byte is written as it stands.
+// The exit codes stay the program's own, but standard output that refuses what is written (a
+// full disk) is said once on standard error.
 void consolePrint(const char* text);
 void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void consoleFlush();
-// Both say once on standard error when standard output refuses what was written.
 
 // Clears the text screen: the ANSI clear when standard output is a terminal, else nothing.
 void consoleClear();

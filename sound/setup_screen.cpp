@@ -300,7 +300,10 @@ int deviceNumber(std::string_view word) {
 }
 
 std::string quotedPiece(std::string_view text, std::size_t width) {
-    return "\"" + fit(std::string(text.substr(0, width + 4)), width) + "\"";
+    std::string quoted(1, '"');
+    quoted += fit(std::string(text.substr(0, width + 4)), width);
+    quoted += '"';
+    return quoted;
 }
 
 std::string notUnderstood(std::string_view line, const std::string& why) {

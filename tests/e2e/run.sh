@@ -234,10 +234,15 @@ dir=$(rundir memory)
 memory_ok=1
 memory_end=0
 memory_stages=""
-for kb in $(seq 8000 100 40000); do
+memory_started=""
+for kb in $(seq 7000 100 40000); do
   (ulimit -v "$kb"; cd "$dir" && exec "$build/tolvin-capture" --esc-at 10 </dev/null >"$dir/out.txt" 2>"$dir/err.txt")
   code=$?
-  [ "$code" = 127 ] && continue   # too little even to load the program's libraries
+  # Too little to load the program's libraries or to run its static set-up: no stage ran yet.
+  if [ -z "$memory_started" ]; then
+    [ -s "$dir/out.txt" ] || continue
+    memory_started=$kb
+  fi
   ending=$(grep -v "^$" "$dir/out.txt" | tail -n 1)
   case "$code:$ending" in
     "0:"*" Sound System : MIDAS by Sahara Surfers") memory_end=$kb; break ;;
