@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct MarkFinder {
     audiohost::MarkScan scan = nullptr;
     audiohost::MarkSend send = nullptr;
     bool waiting = false;              // taken on, starts with the next tick
+    bool onClock = false;              // no thread could start: the copy plays on the clock
     std::thread thread;
     std::mutex mutex;
     std::condition_variable changed;
@@ -52,6 +54,7 @@ struct SampleMixer {
     std::condition_variable changed;
     std::deque<std::size_t> pending;   // bytes of each tick not yet mixed
     bool stop = false;
+    bool onClock = false;              // no thread could start: mixed on the clock
     std::vector<std::uint8_t> buffer;
 };
 
@@ -83,6 +86,18 @@ std::recursive_mutex& fillMutex() {
 }
 
 thread_local int lockDepth = 0;   // how often this thread holds lock()
+
+// Starts body on *thread; false when the system has no thread to give (its work then stays on
+// the clock).
+template <class Body>
+bool startThread(std::thread* thread, Body body) {
+    try {
+        *thread = std::thread(body);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
 
 void findMarks(MarkFinder* m) {
     std::uint64_t tick = 0;   // counted from the first tick the finder serves
@@ -118,6 +133,7 @@ void stopMarkFinder() {
     m.stop = false;
     m.found.clear();
     m.waiting = false;
+    m.onClock = false;
     m.scan = nullptr;
     m.send = nullptr;
 }
@@ -132,10 +148,18 @@ void sendMarksOfTick(std::uint64_t periodNanoseconds) {
         m.periodNanoseconds = periodNanoseconds;
         m.rate = a.format.rate;
         m.frameBytes = static_cast<std::size_t>(audiohost::frameBytes(a.format));
-        m.thread = std::thread(findMarks, &m);
+        m.onClock = !startThread(&m.thread, [&m] { findMarks(&m); });
+    }
+    std::vector<audiohost::SongMark> marks;
+    if (m.onClock) {
+        // Without a thread of its own the copy plays here, tick by tick: the same marks.
+        const std::uint64_t from = framesDue(a.nanoseconds, m.rate);
+        const std::uint64_t to = framesDue(a.nanoseconds + periodNanoseconds, m.rate);
+        if (to > from) m.scan(static_cast<std::size_t>(to - from) * m.frameBytes, &marks);
+        for (const audiohost::SongMark& mark : marks) m.send(mark);
+        return;
     }
     if (!m.thread.joinable()) return;
-    std::vector<audiohost::SongMark> marks;
     {
         std::unique_lock<std::mutex> guard(m.mutex);
         m.changed.wait(guard, [&] { return !m.found.empty(); });
@@ -178,6 +202,7 @@ void catchUpSamples() {
 
 void stopSampleMixer() {
     SampleMixer& s = audio().samples;
+    s.onClock = false;
     if (!s.thread.joinable()) return;
     {
         std::lock_guard<std::mutex> guard(s.mutex);
@@ -266,7 +291,7 @@ void recorderSetMixAhead(bool ahead) {
 void recorderAudioAdvance(std::uint64_t periodNanoseconds) {
     VirtualAudio& a = audio();
     if (!a.open) return;
-    const bool marksFoundAhead = a.marks.waiting || a.marks.thread.joinable();
+    const bool marksFoundAhead = a.marks.waiting || a.marks.thread.joinable() || a.marks.onClock;
     if (marksFoundAhead) sendMarksOfTick(periodNanoseconds);
     a.nanoseconds += periodNanoseconds;
     const std::uint64_t due = framesDue(a.nanoseconds, a.format.rate);
@@ -274,8 +299,13 @@ void recorderAudioAdvance(std::uint64_t periodNanoseconds) {
     const std::size_t bytes =
         static_cast<std::size_t>(due - a.frames) * static_cast<std::size_t>(audiohost::frameBytes(a.format));
     a.frames = due;
-    if (!marksFoundAhead) {
-        // The fill routine sends the marks itself, so it runs now, on the clock.
+    SampleMixer& s = a.samples;
+    if (marksFoundAhead && a.wav.file && !s.thread.joinable() && !s.onClock) {
+        s.onClock = !startThread(&s.thread, [&a] { mixSamples(&a); });
+    }
+    if (!marksFoundAhead || s.onClock) {
+        // The fill routine runs now, on the clock (sending the marks itself unless they are
+        // found ahead).
         a.buffer.resize(bytes);
         {
             std::lock_guard<std::recursive_mutex> guard(fillMutex());
@@ -286,8 +316,6 @@ void recorderAudioAdvance(std::uint64_t periodNanoseconds) {
     }
     // Samples nobody keeps are not mixed at all.
     if (!a.wav.file) return;
-    SampleMixer& s = a.samples;
-    if (!s.thread.joinable()) s.thread = std::thread(mixSamples, &a);
     {
         std::lock_guard<std::mutex> guard(s.mutex);
         s.pending.push_back(bytes);

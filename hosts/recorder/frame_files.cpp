@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -51,21 +53,33 @@ void work(FrameFiles* f) {
             job = std::move(f->waiting.front());
             f->waiting.pop_front();
         }
-        std::string error;
-        const ScanoutView view{job.pixels.data(), job.width, job.height, job.width};
-        const bool encoded = encodeFramePng(view, job.dac, &png, &error);
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(job.number));
-        const std::string path = f->folder + name;
+        std::string error;
+        bool encoded = false;
+        try {
+            const ScanoutView view{job.pixels.data(), job.width, job.height, job.width};
+            encoded = encodeFramePng(view, job.dac, &png, &error);
+        } catch (const std::bad_alloc&) {
+            encoded = false;
+        }
         std::unique_lock<std::mutex> guard(f->mutex);
         // The files go out in frame order: this one waits for those before it.
         f->changed.wait(guard, [&] { return f->written == job.order; });
         if (!f->failed) {
             guard.unlock();
-            const bool ok = encoded ? writeWholeFile(path.c_str(), png, &error) : false;
-            if (!ok) {
-                if (!encoded) error = path + ": " + error;
-                std::fprintf(stderr, "tolvin-capture: %s\n", error.c_str());
+            bool ok = false;
+            try {
+                ok = encoded && writeWholeFile((f->folder + name).c_str(), png, &error);
+            } catch (const std::bad_alloc&) {
+                encoded = false;
+            }
+            if (!ok && encoded) {
+                std::fprintf(stderr, "tolvin-capture: %s\n", error.c_str());   // it names the file
+            } else if (!ok) {
+                // Put together without allocating: memory may be what ran out.
+                std::fprintf(stderr, "tolvin-capture: %s%s: %s\n", f->folder.c_str(), name,
+                             error.empty() ? "out of memory" : error.c_str());
             }
             guard.lock();
             if (!ok) f->failed = true;
@@ -87,7 +101,15 @@ void frameFilesStart(const std::string& folder, int workers) {
     f.failed = false;
     f.stop = false;
     f.active = true;
-    for (int i = 0; i < std::max(workers, 1); ++i) f.workers.emplace_back(work, &f);
+    // Workers the system cannot give are done without; with none the files are written as the
+    // frames are shown.
+    for (int i = 0; i < std::max(workers, 1); ++i) {
+        try {
+            f.workers.emplace_back(work, &f);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
 }
 
 bool frameFilesActive() {
@@ -101,7 +123,16 @@ bool frameFilesAdd(std::uint64_t number, const ScanoutView& view, const std::uin
     job.number = number;
     job.width = view.width;
     job.height = view.height;
-    job.pixels.resize(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
+    try {
+        job.pixels.resize(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tolvin-capture: %s/frame-%06llu.png: out of memory\n", f.folder.c_str(),
+                     static_cast<unsigned long long>(number));
+        std::lock_guard<std::mutex> guard(f.mutex);
+        f.failed = true;
+        f.changed.notify_all();
+        return false;
+    }
     for (int y = 0; y < view.height; ++y) {
         std::copy_n(view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.pitch),
                     view.width, job.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width));
@@ -110,10 +141,26 @@ bool frameFilesAdd(std::uint64_t number, const ScanoutView& view, const std::uin
     std::unique_lock<std::mutex> guard(f.mutex);
     f.changed.wait(guard, [&] { return f.failed || f.inFlight < f.limit; });
     if (f.failed) return false;
-    job.order = f.queued++;
-    f.waiting.push_back(std::move(job));
+    job.order = f.queued;
+    try {
+        f.waiting.push_back(std::move(job));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tolvin-capture: %s/frame-%06llu.png: out of memory\n", f.folder.c_str(),
+                     static_cast<unsigned long long>(number));
+        f.failed = true;
+        f.changed.notify_all();
+        return false;
+    }
+    ++f.queued;
     ++f.inFlight;
     f.changed.notify_all();
+    if (f.workers.empty()) {
+        guard.unlock();
+        f.stop = true;   // the queue is worked off here, and the call returns when it is empty
+        work(&f);
+        f.stop = false;
+        return !f.failed;
+    }
     return true;
 }
 

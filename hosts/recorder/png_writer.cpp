@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "gfxlib/file_handle.h"
 #include "gfxlib/scanout.h"
@@ -19,10 +20,23 @@ struct PngWrite {
     ~PngWrite() { png_destroy_write_struct(&png, &info); }
 };
 
+// No C++ exception may pass through libpng: running out of memory here is a libpng error.
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
+    bool grown = true;
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    if (!grown) png_error(png, "out of memory");
 }
+
+void quietError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void quietWarning(png_structp, png_const_charp) {}
 
 void noFlush(png_structp) {}
 
@@ -51,7 +65,8 @@ bool encodeFramePng(const ScanoutView& view, const std::uint8_t dac[768], std::v
         return false;
     }
     PngWrite w;
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    // Failures come back as this function's message, not as libpng's own lines.
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     if (w.png) w.info = png_create_info_struct(w.png);
     if (!w.info) {
         *error = "out of memory";
@@ -64,12 +79,23 @@ bool encodeFramePng(const ScanoutView& view, const std::uint8_t dac[768], std::v
         palette[i].blue = dacTo8Bit(dac[i * 3 + 2]);
     }
     // The indices are written straight from the picture's rows; libpng only reads them.
-    std::vector<png_bytep> rows(static_cast<std::size_t>(view.height));
+    std::vector<png_bytep> rows;
+    try {
+        rows.resize(static_cast<std::size_t>(view.height));
+    } catch (const std::bad_alloc&) {
+        *error = "out of memory";
+        return false;
+    }
     for (int y = 0; y < view.height; ++y) {
         rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
             view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.pitch));
     }
-    png->reserve(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height) / 2);
+    try {
+        png->reserve(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height) / 2);
+    } catch (const std::bad_alloc&) {
+        *error = "out of memory";
+        return false;
+    }
     if (!encodeRows(png, w.png, w.info, rows.data(), static_cast<png_uint_32>(view.width),
                     static_cast<png_uint_32>(view.height), palette)) {
         *error = "cannot encode the PNG picture";
