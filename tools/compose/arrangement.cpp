@@ -548,9 +548,9 @@ void writeRotate(SongGrid* g, const Section& s) {
 void writeStar(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) {
         const Chord& c = mainChords()[b % 4];
-        fullBar(g, bar, c, b % 4 == 0, 10);
-        arpeggio(g, bar, RowsPerBar, c, 1, 26);
-        hookBar(g, bar, b, 48, 0);
+        fullBar(g, bar, c, b % 4 == 0, 13);
+        arpeggio(g, bar, RowsPerBar, c, 1, 30);
+        hookBar(g, bar, b, 54, 0);
         playBar(g, bar, BellChannel, Bell, HookBars[b % 4], 22, 12);
     });
     shortBarFill(g, s, 24, 48);
@@ -580,12 +580,12 @@ void writeReversal(SongGrid* g, const Section& s) {
 void writeWobble(SongGrid* g, const Section& s) {
     const std::vector<Chord> chords = progression("Dm Bb F C Dm Bb C E");
     const int n = s.bars();
-    crash(g, s.firstRow, 30);
+    crash(g, s.firstRow, 24);
     eachBar(s, [&](int bar, int b) {
         const Chord& c = chords[b % 8];
-        padChord(g, bar, c, 18);
-        bassLong(g, bar, c, 22);
-        playBar(g, bar, BellChannel, Bell, ThemeBars[(b + 4) % 8], 24, 0);
+        padChord(g, bar, c, 13);
+        bassLong(g, bar, c, 16);
+        playBar(g, bar, BellChannel, Bell, ThemeBars[(b + 4) % 8], 20, 0);
         if (b >= n - 2) closedHats(g, bar, b == n - 1 ? 1 : 2, 20);
     });
     snareRoll(g, s.end(), RowsPerBar, 1, 10, 40);
@@ -614,9 +614,9 @@ void writeTunnel(SongGrid* g, const Section& s) {
 void writeFirstPass(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) {
         const Chord c = transposed(mainChords()[b % 4], 2);
-        fullBar(g, bar, c, b % 4 == 0, 10);
-        arpeggio(g, bar, RowsPerBar, c, 1, 24);
-        hookBar(g, bar, b, 48, 2);
+        fullBar(g, bar, c, b % 4 == 0, 13);
+        arpeggio(g, bar, RowsPerBar, c, 1, 28);
+        hookBar(g, bar, b, 54, 2);
         if (b % 2 == 1) playLine(g, bar, BellChannel, Bell, ". . . . . . . . f#6", 26, 0);
     });
     shortBarFill(g, s, 24, 48);
@@ -669,16 +669,16 @@ void writeFlight(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) {
         const Chord& c = chords[b % 8];
         if (b % 8 == 0) crash(g, bar, 50);
-        kicks(g, bar, false, 56);
-        claps(g, bar, 42);
-        closedHats(g, bar, 1, 34);
-        if (b >= 2) openHats(g, bar, 24);
+        kicks(g, bar, false, 58);
+        claps(g, bar, 48);
+        closedHats(g, bar, 1, 38);
+        if (b >= 2) openHats(g, bar, 28);
         bassRolling(g, bar, c, 40);
         if (b % 4 == 3 && b + 1 < n) snareRoll(g, bar + RowsPerBar, 2, 1, 24, 36);
         if (b % 2 == 0) padChord(g, bar, c, 26);
         arpeggio(g, bar, RowsPerBar, c, 1, 30);
-        playBar(g, bar, BellChannel, Bell, FlightBell[b % 8], 40, 0);
-        if (b >= n - 4) playBar(g, bar, LeadChannel, Lead, ThemeBars[b % 8], 42, 0);
+        playBar(g, bar, BellChannel, Bell, FlightBell[b % 8], 44, 0);
+        if (b >= n - 4) playBar(g, bar, LeadChannel, Lead, ThemeBars[b % 8], 48, 0);
     });
     shortBarFill(g, s, 24, 46);
     snareRoll(g, s.end(), 4, 1, 24, 44);
@@ -958,13 +958,15 @@ bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error) {
     }
     grid.windowBegin = 0;
     grid.windowEnd = grid.rows;
-    // The lead left of centre, its echo to the right, the arpeggio's echo mirrored.
+    // The lead left of centre, its echo to the right, the arpeggio's echo mirrored, the bell's
+    // echo on the left of the bell.
     for (int row = 0; row < grid.rows; ++row) {
         XmCell& lead = grid.at(row, LeadChannel);
         if (lead.note != 0 && lead.note != XmKeyOff) lead.effect = 0x08, lead.param = 0x58;
     }
     writeEcho(&grid, LeadChannel, EchoChannel, 3, 42, 0xD0);
     writeEcho(&grid, PluckChannel, PluckEchoChannel, 3, 40, -1);
+    writeEcho(&grid, BellChannel, BellEchoChannel, 6, 45, 0x38);
 
     // Control channels: the marks, and every change of tempo at the start of its unit.
     int tempo = sections.front().unitBpm.front();

@@ -29,6 +29,7 @@ enum Channel : int {
     PluckChannel,
     PluckEchoChannel,  // and the arpeggio's echo
     BellChannel,
+    BellEchoChannel,   // the bell answered from the left
     ChannelCount
 };
 
@@ -59,7 +60,8 @@ bool rowInWindow(const SongGrid* grid, int row);
 // The pitch class (0 = C) of a note letter, either case; -1 for any other character.
 int pitchClassOf(char letter);
 
-// A note with its volume (0..64); rows outside the window are ignored.
+// A note with its volume (0..64, before the instrument's level in the mix); rows outside the
+// window are ignored.
 void putNote(SongGrid* grid, int row, int channel, int midi, Instrument instrument, int volume);
 void putKeyOff(SongGrid* grid, int row, int channel);
 void putEffect(SongGrid* grid, int row, int channel, int effect, int param);
