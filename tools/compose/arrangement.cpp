@@ -248,9 +248,9 @@ Chord transposed(Chord c, int semitones) { return {((c.root + semitones) % 12 + 
 void pan(SongGrid* g, int row, int channel, int position) { putEffect(g, row, channel, 0x08, position); }
 
 // A held chord stays; a new one swells on the other bank while the old one is released.
-// Its three voices sit left, centre and right.
+// Its three voices sit left, centre and right, each with a twin on the other side.
 void padChord(SongGrid* g, int row, const Chord& c, int volume) {
-    static constexpr int Pans[] = {0x28, 0x80, 0xD8};
+    static constexpr int Pans[] = {0x20, 0x68, 0xC8};
     const int key = c.root * 16 + c.third;
     if (key == g->padChord || !rowInWindow(g, row)) return;
     std::vector<int> tones;
@@ -260,10 +260,13 @@ void padChord(SongGrid* g, int row, const Chord& c, int volume) {
     g->padBank = 1 - g->padBank;
     g->padChord = key;
     const int bank = PadChannel1 + 3 * g->padBank;
+    const int twinVolume = volume * 3 / 4;  // the pair is about as loud as the single voice was
     for (int i = 0; i < 3; ++i) {
-        putKeyOff(g, row, released + i);
-        putNote(g, row, bank + i, tones[i], Pad, volume);
-        pan(g, row, bank + i, Pans[i]);
+        for (int twin : {0, PadTwinChannel1 - PadChannel1}) {
+            putKeyOff(g, row, released + twin + i);
+            putNote(g, row, bank + twin + i, tones[i], twin ? WidePad : Pad, twinVolume);
+            pan(g, row, bank + twin + i, twin ? 255 - Pans[i] : Pans[i]);
+        }
     }
 }
 
@@ -417,14 +420,16 @@ const std::vector<Chord>& mainChords() {
 
 // ---- building blocks of the sections ----------------------------------------------------
 
-// The full groove: drums, bass, pad, at `level` (0 quiet .. 10 loudest).
-void fullBar(SongGrid* g, int bar, const Chord& c, bool withCrash, int level = 8) {
+using BassLine = void (*)(SongGrid*, int, const Chord&, int);
+
+// The full groove: drums, bass, pad, at `level` (0 quiet .. 13 loudest).
+void fullBar(SongGrid* g, int bar, const Chord& c, bool withCrash, int level = 8, BassLine bass = bassOffbeats) {
     if (withCrash) crash(g, bar, 40 + level);
     kicks(g, bar, false, 44 + level);
     claps(g, bar, 36 + level);
     closedHats(g, bar, 1, 26 + level);
     openHats(g, bar, 18 + level);
-    bassOffbeats(g, bar, c, 36 + level);
+    bass(g, bar, c, 36 + level);
     padChord(g, bar, c, 18 + level);
 }
 
@@ -610,14 +615,21 @@ void writeTunnel(SongGrid* g, const Section& s) {
     shortBarFill(g, s, 24, 50);
 }
 
-// The first object flies past: the hook a whole tone up, the band at full strength.
+// The first object flies past: the key a whole tone up, the band at full strength over a
+// rolling bass; the hook, then its turned answer on the lead while the bell plays the hook
+// above it.
 void writeFirstPass(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) {
         const Chord c = transposed(mainChords()[b % 4], 2);
-        fullBar(g, bar, c, b % 4 == 0, 13);
+        fullBar(g, bar, c, b % 4 == 0, 11, bassRolling);
         arpeggio(g, bar, RowsPerBar, c, 1, 28);
-        hookBar(g, bar, b, 54, 2);
-        if (b % 2 == 1) playLine(g, bar, BellChannel, Bell, ". . . . . . . . f#6", 26, 0);
+        if (b < 4) {
+            hookBar(g, bar, b, 54, 2);
+            if (b % 2 == 1) playLine(g, bar, BellChannel, Bell, ". . . . . . . . f#6", 26, 0);
+        } else {
+            playBar(g, bar, LeadChannel, Lead, TurnedBars[b % 4], 52, 2);
+            playBar(g, bar, BellChannel, Bell, HookBars[b % 4], 28, 14);
+        }
     });
     shortBarFill(g, s, 24, 48);
     snareRoll(g, s.end(), 8, 1, 24, 48);
@@ -669,8 +681,8 @@ void writeFlight(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) {
         const Chord& c = chords[b % 8];
         if (b % 8 == 0) crash(g, bar, 50);
-        kicks(g, bar, false, 58);
-        claps(g, bar, 48);
+        kicks(g, bar, false, 54);
+        claps(g, bar, 46);
         closedHats(g, bar, 1, 38);
         if (b >= 2) openHats(g, bar, 28);
         bassRolling(g, bar, c, 40);

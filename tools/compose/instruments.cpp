@@ -261,13 +261,12 @@ XmInstrument bass() {
     return ins;
 }
 
-XmInstrument pad() {
-    // Five saws spread over a few cents, darkened, with a slow swell.
+// Five saws spread over a few cents, darkened, with a slow swell. Two sets of detunings
+// and phases: played together on the two sides they never line up, so the chord is wide.
+XmInstrument pad(const char* name, const std::vector<ToneVoice>& voices) {
     const int loop = SynthRate;
-    std::vector<ToneVoice> voices = {{262, 1.0, false, 0.0}, {260, 0.8, false, 0.31}, {264, 0.8, false, 0.57},
-                                     {261, 0.9, false, 0.73}, {263, 0.9, false, 0.12}};
     ToneShape shape{loop, 0, 2600, 2600, 1, 8000};
-    XmInstrument ins = loopedTone("pad", 49, voices, shape, 50, 128);
+    XmInstrument ins = loopedTone(name, 49, voices, shape, 50, 128);
     ins.volumeEnvelope = {{{0, 0}, {14, 50}, {40, 64}, {80, 56}}, 3};
     ins.fadeout = 0x180;
     return ins;
@@ -312,9 +311,12 @@ std::vector<XmInstrument> synthesiseInstruments() {
     all.push_back(oneShot("crash", crash(), 44, 80));
     all.push_back(oneShot("riser", riser(), 36, 128));
     all.push_back(bass());
-    all.push_back(pad());
+    all.push_back(pad("pad", {{262, 1.0, false, 0.0}, {260, 0.8, false, 0.31}, {264, 0.8, false, 0.57},
+                              {261, 0.9, false, 0.73}, {263, 0.9, false, 0.12}}));
     all.push_back(lead());
     all.push_back(pluck());
     all.push_back(bell());
+    all.push_back(pad("wide pad", {{262, 1.0, false, 0.5}, {259, 0.7, false, 0.05}, {265, 0.7, false, 0.83},
+                                   {261, 0.9, false, 0.27}, {263, 0.9, false, 0.66}}));
     return all;
 }

@@ -38,8 +38,8 @@ int parseNote(std::string_view token) {
 // the top.
 int mixLevel(Instrument instrument) {
     switch (instrument) {
-        case Kick: return 80;
-        case Bass: return 78;
+        case Kick: return 88;
+        case Bass: return 86;
         case Clap: return 110;
         case ClosedHat: case OpenHat: return 118;
         case Pluck: return 112;

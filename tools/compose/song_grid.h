@@ -24,6 +24,12 @@ enum Channel : int {
     PadChannel4,
     PadChannel5,
     PadChannel6,
+    PadTwinChannel1,   // every pad voice again, on the other side
+    PadTwinChannel2,
+    PadTwinChannel3,
+    PadTwinChannel4,
+    PadTwinChannel5,
+    PadTwinChannel6,
     LeadChannel,
     EchoChannel,       // the lead again, later, softer and on the other side
     PluckChannel,
