@@ -37,11 +37,6 @@ struct CuePlan {
 
 CuePlan cueSheetPlan();
 
-// How far a phrase may start from its cue: a few milliseconds of tempo rounding, well inside
-// one frame of the picture. A mark stays inside the 10-ms tick of its cue.
-inline constexpr double PhraseTolerance = 0.02;
-inline constexpr double MarkTolerance = 0.005;
-
 // False with a message when the plan cannot be met (values or times not rising, the wrong
 // marks or the wrong number of moments, cues too close for a beat to fit, a mark or a phrase
 // that would land further from its cue than its tolerance).

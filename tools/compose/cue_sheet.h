@@ -71,5 +71,10 @@ inline constexpr SceneCue SceneCues[] = {
     {"sliding object", 245.11},
 };
 
+// How far the music may land from a cue: a phrase within a few milliseconds of tempo
+// rounding, well inside one frame of the picture; a mark inside the 10-ms tick of its cue.
+inline constexpr double PhraseTolerance = 0.02;
+inline constexpr double MarkTolerance = 0.005;
+
 // The song plays on at least this long past the last cue before it loops.
 inline constexpr double OutroSeconds = 32.0;
