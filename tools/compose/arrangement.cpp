@@ -549,14 +549,21 @@ void writeRotate(SongGrid* g, const Section& s) {
     snareRoll(g, s.end(), std::min(tail > 0 ? tail : RowsPerBar, 12), 1, 18, 50);
 }
 
-// The star: the whole band and the hook, loud.
+// The star: the whole band and the hook, loud; after four bars the answer over E turns the
+// phrase towards the reversal.
 void writeStar(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) {
-        const Chord& c = mainChords()[b % 4];
-        fullBar(g, bar, c, b % 4 == 0, 13);
+        const bool turn = b >= 4;
+        const Chord c = turn ? chordNamed("E") : mainChords()[b % 4];
+        fullBar(g, bar, c, b % 4 == 0 && !turn, 13, turn ? bassPushed : bassOffbeats);
         arpeggio(g, bar, RowsPerBar, c, 1, 30);
-        hookBar(g, bar, b, 54, 0);
-        playBar(g, bar, BellChannel, Bell, HookBars[b % 4], 22, 12);
+        if (turn) {
+            playBar(g, bar, LeadChannel, Lead, "b5 . - g#5 . - e5 . d6 . - b5 . - g#5 .", 54, 0);
+            snareRoll(g, bar + RowsPerBar, 8, 2, 24, 40);
+        } else {
+            hookBar(g, bar, b, 54, 0);
+            playBar(g, bar, BellChannel, Bell, HookBars[b % 4], 22, 12);
+        }
     });
     shortBarFill(g, s, 24, 48);
     snareRoll(g, s.end(), 4, 1, 26, 44);
@@ -568,13 +575,15 @@ void writeReversal(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) {
         const Chord& c = chords[b % 4];
         if (b == 0) crash(g, bar, 50);
+        if (b >= 4) closedHats(g, bar, 2, 30), openHats(g, bar, 26);
         brokenKicks(g, bar, 56);
         claps(g, bar, 44);
         closedHats(g, bar, 1, 32);
         bassPushed(g, bar, c, 44);
         padChord(g, bar, c, 26);
         arpeggio(g, bar, RowsPerBar, c, 2, 26);
-        playBar(g, bar, LeadChannel, Lead, TurnedBars[b % 4], 46, 0);
+        if (b < 4) playBar(g, bar, LeadChannel, Lead, TurnedBars[b % 4], 46, 0);
+        else playBar(g, bar, BellChannel, Bell, "a5 . . . c6 . . . e6 . . . . . . .", 36, 0);
     });
     shortBarFill(g, s, 22, 46);
     snareRoll(g, s.end(), 8, 1, 20, 46);
@@ -658,14 +667,16 @@ void writeRadial(SongGrid* g, const Section& s) {
     const std::vector<Chord> chords = progression("Am Am Dm E");
     const int n = s.bars();
     downbeat(g, s.firstRow, 40);
+    const std::vector<Chord> climb = progression("F G");
     eachBar(s, [&](int bar, int b) {
-        const Chord& c = chords[b % 4];
+        const bool climbing = b >= 4;  // the last bars climb out of the dark towards the flight
+        const Chord& c = climbing ? climb[b % 2] : chords[b % 4];
         kicks(g, bar, false, 46);
-        closedHats(g, bar, 1, 24);
+        closedHats(g, bar, 1, climbing ? 30 : 24);
         bassRolling(g, bar, c, 34);
-        padChord(g, bar, c, 22);
-        arpeggio(g, bar, RowsPerBar, c, 1, 20);
-        playBar(g, bar, LeadChannel, Lead, ThemeBars[4 + b % 4], 34, -12);
+        padChord(g, bar, c, climbing ? 26 : 22);
+        arpeggio(g, bar, RowsPerBar, c, 1, climbing ? 26 : 20);
+        playBar(g, bar, LeadChannel, Lead, climbing ? TurnedBars[b % 2] : ThemeBars[4 + b % 4], 34, climbing ? 0 : -12);
     });
     shortBarFill(g, s, 20, 44);
     if (n >= 2) {
@@ -842,8 +853,6 @@ void panelBar(SongGrid* g, int bar, int panelBarIndex, int tempoBpm) {
 void writePanel(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) { panelBar(g, bar, std::min(s.stretchBar + b, PanelBars - 1), s.unitBpm[b * 4]); });
     if (s.tailRows() > 0) shortBarFill(g, s, 20, 40);
-    // Each line opens on its own downbeat: a low crash where the band does not already play one.
-    if (s.mood == Mood::Line && g->at(s.firstRow, CrashChannel).note == 0) crash(g, s.firstRow, 26);
 }
 
 // The camera flies through the panel: one bar of drums and roll, rising.
