@@ -66,16 +66,9 @@ void expectSongMeets(const CuePlan& plan) {
     for (const Cue& cue : plan.cues) expected.push_back(cue.syncValue);
     EXPECT_EQ(values, expected);
     EXPECT_GE(starts.back(), plan.cues.back().seconds + plan.outroSeconds - 2.0);
-}
 
-// Every moment of the sheet opens a pattern within the tolerance, on a downbeat: new notes on
-// at least two instruments in that row.
-void expectPhrasesOnMoments(const CuePlan& plan) {
-    ComposedSong song;
-    std::string error;
-    ASSERT_TRUE(composeSong(plan, &song, &error)) << error;
-    const XmModule& m = song.module;
-    const std::vector<double> starts = positionStarts(m);
+    // Every moment without a mark opens a pattern within the tolerance, on a downbeat: new
+    // notes on at least two instruments in that row.
     for (const SceneCue& cue : plan.scenes) {
         SCOPED_TRACE(cue.what);
         const auto nearest = std::min_element(starts.begin(), starts.end() - 1, [&](double a, double b) {
@@ -92,10 +85,7 @@ void expectPhrasesOnMoments(const CuePlan& plan) {
     }
 }
 
-TEST(Arrangement, MeetsTheCueSheet) {
-    expectSongMeets(cueSheetPlan());
-    expectPhrasesOnMoments(cueSheetPlan());
-}
+TEST(Arrangement, MeetsTheCueSheet) { expectSongMeets(cueSheetPlan()); }
 
 TEST(Arrangement, FollowsMovedCues) {
     CuePlan earlier = cueSheetPlan();
@@ -108,7 +98,6 @@ TEST(Arrangement, FollowsMovedCues) {
     for (SceneCue& scene : later.scenes) scene.seconds = scene.seconds * 1.04 + 0.3;
     later.outroSeconds = 45;
     expectSongMeets(later);
-    expectPhrasesOnMoments(later);
 }
 
 TEST(Arrangement, RefusesASheetItCannotMeet) {
