@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   # the compilers, the build and the libraries of the programs
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config file
   libsdl2-dev libxmp-dev libpng-dev libfreetype-dev
   libgtest-dev libbenchmark-dev
   # the lettering of data.dat
@@ -16,6 +16,8 @@ packages=(
   imagemagick
   # turning a recording into a video
   ffmpeg
+  # the Debian package's test: its manual pages formatted, its menu entry checked
+  man-db desktop-file-utils
 )
 
 missing=()

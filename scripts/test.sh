@@ -20,5 +20,8 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== end-to-end tests of the real program"
 tests/e2e/run.sh build || status=1
 
+echo "== the Debian package, installed into a scratch root"
+tests/package/run.sh || status=1
+
 if [ "$status" -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
 exit "$status"
