@@ -24,10 +24,12 @@ double rowSeconds(int bpm) { return Speed * std::floor(PlaybackRate * 2.5 / bpm)
 
 // ---- sections and their timing ----------------------------------------------------------
 
+// In song order: the tempo of a section follows from where its mood stands in this list.
 enum class Mood {
-    Drift, Halt, Turn, Particles, Whiteout, Title, Water, Spinning,
-    Rotate, Star, Reversal, Wobble, Tunnel, FirstPass, SecondPass, Radial,
-    Flight, Sinking, Turning, Rising, Peak, Panel, Line, FlyThrough, Slide, Departure, Outro,
+    Drift, Halt, Turn, Particles, Whiteout, Title, Water,  // the opening, at 120
+    Spinning, Rotate, Star, Reversal, Wobble, Tunnel, FirstPass, SecondPass, Radial,
+    Flight, Sinking, Turning, Rising,                      // the middle, at 130
+    Peak, Panel, Line, FlyThrough, Slide, Departure, Outro,
 };
 
 struct Style {
@@ -62,17 +64,20 @@ Mood moodOfMark(int syncValue) {
     }
 }
 
+// The music for each moment of the cue sheet, in its order: the scenes up to the text panel,
+// one section for every line change after the first, then the flight through the panel and
+// the sliding object.
+constexpr Mood BeforeThePanel[] = {Mood::Water, Mood::Spinning, Mood::Star, Mood::Reversal, Mood::Wobble,
+                                   Mood::Tunnel, Mood::FirstPass, Mood::SecondPass, Mood::Radial, Mood::Flight,
+                                   Mood::Sinking, Mood::Turning, Mood::Rising};
+constexpr Mood AfterThePanel[] = {Mood::FlyThrough, Mood::Slide};
 constexpr int TextLineChanges = 21;
 constexpr auto sceneMoods() {
-    std::array<Mood, 13 + TextLineChanges + 2> moods{};
-    constexpr Mood Before[] = {Mood::Water, Mood::Spinning, Mood::Star, Mood::Reversal, Mood::Wobble,
-                               Mood::Tunnel, Mood::FirstPass, Mood::SecondPass, Mood::Radial, Mood::Flight,
-                               Mood::Sinking, Mood::Turning, Mood::Rising};
+    std::array<Mood, std::size(BeforeThePanel) + TextLineChanges + std::size(AfterThePanel)> moods{};
     std::size_t i = 0;
-    for (Mood m : Before) moods[i++] = m;
+    for (Mood m : BeforeThePanel) moods[i++] = m;
     for (int line = 0; line < TextLineChanges; ++line) moods[i++] = Mood::Line;
-    moods[i++] = Mood::FlyThrough;
-    moods[i++] = Mood::Slide;
+    for (Mood m : AfterThePanel) moods[i++] = m;
     return moods;
 }
 constexpr auto SceneMoods = sceneMoods();
@@ -779,7 +784,7 @@ void writePeak(SongGrid* g, const Section& s) {
 // last round. `bar` counts from the flash.
 enum class PanelRole { Afterglow, Settling, Band, Breakdown, LiftedHook, Cadence, FinalHook };
 
-constexpr int PanelBars = 44;  // the flash's two bars and two for each of the 21 lines after it
+constexpr int PanelBars = 2 * (1 + TextLineChanges);  // the flash's two bars and two for every line after it
 
 PanelRole panelRole(int bar, int* themeBar) {
     static constexpr PanelRole Order[] = {PanelRole::Afterglow, PanelRole::Settling, PanelRole::Band,
@@ -788,8 +793,8 @@ PanelRole panelRole(int bar, int* themeBar) {
         *themeBar = bar - (PanelBars - 8);
         return PanelRole::FinalHook;
     }
-    if (bar >= 40 - 4) {  // four bars before the end: the theme's closing bars
-        *themeBar = bar - 32;
+    if (bar >= PanelBars - 8) {  // four bars before the last round: the theme's closing bars
+        *themeBar = bar - (PanelBars - 12);
         return PanelRole::Cadence;
     }
     *themeBar = bar % 8;
