@@ -26,9 +26,9 @@ double rowSeconds(int bpm) { return Speed * std::floor(PlaybackRate * 2.5 / bpm)
 
 // In song order: the tempo of a section follows from where its mood stands in this list.
 enum class Mood {
-    Drift, Halt, Turn, Particles, Whiteout, Title, Water,  // the opening, at 120
-    Spinning, Rotate, Star, Reversal, Wobble, Tunnel, FirstPass, SecondPass, Radial,
-    Flight, Sinking, Turning, Rising,                      // the middle, at 130
+    Drift, Halt, Turn, Particles, Whiteout, Title, Water, Splash, SecondLogo,  // the opening, at 120
+    Spinning, Rotate, Star, Reversal, Wobble, Return, Tunnel, FirstPass, SecondPass, Radial,
+    Flight, Sinking, Turning, Approach, Rising,                               // the middle, at 130
     Peak, Panel, Line, FlyThrough, Slide, Departure, Outro,
 };
 
@@ -67,9 +67,10 @@ Mood moodOfMark(int syncValue) {
 // The music for each moment of the cue sheet, in its order: the scenes up to the text panel,
 // one section for every line change after the first, then the flight through the panel and
 // the sliding object.
-constexpr Mood BeforeThePanel[] = {Mood::Water, Mood::Spinning, Mood::Star, Mood::Reversal, Mood::Wobble,
-                                   Mood::Tunnel, Mood::FirstPass, Mood::SecondPass, Mood::Radial, Mood::Flight,
-                                   Mood::Sinking, Mood::Turning, Mood::Rising};
+constexpr Mood BeforeThePanel[] = {Mood::Water, Mood::Splash, Mood::SecondLogo, Mood::Splash, Mood::Spinning,
+                                   Mood::Star, Mood::Reversal, Mood::Wobble, Mood::Return, Mood::Tunnel,
+                                   Mood::FirstPass, Mood::SecondPass, Mood::Radial, Mood::Flight, Mood::Sinking,
+                                   Mood::Turning, Mood::Approach, Mood::Rising};
 constexpr Mood AfterThePanel[] = {Mood::FlyThrough, Mood::Slide};
 constexpr int TextLineChanges = 21;
 constexpr auto sceneMoods() {
@@ -504,18 +505,41 @@ void writeTitle(SongGrid* g, const Section& s) {
     if (s.tailRows() > 0) playLine(g, s.end() - s.tailRows(), BellChannel, Bell, "e5 . g5 .", 26, 0);
 }
 
-// The quiet water: a soft arpeggio, the bell, a hat that ticks like drops.
+// The quiet water, one chord of Am F C G for each of its four phrases (the logos arrive and
+// fall in on the phrase starts, about five beats apart): a soft arpeggio, the bell, a hat that
+// ticks like drops. A logo that falls in splashes: a low thump, a soft crash, the pluck falling
+// through the chord; the second logo arrives on a climbing shimmer.
 void writeWater(SongGrid* g, const Section& s) {
-    downbeat(g, s.firstRow, 26);
-    eachBar(s, [&](int bar, int b) {
-        const Chord& c = mainChords()[b % 4];
-        padChord(g, bar, c, 20);
-        bassLong(g, bar, c, 26);
-        arpeggio(g, bar, RowsPerBar, c, 2, 22);
-        if (b >= 1) putNote(g, bar + 6, ClosedHatChannel, 60, ClosedHat, 18), putNote(g, bar + 14, ClosedHatChannel, 60, ClosedHat, 14);
-        if (b % 4 == 0) playLine(g, bar, BellChannel, Bell, WaterBell, 28, 0);
-    });
-    shortBarFill(g, s, 10, 24);
+    static constexpr std::string_view Bells[] = {"a5 . . . . . . . e5", "f5 . . . . . . . c5", "e5 . . . . . . . g5",
+                                                 "d5 . . . . . . . b4"};
+    const int phrase = g->waterPhrase++ % 4;
+    const Chord& c = mainChords()[phrase];
+    const int r = s.firstRow;
+    padChord(g, r, c, 20);
+    bassLong(g, r, c, 26);
+    playLine(g, r, BellChannel, Bell, Bells[phrase], 28, 0);
+    switch (s.mood) {
+        case Mood::Water:
+            downbeat(g, r, 26);
+            arpeggio(g, r, s.rows, c, 2, 22);
+            break;
+        case Mood::Splash: {
+            crash(g, r, 30);
+            putNote(g, r, KickChannel, 60, Kick, 40);
+            const int root = pitchAtOrAbove(c.root, 67);
+            for (int i = 0; i < 6; ++i) {
+                putNote(g, r + i, PluckChannel, root + chordTone({0, c.third}, 5 - i), Pluck, 30 - 2 * i);
+                pan(g, r + i, PluckChannel, i % 2 ? 0x30 : 0xD0);
+            }
+            arpeggio(g, r + 8, s.rows - 8, c, 2, 20);
+            break;
+        }
+        default:  // the second logo
+            for (int i = 0; i < 8; ++i) putNote(g, r + i, ClosedHatChannel, 60, ClosedHat, 8 + 2 * i);
+            arpeggio(g, r, s.rows, c, 1, 20);
+            break;
+    }
+    for (int row = r + 6; row < s.end(); row += 8) putNote(g, row, ClosedHatChannel, 60, ClosedHat, 16);
 }
 
 // The beat arrives: half-time kicks, then claps, hats opening, the hook's first notes, and a
@@ -605,10 +629,23 @@ void writeWobble(SongGrid* g, const Section& s) {
         padChord(g, bar, c, 13);
         bassLong(g, bar, c, 16);
         playBar(g, bar, BellChannel, Bell, ThemeBars[(b + 4) % 8], 20, 0);
-        if (b >= n - 2) closedHats(g, bar, b == n - 1 ? 1 : 2, 20);
+        if (b == n - 1) closedHats(g, bar, 4, 14);
     });
-    snareRoll(g, s.end(), RowsPerBar, 1, 10, 40);
-    riserInto(g, s.end(), 2 * RowsPerBar, 2 * RowsPerBar * rowSeconds(s.unitBpm.back()), 50);
+    if (s.tailRows() > 0) padChord(g, s.end() - s.tailRows(), chords[n % 8], 13);
+}
+
+// The silhouette comes back and grows towards the viewer: hats, a roll and the riser lift out
+// of the breakdown into the tunnel.
+void writeReturn(SongGrid* g, const Section& s) {
+    const Chord e = chordNamed("E");
+    crash(g, s.firstRow, 34);
+    putNote(g, s.firstRow, KickChannel, 60, Kick, 44);
+    padChord(g, s.firstRow, e, 22);
+    bassLong(g, s.firstRow, e, 30);
+    for (int r = 0; r < s.rows; ++r)
+        putNote(g, s.firstRow + r, ClosedHatChannel, 60, ClosedHat, 14 + 16 * r / s.rows - (r % 2 ? 4 : 0));
+    snareRoll(g, s.end(), std::min(s.rows, RowsPerBar), 1, 10, 44);
+    riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm.back()), 50);
 }
 
 // The tunnel: rolling bass, four on the floor, the riff.
@@ -738,9 +775,25 @@ void writeTurning(SongGrid* g, const Section& s) {
         bassLong(g, bar, c, 28);
         arpeggio(g, bar, RowsPerBar, c, 1, 26);
         playBar(g, bar, BellChannel, Bell, ThemeBars[4 + b % 4], 30, 0);
-        if (b >= n - 2) closedHats(g, bar, 1, 24), kicks(g, bar, b == n - 2, 46);
+        if (b == n - 1) closedHats(g, bar, 2, 20);
     });
-    shortBarFill(g, s, 20, 44);
+    if (s.tailRows() > 0) {
+        const int tail = s.end() - s.tailRows();
+        padChord(g, tail, chords[n % 4], 22);
+        arpeggio(g, tail, s.tailRows(), chords[n % 4], 1, 26);
+    }
+}
+
+// It stops turning and comes closer: kicks and hats come in, a roll into the rising object.
+void writeApproach(SongGrid* g, const Section& s) {
+    const Chord e = chordNamed("E");
+    downbeat(g, s.firstRow, 40);
+    padChord(g, s.firstRow, e, 26);
+    bassLong(g, s.firstRow, e, 34);
+    arpeggio(g, s.firstRow, s.rows, e, 1, 28);
+    for (int r = 0; r < s.rows; r += RowsPerBeat) putNote(g, s.firstRow + r, KickChannel, 60, Kick, 48);
+    for (int r = 0; r < s.rows; ++r) putNote(g, s.firstRow + r, ClosedHatChannel, 60, ClosedHat, 22 + (r % 2 ? 0 : 6));
+    snareRoll(g, s.end(), std::min(s.rows, 8), 1, 20, 44);
 }
 
 // The object rises out of the ground: everything builds into the peak.
@@ -922,12 +975,13 @@ void writeSection(SongGrid* g, const Section& s) {
         case Mood::Drift: case Mood::Halt: case Mood::Turn: case Mood::Particles: case Mood::Whiteout:
             writeOpening(g, s); break;
         case Mood::Title: writeTitle(g, s); break;
-        case Mood::Water: writeWater(g, s); break;
+        case Mood::Water: case Mood::Splash: case Mood::SecondLogo: writeWater(g, s); break;
         case Mood::Spinning: writeSpinning(g, s); break;
         case Mood::Rotate: writeRotate(g, s); break;
         case Mood::Star: writeStar(g, s); break;
         case Mood::Reversal: writeReversal(g, s); break;
         case Mood::Wobble: writeWobble(g, s); break;
+        case Mood::Return: writeReturn(g, s); break;
         case Mood::Tunnel: writeTunnel(g, s); break;
         case Mood::FirstPass: writeFirstPass(g, s); break;
         case Mood::SecondPass: writeSecondPass(g, s); break;
@@ -935,6 +989,7 @@ void writeSection(SongGrid* g, const Section& s) {
         case Mood::Flight: writeFlight(g, s); break;
         case Mood::Sinking: writeSinking(g, s); break;
         case Mood::Turning: writeTurning(g, s); break;
+        case Mood::Approach: writeApproach(g, s); break;
         case Mood::Rising: writeRising(g, s); break;
         case Mood::Peak: writePeak(g, s); break;
         case Mood::Panel: case Mood::Line: writePanel(g, s); break;

@@ -33,10 +33,14 @@ struct SceneCue {
 
 inline constexpr SceneCue SceneCues[] = {
     {"water", 12.01},
+    {"the first logo falls into the water", 14.44},
+    {"the second logo appears", 17.01},
+    {"the second logo falls into the water", 19.41},
     {"spinning objects", 21.94},
     {"the star enters the rotating picture", 43.51},
     {"the star turns back towards the viewer", 52.51},
     {"wobbling picture", 61.51},
+    {"the silhouette comes back", 69.54},
     {"tunnel", 72.45},
     {"the first tunnel object flies past", 82.37},
     {"the second tunnel object flies past", 95.37},
@@ -44,6 +48,7 @@ inline constexpr SceneCue SceneCues[] = {
     {"camera flight", 113.37},
     {"sinking object", 135.80},
     {"turning object", 141.57},
+    {"the turning object stops and comes closer", 148.00},
     {"rising object", 149.40},
     // The text panel's lines, 400 ticks apart from the first change on.
     {"text line 2", 159.12},

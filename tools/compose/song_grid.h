@@ -49,6 +49,7 @@ struct SongGrid {
     // The pad chord that is sounding, and on which bank.
     int padChord = -1;
     int padBank = 0;
+    int waterPhrase = 0;  // the water's phrases so far: each takes the next chord
 
     void grow(int more) {
         rows += more;
