@@ -182,9 +182,9 @@ bool planSections(const CuePlan& cuePlan, std::vector<Section>* sections, std::s
             *error = "cue sheet: the cue at " + std::to_string(s.cueEnd) + " s comes too soon after the one before";
             return false;
         }
-        const int units = s.endsOnCue ? unitsFor(style, duration)
-                                      : std::max(4, static_cast<int>(std::lround(duration / (RowsPerBar * rowSeconds(style.bpm))))) *
-                                            (RowsPerBar / style.unitRows);
+        // The outro has no cue to meet: whole bars at its own tempo, at least four.
+        const int outroBars = std::max(4, static_cast<int>(std::lround(duration / (RowsPerBar * rowSeconds(style.bpm)))));
+        const int units = s.endsOnCue ? unitsFor(style, duration) : outroBars * RowsPerBar / style.unitRows;
 
         // Unit by unit, the integer BPM that keeps the running time closest to the ideal line.
         double t = now;
