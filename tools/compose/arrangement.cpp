@@ -40,7 +40,7 @@ struct Style {
 // The opening and the text panel run at 120 (a bar is two seconds, a text line two bars);
 // the scenes between them drive on at 130.
 Style styleOf(Mood mood) {
-    if (mood == Mood::Peak) return {2, 130};
+    if (mood == Mood::Peak || mood == Mood::Return) return {2, 130};  // short builds: half beats
     if (mood >= Mood::Spinning && mood <= Mood::Rising) return {RowsPerBeat, 130};
     return {RowsPerBeat, 120};
 }
