@@ -37,7 +37,7 @@ inline constexpr SceneCue SceneCues[] = {
     {"the second logo appears", 17.01},
     {"the second logo falls into the water", 19.41},
     {"spinning objects", 21.94},
-    {"the star enters the rotating picture", 43.51},
+    {"the star enters the rotating picture", 43.54},
     {"the star turns back towards the viewer", 52.51},
     {"wobbling picture", 61.51},
     {"the silhouette comes back", 69.54},
