@@ -1,5 +1,5 @@
-// The 3D engine per frame: a scene as heavy as the demo's heaviest, and each triangle filler on
-// triangles of the demo's usual size.
+// The 3D engine per frame: two tori (textured and environment-mapped, with an allocation count),
+// and each triangle filler on triangles of the demo's usual size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,8 +41,9 @@ bool loadModel(const kob::Model& model, std::int32_t slot) {
     return file.written && loadObject(file.path.c_str(), slot, 0) == 0;
 }
 
-// About 1500 polygons, environment-mapped and textured, covering about a third of the screen.
-void heaviestScene(benchmark::State& state) {
+// Two tori of about 1500 polygons, environment-mapped and textured, covering about a third of the
+// screen; the demo's own heaviest frame is in demo_frame_bench.cpp.
+void twoToriScene(benchmark::State& state) {
     kob::useMode13hGeometry(screen.data());
     if (engineInit(17, 3100, 1) != 0) {
         state.SkipWithError("engine start failed");
@@ -97,7 +98,7 @@ void heaviestScene(benchmark::State& state) {
     state.counters["allocations_per_frame"] = static_cast<double>(frameAllocations) / n;
     engineRelease();
 }
-BENCHMARK(heaviestScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(twoToriScene)->Unit(benchmark::kMicrosecond);
 
 struct Tri {
     std::int32_t x[3], y[3];

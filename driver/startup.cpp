@@ -7,6 +7,7 @@
 #include "driver/catalogue.h"
 #include "driver/clock.h"
 #include "driver/demo.h"
+#include "driver/object_setup.h"
 #include "driver/timeline.h"
 #include "effects/particles.h"
 #include "effects/tables.h"
@@ -127,25 +128,12 @@ void precalculate() {
         soundClose();
         endProgram(code);
     }
-    for (int slot = 0; slot < objectSlotCount; ++slot) {
-        if (objectSetup[slot].size > 0) setObjectSize(slot, objectSetup[slot].size);
-    }
+    sizeSceneObjects();
     stageDone("ok.\n\n");
 }
 
 void setUpScene() {
-    for (int slot = objectSlotCount - 1; slot >= 0; --slot) {
-        const ObjectSetup& setup = objectSetup[slot];
-        setObjectPosition(slot, setup.x, setup.y, setup.z);
-        setObjectAngles(slot, setup.angleX, setup.angleY, setup.angleZ);
-        setRenderType(slot, setup.renderType);
-        setShading(slot, 1, 0, 64);
-        if (setup.texture >= 0) setTexture(slot, textures[setup.texture].pixels);
-        if (setup.texture == textureOfTextPanel) setTexture(slot, textPanelPixels);
-        setObjectFlags(slot, setup.flags, 1);
-    }
-    cameraInit(&sceneCamera);
-    setLight(0, -30, 0, 0, 0, 0, 50);
+    setUpSceneObjects();
     std::memset(WaterField, 0, sizeof WaterField);
     SyncValue.store(0);
     TickCount.store(0);

@@ -1,6 +1,7 @@
 #include "engine3d/render.h"
 
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -182,7 +183,11 @@ void drawEntry(const Polygon& entry) {
 
 }  // namespace
 
-void renderScene(Camera* camera) {
+RenderSceneTimer renderSceneTimer = nullptr;
+
+namespace {
+
+void renderFrame(Camera* camera) {
     drawCount = 0;
     updateCamera(camera);
     // The lights depend on the camera alone: turned into view space once for all objects.
@@ -201,6 +206,21 @@ void renderScene(Camera* camera) {
         DrawList[0] = *drawKeys[0].source;
     }
     drawPolygonList();
+}
+
+}  // namespace
+
+void renderScene(Camera* camera) {
+    const RenderSceneTimer timer = renderSceneTimer;
+    if (!timer) {
+        renderFrame(camera);
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    renderFrame(camera);
+    const auto took = std::chrono::steady_clock::now() - start;
+    timer(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()),
+          drawCount);
 }
 
 void drawPolygonList() {

@@ -1,5 +1,10 @@
 #include "gfxlib/scanout.h"
 
+#include <xxhash.h>
+
+#include <cstring>
+#include <vector>
+
 void dacToArgb(const std::uint8_t dac[768], std::uint32_t argb[256]) {
     for (int i = 0; i < 256; ++i) {
         const std::uint32_t r = dacTo8Bit(dac[i * 3]);
@@ -19,21 +24,20 @@ void scanoutToArgb(const ScanoutView& view, const std::uint32_t colours[256], vo
     }
 }
 
-std::uint64_t fnv1a64(const void* bytes, std::size_t count, std::uint64_t hash) {
-    const auto* p = static_cast<const std::uint8_t*>(bytes);
-    for (std::size_t i = 0; i < count; ++i) {
-        hash ^= p[i];
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
+std::uint64_t hashBytes(const void* bytes, std::size_t count) {
+    return XXH3_64bits(bytes, count);
 }
 
 std::uint64_t hashScanout(const ScanoutView& view) {
-    std::uint64_t hash = fnvOffsetBasis;
-    if (!view.pixels) return hash;
+    if (!view.pixels || view.width <= 0 || view.height <= 0) return hashBytes(nullptr, 0);
+    const auto width = static_cast<std::size_t>(view.width);
+    if (view.pitch == view.width) return hashBytes(view.pixels, width * static_cast<std::size_t>(view.height));
+    // Rows apart in memory (a VESA mode with a wide line) are gathered first.
+    thread_local std::vector<std::uint8_t> rows;
+    rows.resize(width * static_cast<std::size_t>(view.height));
     for (int y = 0; y < view.height; ++y) {
-        hash = fnv1a64(view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.pitch),
-                       static_cast<std::size_t>(view.width), hash);
+        std::memcpy(rows.data() + static_cast<std::size_t>(y) * width,
+                    view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.pitch), width);
     }
-    return hash;
+    return hashBytes(rows.data(), rows.size());
 }

@@ -20,9 +20,9 @@ void dacToArgb(const std::uint8_t dac[768], std::uint32_t argb[256]);
 void scanoutToArgb(const ScanoutView& view, const std::uint32_t colours[256], void* target,
                    int targetPitch);
 
-// 64-bit FNV-1a, continued from hash (start with fnvOffsetBasis).
-constexpr std::uint64_t fnvOffsetBasis = 0xcbf29ce484222325ull;
-std::uint64_t fnv1a64(const void* bytes, std::size_t count, std::uint64_t hash = fnvOffsetBasis);
+// The 64-bit XXH3 hash (xxHash, seed 0) of count bytes.
+std::uint64_t hashBytes(const void* bytes, std::size_t count);
 
-// The hash of the visible rows only (the pitch may be wider than the picture).
+// The hash of the visible rows only (the pitch may be wider than the picture): hashBytes of
+// the rows one after the other.
 std::uint64_t hashScanout(const ScanoutView& view);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,22 @@ void close();
 // Holds the fill routine off while the caller changes what it reads.
 void lock();
 void unlock();
+
+// A sync mark of the song as the player meets it: its parameter, song position and row.
+struct SongMark {
+    std::int32_t value = 0, position = 0, row = 0;
+};
+// Plays the next bytes of a private copy of the song into nowhere, appending the sync marks
+// met: the same marks, at the same sample frames, as the song that Fill renders.
+using MarkScan = void (*)(std::size_t bytes, std::vector<SongMark>* marks);
+// Hands a mark found by a MarkScan to the program's sync routine.
+using MarkSend = void (*)(const SongMark& mark);
+
+// Called as a song starts playing (with both routines) and as it stops (with none). A host
+// that mixes on a thread of its own, ahead of the program's clock, answers true: it finds
+// the marks with scan from its next tick on and sends them at the tick they belong to, and
+// Fill then sends none. A host that answers false (or is told of a stop) leaves the marks to
+// Fill.
+bool marksAhead(MarkScan scan, MarkSend send);
 
 }  // namespace audiohost

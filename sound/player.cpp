@@ -15,15 +15,20 @@ int xmpVolume(int volume) { return std::clamp(volume, 0, 64) * 100 / 64; }
 std::uint8_t silenceByte(const audiohost::Format& format) { return format.bits == 8 ? 0x80 : 0; }
 
 void sendSyncs(Player* player, int position, int pattern, int row) {
-    const SyncRoutine routine = player->sync.load();
-    if (!routine || !player->marks) return;
+    if (!player->marks) return;
+    const SyncRoutine routine = player->markSink || player->marksSentElsewhere ? nullptr : player->sync.load();
+    if (!routine && !player->markSink) return;
     const std::vector<SyncMark>& marks = *player->marks;
     auto first = std::lower_bound(marks.begin(), marks.end(), std::pair{pattern, row},
                                   [](const SyncMark& mark, std::pair<int, int> key) {
                                       return std::pair{mark.pattern, mark.row} < key;
                                   });
     for (auto mark = first; mark != marks.end() && mark->pattern == pattern && mark->row == row; ++mark) {
-        routine(mark->value, position, row);
+        if (player->markSink) {
+            player->markSink->push_back({mark->value, position, row});
+        } else {
+            routine(mark->value, position, row);
+        }
     }
 }
 

@@ -25,6 +25,8 @@ struct Player {
     std::size_t carryAt = 0;                   // bytes of carry already handed out
     std::uint64_t bytesOut = 0;                // bytes handed out since playerStart
     std::atomic<SyncRoutine> sync{nullptr};
+    bool marksSentElsewhere = false;          // the host sends the marks: this player sends none
+    std::vector<audiohost::SongMark>* markSink = nullptr;   // when set, marks met go here
 };
 
 // Orders marks by pattern, row and channel, the order in which a row's marks are sent.
@@ -37,7 +39,8 @@ void playerStop(Player* player);
 bool playerPlaying(const Player* player);
 void playerSetVolume(Player* player, int volume);
 
-// Writes bytes of the opened format: the song, or silence when nothing plays.
+// Writes bytes of the opened format: the song, or silence when nothing plays. The marks met go
+// to markSink when it is set, else to the sync routine unless they are sent elsewhere.
 void playerRender(Player* player, void* out, std::size_t bytes);
 
 // Sample frames handed out since playerStart; inside the sync routine, the first frame of

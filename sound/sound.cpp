@@ -20,15 +20,20 @@
 #include "sound/sound_errors.h"
 #include "sound/xm_sync.h"
 
+// A loaded module; a host that finds the marks ahead also plays a second copy of it.
 struct SoundModule {
     xmp_context context = nullptr;
-    std::vector<SyncMark> marks;   // sorted by pattern, row, channel
+    xmp_context markCopy = nullptr;   // loaded from bytes when first asked for
+    std::vector<std::uint8_t> bytes;  // the file, for that copy
+    std::vector<SyncMark> marks;      // sorted by pattern, row, channel
     std::string fileName;
 
     ~SoundModule() {
-        if (!context) return;
-        xmp_release_module(context);
-        xmp_free_context(context);
+        for (xmp_context c : {context, markCopy}) {
+            if (!c) continue;
+            xmp_release_module(c);
+            xmp_free_context(c);
+        }
     }
 };
 
@@ -45,6 +50,8 @@ SoundSettings settings;
 bool outputOpen = false;
 audiohost::Format outputFormat;   // what soundInit opened
 Player player;
+Player markPlayer;                  // the copy of the song whose marks a host finds ahead
+std::vector<std::uint8_t> markScratch;   // where that copy's samples go
 SoundModule* playingModule = nullptr;
 std::int32_t playHandle = 0;        // the handle of what plays, 0 when nothing does
 std::int32_t lastPlayHandle = 0;    // handles cycle through 1..16, so a stale one is caught
@@ -63,6 +70,46 @@ struct AudioLock {
 };
 
 void fillAudio(void* out, std::size_t bytes) { playerRender(&player, out, bytes); }
+
+// The host's thread plays the copy only while the host holds the routines, and the main
+// thread starts and stops the copy only while it does not.
+void scanMarks(std::size_t bytes, std::vector<audiohost::SongMark>* marks) {
+    markScratch.resize(bytes);
+    markPlayer.markSink = marks;
+    playerRender(&markPlayer, markScratch.data(), bytes);
+    markPlayer.markSink = nullptr;
+}
+
+void sendMark(const audiohost::SongMark& mark) {
+    if (const SyncRoutine routine = player.sync.load()) routine(mark.value, mark.position, mark.row);
+}
+
+// Starts the copy of module at the state the song starts with, or false.
+bool startMarkCopy(SoundModule* module, bool loop) {
+    if (!module->markCopy) {
+        xmp_context copy = xmp_create_context();
+        if (!copy) return false;
+        if (xmp_load_module_from_memory(copy, module->bytes.data(), static_cast<long>(module->bytes.size())) != 0) {
+            xmp_free_context(copy);
+            return false;
+        }
+        module->markCopy = copy;
+    }
+    // The volume changes no mark, so the copy keeps the one it starts with.
+    return playerStart(&markPlayer, module->markCopy, &module->marks, outputFormat, loop, musicVolume, nullptr);
+}
+
+// Offers the host to find the marks of the song that has just started.
+void offerMarksAhead(SoundModule* module, bool loop) {
+    if (!audiohost::marksAhead(scanMarks, sendMark)) return;
+    if (!startMarkCopy(module, loop)) {
+        audiohost::marksAhead(nullptr, nullptr);
+        return;
+    }
+    audiohost::lock();
+    player.marksSentElsewhere = true;
+    audiohost::unlock();
+}
 
 void timerTick() {
     if (const TimerRoutine routine = timerRoutine.load()) routine();
@@ -126,9 +173,14 @@ bool validPlayHandle(std::int32_t handle) {
 }
 
 void stopPlayback() {
+    if (player.marksSentElsewhere) {
+        audiohost::marksAhead(nullptr, nullptr);
+        playerStop(&markPlayer);
+    }
     audiohost::lock();
     playerStop(&player);
     player.sync.store(nullptr);
+    player.marksSentElsewhere = false;
     audiohost::unlock();
     playingModule = nullptr;
     playHandle = 0;
@@ -193,6 +245,7 @@ SoundModule* loadModule(const char* fileName) {
         return nullptr;
     }
     sortSyncMarks(&module->marks);
+    module->bytes = std::move(bytes);
     modules.push_back(std::move(module));
     return modules.back().get();
 }
@@ -222,6 +275,7 @@ std::int32_t startPlaying(SoundModule* module, int loop) {
         setSoundError(soundErrPlayerStart, error);
         return 0;
     }
+    offerMarksAhead(found, loop != 0);
     playingModule = found;
     lastPlayHandle = lastPlayHandle % playHandleCount + 1;
     playHandle = lastPlayHandle;

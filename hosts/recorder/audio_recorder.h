@@ -6,6 +6,9 @@
 
 // The music of the opened device is also written to path (empty: discarded).
 void recorderSetWavPath(const std::string& path);
+// Whether songs are mixed off the main thread with their marks found ahead (the default), or
+// on the clock by the fill routine, as the real-time device does.
+void recorderSetMixAhead(bool ahead);
 // Renders the frames that fall into the next periodNanoseconds of virtual time.
 void recorderAudioAdvance(std::uint64_t periodNanoseconds);
 // Total frames pulled through the fill routine since the device opened.

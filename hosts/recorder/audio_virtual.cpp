@@ -1,25 +1,76 @@
-// The recorder's audio device: samples are pulled in step with the virtual clock and written
-// to a WAV file or discarded.
+// The recorder's audio device: samples are due in step with the virtual clock and written to a
+// WAV file or discarded.
+//
+// Mixing runs off the main thread. When a song starts, the sound system hands over a second
+// copy of it that only finds the sync marks: a thread plays that copy ahead of the clock, up to
+// markLead ticks, and each tick takes the marks found for it, so the main thread never mixes.
+// The samples of the WAV file are mixed behind the clock by a second thread, tick by tick;
+// whatever changes the mixer (the volume, a stop) first lets that thread catch up, so every
+// tick is mixed exactly as it would have been on the main thread.
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
-#include "hosts/recorder/recorder.h"
-#include "sound/audio_host.h"
 #include "hosts/recorder/audio_recorder.h"
+#include "hosts/recorder/recorder.h"
 #include "hosts/recorder/wav_writer.h"
+#include "sound/audio_host.h"
 
 namespace {
+
+constexpr std::size_t markLead = 256;   // ticks the marks may be found ahead of the clock
+
+// Sample frames due after nanoseconds of play, by whole elapsed time, so rates that do not
+// divide the tick lose nothing.
+std::uint64_t framesDue(std::uint64_t nanoseconds, int rate) {
+    return static_cast<std::uint64_t>(static_cast<unsigned __int128>(nanoseconds) * static_cast<unsigned>(rate) /
+                                      1000000000u);
+}
+
+// The thread that plays the copy of the song ahead and keeps the marks of every tick.
+struct MarkFinder {
+    audiohost::MarkScan scan = nullptr;
+    audiohost::MarkSend send = nullptr;
+    bool waiting = false;              // taken on, starts with the next tick
+    bool onClock = false;              // no thread could start: the copy plays on the clock
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<audiohost::SongMark>> found;   // from the clock's next tick on
+    bool stop = false;
+    // What the thread needs to size each tick as the clock will: its first tick's start.
+    std::uint64_t startNanoseconds = 0, periodNanoseconds = 0;
+    int rate = 44100;
+    std::size_t frameBytes = 4;
+};
+
+// The thread that mixes the WAV file's samples behind the clock.
+struct SampleMixer {
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::size_t> pending;   // bytes of each tick not yet mixed
+    bool stop = false;
+    bool onClock = false;              // no thread could start: mixed on the clock
+    std::vector<std::uint8_t> buffer;
+};
 
 struct VirtualAudio {
     bool open = false;
     audiohost::Format format;
     audiohost::Fill fill = nullptr;
     std::uint64_t nanoseconds = 0;   // virtual time the device has played
-    std::uint64_t frames = 0;        // frames pulled so far
+    std::uint64_t frames = 0;        // frames due so far
     std::string wavPath;
     WavWriter wav;
     bool wavOk = true;
+    bool mixAhead = true;
     std::vector<std::uint8_t> buffer;
+    MarkFinder marks;
+    SampleMixer samples;
 };
 
 VirtualAudio& audio() {
@@ -27,11 +78,139 @@ VirtualAudio& audio() {
     return state;
 }
 
-// Held while the fill routine runs, so lock() keeps it off; the clock runs on the main thread,
-// so a caller that holds it while it waits must be able to take it again.
+// Held while the fill routine runs, so lock() keeps it off; a caller that holds it while the
+// clock moves must be able to take it again.
 std::recursive_mutex& fillMutex() {
     static std::recursive_mutex mutex;
     return mutex;
+}
+
+thread_local int lockDepth = 0;   // how often this thread holds lock()
+
+// Starts body on *thread; false when the system has no thread to give (its work then stays on
+// the clock).
+template <class Body>
+bool startThread(std::thread* thread, Body body) {
+    try {
+        *thread = std::thread(body);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+void findMarks(MarkFinder* m) {
+    std::uint64_t tick = 0;   // counted from the first tick the finder serves
+    for (;;) {
+        std::size_t bytes = 0;
+        {
+            std::unique_lock<std::mutex> guard(m->mutex);
+            m->changed.wait(guard, [&] { return m->stop || m->found.size() < markLead; });
+            if (m->stop) return;
+            const std::uint64_t from = framesDue(m->startNanoseconds + tick * m->periodNanoseconds, m->rate);
+            const std::uint64_t to = framesDue(m->startNanoseconds + (tick + 1) * m->periodNanoseconds, m->rate);
+            bytes = static_cast<std::size_t>(to - from) * m->frameBytes;
+        }
+        std::vector<audiohost::SongMark> marks;
+        if (bytes > 0) m->scan(bytes, &marks);
+        std::lock_guard<std::mutex> guard(m->mutex);
+        m->found.push_back(std::move(marks));
+        ++tick;
+        m->changed.notify_all();
+    }
+}
+
+void stopMarkFinder() {
+    MarkFinder& m = audio().marks;
+    if (m.thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> guard(m.mutex);
+            m.stop = true;
+        }
+        m.changed.notify_all();
+        m.thread.join();
+    }
+    m.stop = false;
+    m.found.clear();
+    m.waiting = false;
+    m.onClock = false;
+    m.scan = nullptr;
+    m.send = nullptr;
+}
+
+// The marks of the tick that is due now, sent in the order the song met them.
+void sendMarksOfTick(std::uint64_t periodNanoseconds) {
+    VirtualAudio& a = audio();
+    MarkFinder& m = a.marks;
+    if (m.waiting) {
+        m.waiting = false;
+        m.startNanoseconds = a.nanoseconds;
+        m.periodNanoseconds = periodNanoseconds;
+        m.rate = a.format.rate;
+        m.frameBytes = static_cast<std::size_t>(audiohost::frameBytes(a.format));
+        m.onClock = !startThread(&m.thread, [&m] { findMarks(&m); });
+    }
+    std::vector<audiohost::SongMark> marks;
+    if (m.onClock) {
+        // Without a thread of its own the copy plays here, tick by tick: the same marks.
+        const std::uint64_t from = framesDue(a.nanoseconds, m.rate);
+        const std::uint64_t to = framesDue(a.nanoseconds + periodNanoseconds, m.rate);
+        if (to > from) m.scan(static_cast<std::size_t>(to - from) * m.frameBytes, &marks);
+        for (const audiohost::SongMark& mark : marks) m.send(mark);
+        return;
+    }
+    if (!m.thread.joinable()) return;
+    {
+        std::unique_lock<std::mutex> guard(m.mutex);
+        m.changed.wait(guard, [&] { return !m.found.empty(); });
+        marks = std::move(m.found.front());
+        m.found.pop_front();
+    }
+    m.changed.notify_all();
+    for (const audiohost::SongMark& mark : marks) m.send(mark);
+}
+
+void mixSamples(VirtualAudio* a) {
+    SampleMixer& s = a->samples;
+    for (;;) {
+        std::size_t bytes = 0;
+        {
+            std::unique_lock<std::mutex> guard(s.mutex);
+            s.changed.wait(guard, [&] { return s.stop || !s.pending.empty(); });
+            if (s.pending.empty()) return;
+            bytes = s.pending.front();
+        }
+        s.buffer.resize(bytes);
+        {
+            std::lock_guard<std::recursive_mutex> guard(fillMutex());
+            if (a->fill) a->fill(s.buffer.data(), bytes);
+        }
+        wavWrite(&a->wav, s.buffer.data(), bytes);
+        std::lock_guard<std::mutex> guard(s.mutex);
+        s.pending.pop_front();
+        s.changed.notify_all();
+    }
+}
+
+// Returns once every tick handed to the sample mixer is mixed and written.
+void catchUpSamples() {
+    SampleMixer& s = audio().samples;
+    if (!s.thread.joinable()) return;
+    std::unique_lock<std::mutex> guard(s.mutex);
+    s.changed.wait(guard, [&] { return s.pending.empty(); });
+}
+
+void stopSampleMixer() {
+    SampleMixer& s = audio().samples;
+    s.onClock = false;
+    if (!s.thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        s.stop = true;
+    }
+    s.changed.notify_all();
+    s.thread.join();
+    s.stop = false;
 }
 
 }  // namespace
@@ -72,40 +251,76 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
 }
 
 void audiohost::close() {
+    stopMarkFinder();
+    catchUpSamples();
     std::lock_guard<std::recursive_mutex> guard(fillMutex());
     audio().open = false;
     audio().fill = nullptr;
 }
 
 void audiohost::lock() {
+    // What the caller changes holds from the next tick on: the ticks before it are mixed first.
+    if (lockDepth == 0) catchUpSamples();
     fillMutex().lock();
+    ++lockDepth;
 }
 
 void audiohost::unlock() {
+    --lockDepth;
     fillMutex().unlock();
+}
+
+bool audiohost::marksAhead(MarkScan scan, MarkSend send) {
+    stopMarkFinder();
+    VirtualAudio& a = audio();
+    if (!scan || !send || !a.mixAhead || !a.open) return false;
+    a.marks.scan = scan;
+    a.marks.send = send;
+    a.marks.waiting = true;
+    return true;
 }
 
 void recorderSetWavPath(const std::string& path) {
     audio().wavPath = path;
 }
 
+void recorderSetMixAhead(bool ahead) {
+    audio().mixAhead = ahead;
+}
+
 void recorderAudioAdvance(std::uint64_t periodNanoseconds) {
     VirtualAudio& a = audio();
     if (!a.open) return;
+    const bool marksFoundAhead = a.marks.waiting || a.marks.thread.joinable() || a.marks.onClock;
+    if (marksFoundAhead) sendMarksOfTick(periodNanoseconds);
     a.nanoseconds += periodNanoseconds;
-    // Frames are due by whole elapsed time, so rates that do not divide the tick lose nothing.
-    const auto due = static_cast<std::uint64_t>(static_cast<unsigned __int128>(a.nanoseconds) *
-                                                static_cast<unsigned>(a.format.rate) / 1000000000u);
+    const std::uint64_t due = framesDue(a.nanoseconds, a.format.rate);
     if (due <= a.frames) return;
     const std::size_t bytes =
         static_cast<std::size_t>(due - a.frames) * static_cast<std::size_t>(audiohost::frameBytes(a.format));
-    a.buffer.resize(bytes);
-    {
-        std::lock_guard<std::recursive_mutex> guard(fillMutex());
-        a.fill(a.buffer.data(), bytes);
-    }
     a.frames = due;
-    wavWrite(&a.wav, a.buffer.data(), bytes);
+    SampleMixer& s = a.samples;
+    if (marksFoundAhead && a.wav.file && !s.thread.joinable() && !s.onClock) {
+        s.onClock = !startThread(&s.thread, [&a] { mixSamples(&a); });
+    }
+    if (!marksFoundAhead || s.onClock) {
+        // The fill routine runs now, on the clock (sending the marks itself unless they are
+        // found ahead).
+        a.buffer.resize(bytes);
+        {
+            std::lock_guard<std::recursive_mutex> guard(fillMutex());
+            a.fill(a.buffer.data(), bytes);
+        }
+        wavWrite(&a.wav, a.buffer.data(), bytes);
+        return;
+    }
+    // Samples nobody keeps are not mixed at all.
+    if (!a.wav.file) return;
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        s.pending.push_back(bytes);
+    }
+    s.changed.notify_all();
 }
 
 std::uint64_t recorderAudioFrames() {
@@ -113,6 +328,8 @@ std::uint64_t recorderAudioFrames() {
 }
 
 bool recorderAudioFinish(std::string* error) {
+    stopMarkFinder();
+    stopSampleMixer();
     VirtualAudio& a = audio();
     if (a.wav.file) a.wavOk = wavFinish(&a.wav);
     if (!a.wavOk && error) *error = a.wav.error;
@@ -125,6 +342,7 @@ void recorderAudioReset() {
     VirtualAudio& a = audio();
     a.wavPath.clear();
     a.wavOk = true;
+    a.mixAhead = true;
     a.frames = 0;
     a.nanoseconds = 0;
 }

@@ -45,6 +45,14 @@ RecorderCommandLine parseRecorderCommandLine(int argc, const char* const* argv) 
             line.action = RecorderCommandLine::Action::help;
             return line;
         }
+        if (option == "--timings") {
+            options.profile = true;
+            continue;
+        }
+        if (option == "--mix-inline") {
+            options.mixInline = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return bad(std::move(line),
                        takesValue(option) ? option + " needs a value" : "unknown option \"" + option + "\"");

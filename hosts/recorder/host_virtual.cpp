@@ -13,7 +13,8 @@
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
-#include "hosts/recorder/png_writer.h"
+#include "hosts/recorder/frame_files.h"
+#include "hosts/recorder/frame_profile.h"
 #include "hosts/recorder/recorder.h"
 #include "gfxlib/scanout.h"
 #include "hosts/recorder/video_recording.h"
@@ -27,6 +28,8 @@ namespace {
 // timer period of P ns on multiples of 70 P, so every boundary is exact.
 constexpr std::uint64_t unitsPerNanosecond = 70;
 constexpr std::uint64_t retraceUnits = 1000000000;
+// Threads that encode the PNG frames.
+constexpr int frameWorkers = 4;
 // A program that waits this long with no timer running would wait for ever.
 constexpr std::uint64_t stallUnits = 60ull * 70 * retraceUnits;
 
@@ -150,19 +153,17 @@ void host::frameShown() {
     VirtualHost& h = vh();
     const std::uint64_t number = h.frames++;
     const ScanoutView view = visibleScreen();
+    frameProfileFrameShown(TickCount.load(std::memory_order_relaxed));
+    frameProfileWaitEnded();
     if (h.trace) {
         std::fprintf(h.trace, "%llu %d %d %016llx %016llx\n", static_cast<unsigned long long>(number),
                      TickCount.load(std::memory_order_relaxed), SyncValue.load(std::memory_order_relaxed),
                      static_cast<unsigned long long>(hashScanout(view)),
-                     static_cast<unsigned long long>(fnv1a64(dacTable, sizeof dacTable)));
+                     static_cast<unsigned long long>(hashBytes(dacTable, sizeof dacTable)));
         checkTrace();
     }
     if (!h.options.framesDir.empty() && view.pixels && number % static_cast<std::uint64_t>(h.options.every) == 0) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(number));
-        std::string error;
-        if (!writeFramePng((h.options.framesDir + name).c_str(), view, dacTable, &error)) {
-            std::fprintf(stderr, "tolvin-capture: %s\n", error.c_str());
+        if (!frameFilesAdd(number, view, dacTable)) {
             h.outputsOk = false;
             h.options.framesDir.clear();   // one message, not one per frame
         }
@@ -170,6 +171,7 @@ void host::frameShown() {
 }
 
 void host::waitRetrace() {
+    frameProfileRetraceWait();
     VirtualHost& h = vh();
     const std::uint64_t target = nextRetrace();
     while (h.timerRunning && h.nextTick <= target) fireTick();
@@ -186,6 +188,7 @@ void host::idle() {
         advanceTo(retrace);
     }
     noteWaitWithoutTimer();
+    frameProfileWaitEnded();
 }
 
 void host::keySource(bool on) {
@@ -228,6 +231,7 @@ bool recorderStart(const RecorderOptions& options, std::string* error) {
         return false;
     }
     h.options = options;
+    if (options.profile) frameProfileStart();
     if (!options.tracePath.empty()) {
         h.trace = std::fopen(options.tracePath.c_str(), "w");
         if (!h.trace) {
@@ -258,6 +262,8 @@ bool recorderStart(const RecorderOptions& options, std::string* error) {
         videoRecordingStart(video);
     }
     recorderSetWavPath(wavPath);
+    recorderSetMixAhead(!options.mixInline);
+    if (!options.framesDir.empty()) frameFilesStart(options.framesDir, frameWorkers);
     return true;
 }
 
@@ -265,6 +271,7 @@ void recorderReset() {
     recorderFinish();
     videoRecordingReset();
     recorderAudioReset();
+    frameProfileReset();
     vh() = VirtualHost{};
 }
 
@@ -283,6 +290,7 @@ void recorderMarkScene(int scene) {
         checkTrace();
     }
     videoRecordingScene(scene);
+    frameProfileScene(scene, TickCount.load(std::memory_order_relaxed));
 }
 
 void recorderInterrupt(int signalNumber) {
@@ -291,6 +299,12 @@ void recorderInterrupt(int signalNumber) {
 
 bool recorderFinish() {
     VirtualHost& h = vh();
+    if (!frameFilesFinish()) h.outputsOk = false;
+    if (frameProfileActive()) {
+        std::fflush(stdout);
+        frameProfilePrint(stderr);
+        frameProfileReset();
+    }
     if (h.trace) {
         const bool written = !std::ferror(h.trace);
         const bool closed = std::fclose(h.trace) == 0;

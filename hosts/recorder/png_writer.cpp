@@ -1,13 +1,13 @@
 #include "hosts/recorder/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <vector>
+#include <new>
 
 #include "gfxlib/file_handle.h"
 #include "gfxlib/scanout.h"
@@ -20,13 +20,36 @@ struct PngWrite {
     ~PngWrite() { png_destroy_write_struct(&png, &info); }
 };
 
+// No C++ exception may pass through libpng: running out of memory here is a libpng error.
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    bool grown = true;
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    if (!grown) png_error(png, "out of memory");
+}
+
+void quietError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void quietWarning(png_structp, png_const_charp) {}
+
+void noFlush(png_structp) {}
+
 // libpng reports errors by longjmp, so this part keeps no C++ object alive across it.
-bool encodeRows(std::FILE* file, png_structp png, png_infop info, png_bytepp rows,
-                png_uint_32 width, png_uint_32 height) {
+bool encodeRows(std::vector<std::uint8_t>* out, png_structp png, png_infop info, png_bytepp rows,
+                png_uint_32 width, png_uint_32 height, png_colorp palette) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_write_fn(png, out, appendBytes, noFlush);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, 256);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, Z_BEST_SPEED);
     png_set_rows(png, info, rows);
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     return true;
@@ -34,47 +57,61 @@ bool encodeRows(std::FILE* file, png_structp png, png_infop info, png_bytepp row
 
 }  // namespace
 
-bool writeFramePng(const char* path, const ScanoutView& view, const std::uint8_t dac[768],
-                   std::string* error) {
+bool encodeFramePng(const ScanoutView& view, const std::uint8_t dac[768], std::vector<std::uint8_t>* png,
+                    std::string* error) {
+    png->clear();
     if (!view.pixels || view.width <= 0 || view.height <= 0 || view.pitch < view.width) {
-        *error = std::string(path) + ": no picture to write";
+        *error = "no picture to write";
         return false;
     }
+    PngWrite w;
+    // Failures come back as this function's message, not as libpng's own lines.
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+    if (w.png) w.info = png_create_info_struct(w.png);
+    if (!w.info) {
+        *error = "out of memory";
+        return false;
+    }
+    png_color palette[256];
+    for (int i = 0; i < 256; ++i) {
+        palette[i].red = dacTo8Bit(dac[i * 3]);
+        palette[i].green = dacTo8Bit(dac[i * 3 + 1]);
+        palette[i].blue = dacTo8Bit(dac[i * 3 + 2]);
+    }
+    // The indices are written straight from the picture's rows; libpng only reads them.
+    std::vector<png_bytep> rows;
+    try {
+        rows.resize(static_cast<std::size_t>(view.height));
+    } catch (const std::bad_alloc&) {
+        *error = "out of memory";
+        return false;
+    }
+    for (int y = 0; y < view.height; ++y) {
+        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
+            view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.pitch));
+    }
+    try {
+        png->reserve(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height) / 2);
+    } catch (const std::bad_alloc&) {
+        *error = "out of memory";
+        return false;
+    }
+    if (!encodeRows(png, w.png, w.info, rows.data(), static_cast<png_uint_32>(view.width),
+                    static_cast<png_uint_32>(view.height), palette)) {
+        *error = "cannot encode the PNG picture";
+        return false;
+    }
+    return true;
+}
+
+bool writeWholeFile(const char* path, const std::vector<std::uint8_t>& bytes, std::string* error) {
     FileHandle file(std::fopen(path, "wb"));
     if (!file) {
         *error = std::string(path) + ": " + std::strerror(errno);
         return false;
     }
-    PngWrite w;
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (w.png) w.info = png_create_info_struct(w.png);
-    if (!w.info) {
-        *error = std::string(path) + ": out of memory";
-        return false;
-    }
-
-    // The DAC is converted once per entry, not once per pixel.
-    std::uint32_t colours[256];
-    dacToArgb(dac, colours);
-    const std::size_t rowBytes = static_cast<std::size_t>(view.width) * 3;
-    std::vector<std::uint8_t> rgb(rowBytes * static_cast<std::size_t>(view.height));
-    std::vector<png_bytep> rows(static_cast<std::size_t>(view.height));
-    for (int y = 0; y < view.height; ++y) {
-        const std::uint8_t* src = view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.pitch);
-        std::uint8_t* dst = rgb.data() + static_cast<std::size_t>(y) * rowBytes;
-        for (int x = 0; x < view.width; ++x) {
-            const std::uint32_t colour = colours[src[x]];
-            dst[x * 3] = static_cast<std::uint8_t>(colour >> 16);
-            dst[x * 3 + 1] = static_cast<std::uint8_t>(colour >> 8);
-            dst[x * 3 + 2] = static_cast<std::uint8_t>(colour);
-        }
-        rows[static_cast<std::size_t>(y)] = dst;
-    }
-
     errno = 0;
-    if (!encodeRows(file.get(), w.png, w.info, rows.data(), static_cast<png_uint_32>(view.width),
-                    static_cast<png_uint_32>(view.height))) {
-        // libpng stops at the first short write, whose errno tells why.
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
         *error = std::string(path) + ": cannot write the PNG file" +
                  (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
@@ -85,4 +122,14 @@ bool writeFramePng(const char* path, const ScanoutView& view, const std::uint8_t
         return false;
     }
     return true;
+}
+
+bool writeFramePng(const char* path, const ScanoutView& view, const std::uint8_t dac[768],
+                   std::string* error) {
+    std::vector<std::uint8_t> png;
+    if (!encodeFramePng(view, dac, &png, error)) {
+        *error = std::string(path) + ": " + *error;
+        return false;
+    }
+    return writeWholeFile(path, png, error);
 }

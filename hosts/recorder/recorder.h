@@ -18,6 +18,8 @@ struct RecorderOptions {
     std::uint64_t videoExpectedNanoseconds = 0;   // length of the run for the progress line
     int videoSceneCount = 0;       // scenes of the demo for the progress line
     bool videoProgress = false;    // show the progress line on standard error
+    bool mixInline = false;        // mix on the main thread, on the clock (to compare)
+    bool profile = false;          // time the frames' drawing and renderScene, per scene
 };
 
 // Sets the options and opens the trace; false with a message when an output cannot be made.

@@ -162,3 +162,8 @@ void audiohost::unlock() {
         audio.silentMutex.unlock();
     }
 }
+
+// The device's own callback is the song's clock here, so the marks go out as it meets them.
+bool audiohost::marksAhead(MarkScan, MarkSend) {
+    return false;
+}

@@ -39,6 +39,7 @@ struct Display {
     bool frameDirty = false;              // showFrame put a frame up since the last scan-out
     std::uint32_t presentedDac = 0;       // dacGeneration() at the last scan-out
     std::int64_t lastBoundary = -1;
+    bool scanOutPending = false;          // a retrace passed with something new to show
 };
 
 struct Timer {
@@ -150,14 +151,19 @@ void present() {
     SDL_RenderPresent(display.renderer);
     display.frameDirty = false;
     display.presentedDac = dacGeneration();
+    display.scanOutPending = false;
 }
 
-// At each retrace boundary passed, scan out again if the frame or the DAC changed.
-void scanOutIfDue(Clock::time_point now) {
+// At each retrace boundary passed, a scan-out is due if the frame or the DAC changed.
+void noteBoundary(Clock::time_point now) {
     const std::int64_t boundary = boundaryIndex(now);
     if (boundary == display.lastBoundary) return;
     display.lastBoundary = boundary;
-    if (display.frameDirty || display.presentedDac != dacGeneration()) present();
+    if (display.frameDirty || display.presentedDac != dacGeneration()) display.scanOutPending = true;
+}
+
+void scanOutIfPending() {
+    if (display.scanOutPending) present();
 }
 
 void timerLoop(std::uint64_t periodNanoseconds, void (*routine)()) {
@@ -230,7 +236,11 @@ void host::frameShown() {
     present();
 }
 
+// A retrace wait is often followed at once by showFrame, so what the retrace has due waits for
+// it: a new palette and the new frame of the same retrace go out in one present. Anything else
+// the program does first, and every other wait, sends the due scan-out on its own.
 void host::waitRetrace() {
+    scanOutIfPending();
     const Clock::time_point target = boundaryTime(boundaryIndex(Clock::now()) + 1);
     for (;;) {
         pumpEvents();
@@ -239,13 +249,14 @@ void host::waitRetrace() {
         // Short naps keep the keys flowing while the display is waited for.
         std::this_thread::sleep_until(std::min(target, now + std::chrono::milliseconds(4)));
     }
-    scanOutIfDue(Clock::now());
+    noteBoundary(Clock::now());
 }
 
 void host::idle() {
     pumpEvents();
     const Clock::time_point now = Clock::now();
-    scanOutIfDue(now);
+    noteBoundary(now);
+    scanOutIfPending();
     const Clock::time_point boundary = boundaryTime(boundaryIndex(now) + 1);
     std::this_thread::sleep_until(std::min(boundary, now + std::chrono::milliseconds(1)));
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "farewell.h"
+#include "gfxlib/scanout.h"
 #include "recorder_run.h"
 #include "tools/compose/cue_sheet.h"
 
@@ -174,11 +175,10 @@ int stripSyncMarks(std::vector<std::uint8_t>* xm) {
     return stripped;
 }
 
-// The 64-bit FNV-1a hash of count equal bytes, as the trace hashes frames and the DAC.
+// The trace's hash of count equal bytes, as it hashes a one-colour frame or DAC.
 std::uint64_t hashOfRepeated(std::uint8_t byte, int count) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (int i = 0; i < count; ++i) hash = (hash ^ byte) * 1099511628211ull;
-    return hash;
+    const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count), byte);
+    return hashBytes(bytes.data(), bytes.size());
 }
 
 bool isBlack(const TracedFrame& frame) {

@@ -25,7 +25,8 @@ bool sameOptions(const RecorderCommandLine& a, const RecorderCommandLine& b) {
     const RecorderOptions& y = b.options;
     return a.action == b.action && a.dataDir == b.dataDir && x.setup == y.setup && x.escAtTick == y.escAtTick &&
            x.framesDir == y.framesDir && x.every == y.every && x.wavPath == y.wavPath && x.tracePath == y.tracePath &&
-           x.maxTicks == y.maxTicks && x.videoPath == y.videoPath;
+           x.maxTicks == y.maxTicks && x.videoPath == y.videoPath && x.profile == y.profile &&
+           x.mixInline == y.mixInline;
 }
 
 }  // namespace
@@ -58,7 +59,6 @@ void checkRecorderOptions(const std::uint8_t* data, std::size_t size) {
     case RecorderCommandLine::Action::record: break;
     }
     FUZZ_PROMISE(reader, line.error.empty(), "accepted the words with a complaint");
-    FUZZ_PROMISE(reader, words.size() % 2 == 0, "accepted an option without its value");
     FUZZ_PROMISE(reader, options.setup == 1 || options.setup == -1, "a set-up answer other than accept or cancel");
     FUZZ_PROMISE(reader, options.escAtTick >= -1 && options.escAtTick <= 0x7FFFFFFF, "an Esc tick out of range");
     FUZZ_PROMISE(reader, options.maxTicks >= -1 && options.maxTicks <= 0x7FFFFFFF, "a tick limit out of range");
@@ -67,6 +67,8 @@ void checkRecorderOptions(const std::uint8_t* data, std::size_t size) {
     // Written back as the words that set each option, the options read back the same.
     std::vector<std::string> again{"--setup", options.setup == 1 ? "accept" : "cancel", "--every",
                                    std::to_string(options.every)};
+    if (options.profile) again.push_back("--timings");
+    if (options.mixInline) again.push_back("--mix-inline");
     if (options.escAtTick >= 0) again.insert(again.end(), {"--esc-at", std::to_string(options.escAtTick)});
     if (options.maxTicks >= 0) again.insert(again.end(), {"--max-ticks", std::to_string(options.maxTicks)});
     const std::pair<const char*, const std::string*> paths[] = {{"--frames", &options.framesDir},

@@ -199,10 +199,15 @@ TEST_F(VirtualHost, SlowFramesApplyEveryTickOnce) {
     }
 }
 
-TEST_F(VirtualHost, FnvHashMatchesItsPublishedValues) {
-    EXPECT_EQ(fnv1a64("", 0), 0xcbf29ce484222325ull);
-    EXPECT_EQ(fnv1a64("a", 1), 0xaf63dc4c8601ec8cull);
-    EXPECT_EQ(fnv1a64("foobar", 6), 0x85944171f73967e8ull);
+// The trace's hash is XXH3-64 with seed 0, so any xxHash tool checks it: its value for no bytes
+// is the published one, and a picture with a wide pitch hashes as its rows end to end.
+TEST_F(VirtualHost, TraceHashIsXxh3OfTheVisibleRows) {
+    EXPECT_EQ(hashBytes("", 0), 0x2d06800538d394c2ull);
+    std::vector<std::uint8_t> wide(8 * 3), packed;
+    for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<std::uint8_t>(i * 37 + 1);
+    for (int y = 0; y < 3; ++y) packed.insert(packed.end(), wide.begin() + y * 8, wide.begin() + y * 8 + 5);
+    EXPECT_EQ(hashScanout(ScanoutView{wide.data(), 5, 3, 8}), hashBytes(packed.data(), packed.size()));
+    EXPECT_NE(hashScanout(ScanoutView{wide.data(), 5, 3, 8}), hashScanout(ScanoutView{wide.data(), 5, 2, 8}));
 }
 
 // Reads a PNG back as RGB rows.
@@ -242,7 +247,7 @@ TEST_F(VirtualHost, ShownFramesGoToTheTraceAndToPngFiles) {
     const std::string dacHash = [] {
         char text[17];
         std::snprintf(text, sizeof text, "%016llx",
-                      static_cast<unsigned long long>(fnv1a64(dacTable, sizeof dacTable)));
+                      static_cast<unsigned long long>(hashBytes(dacTable, sizeof dacTable)));
         return std::string(text);
     }();
     // showFrame waits for a retrace: frames at 1/70, 2/70, 3/70 s, that is ticks 1, 2, 4.
@@ -268,6 +273,38 @@ TEST_F(VirtualHost, ShownFramesGoToTheTraceAndToPngFiles) {
     EXPECT_EQ(rgb[dot + 1], 130);   // 32 << 2 | 32 >> 4
     EXPECT_EQ(rgb[dot + 2], 0);
     EXPECT_EQ(rgb[0], dacTo8Bit(dacTable[0]));
+    // An indexed picture: IHDR's colour type (byte 25 of the file) is 3, a palette.
+    std::ifstream png(folder / "frame-000002.png", std::ios::binary);
+    std::vector<char> head(26);
+    ASSERT_TRUE(png.read(head.data(), 26));
+    EXPECT_EQ(head[25], 3);
+}
+
+// Frames are encoded side by side but written in their order: a long run of them all arrive,
+// each with its own picture.
+TEST_F(VirtualHost, ManyFramesAreWrittenEachWithItsOwnPicture) {
+    RecorderOptions options;
+    options.framesDir = folder.string();
+    std::string error;
+    ASSERT_TRUE(recorderStart(options, &error)) << error;
+    ASSERT_EQ(videoInit(mode13h, 0), 0);
+    ASSERT_TRUE(host::startTimer(10000000, tickAfterAudio));
+    setColor(1, 63, 63, 63);
+    constexpr int frames = 40;
+    for (int frame = 0; frame < frames; ++frame) {
+        std::memset(backBuffer, 0, 64000);
+        backBuffer[frame] = 1;
+        showFrame();
+    }
+    ASSERT_TRUE(recorderFinish());
+    for (int frame = 0; frame < frames; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgb;
+        ASSERT_TRUE(readPng(folder / name, &width, &height, &rgb)) << name;
+        for (int x = 0; x < frames; ++x) EXPECT_EQ(rgb[static_cast<std::size_t>(x) * 3], x == frame ? 255 : 0) << name;
+    }
 }
 
 TEST_F(VirtualHost, WavFileHoldsEveryRenderedFrame) {

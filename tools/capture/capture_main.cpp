@@ -33,11 +33,15 @@ constexpr const char* usage =
     "                         70 fps (.mp4, .m4v or .mov: H.264 and AAC; .mkv: H.264 and\n"
     "                         Opus; .webm: VP9 and Opus); needs the ffmpeg program\n"
     "  --trace FILE           one line per shown frame: frame, TickCount, SyncValue,\n"
-    "                         FNV-1a 64 of the shown picture, FNV-1a 64 of the DAC;\n"
+    "                         XXH3-64 of the shown picture, XXH3-64 of the DAC;\n"
     "                         and \"scene N tick T\" as each scene begins\n"
     "  --max-ticks N          give up with exit code 3 if the demo is still running at tick N\n"
     "  --data DIR             read data.dat and tolvin.xm from DIR (the installed ones are in\n"
     "                         " TOLVIN_INSTALLED_DATA "); the outputs still go where you are\n"
+    "  --mix-inline           mix the music on the main thread, on the clock (the same\n"
+    "                         output, more slowly: to compare)\n"
+    "  --timings              at the end, per scene on standard error: median, 99th percentile\n"
+    "                         and maximum time of the frames' drawing and of renderScene\n"
     "  --help                 show this text\n";
 
 [[noreturn]] void badUsage(const std::string& why) {

@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
         {"setup-esc", {"--setup", "accept", "--esc-at", "500"}},
         {"frames-wav", {"--frames", "frames", "--every", "2", "--wav", "song.wav"}},
         {"video-trace", {"--video", "demo.mp4", "--trace", "trace.txt", "--max-ticks", "9000", "--data", "/usr/share/tolvin"}},
-        {"cancel", {"--setup", "cancel"}},
+        {"cancel-timings", {"--setup", "cancel", "--timings", "--mix-inline"}},
         {"help", {"--help"}},
     };
     for (const auto& [name, words] : commandLines) {

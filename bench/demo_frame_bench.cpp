@@ -1,0 +1,121 @@
+// The demo's own heaviest frame: the camera flight's temple from data.dat, drawn over its
+// backdrop from the tick of the flight at which the most polygons face the camera. The scene
+// is rebuilt with the demo's own catalogue, object set-up and camera path at start, so the
+// benchmark follows the data and the path when they change.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/assets.h"
+#include "driver/catalogue.h"
+#include "driver/object_setup.h"
+#include "driver/scene_helpers.h"
+#include "driver/scenes.h"
+#include "effects/tables.h"
+#include "engine3d/engine.h"
+#include "gfxlib/readers.h"
+#include "tests/engine3d/screen_geometry.h"
+
+namespace {
+
+// What the camera flight (scene 8) shows: the temple's two objects over picture 0.
+constexpr std::int32_t flightObjects[] = {9, 10};
+constexpr std::int32_t flightBackdrop = 0;
+
+std::vector<std::uint8_t> frame(64000);
+
+bool loadDemoData(std::string* error) {
+    const std::string data = std::string(TOLVIN_BUILD_DIR) + "/data.dat";
+    for (const PictureEntry& entry : pictureCatalogue) {
+        const ErrorCode code =
+            entry.format == PictureFormat::pcx
+                ? readPcx(data.c_str(), pictureSlot(entry), paletteSlot(entry), entry.offset, entry.length)
+                : readBmp(data.c_str(), pictureSlot(entry), paletteSlot(entry), entry.offset);
+        if (code != 0) {
+            *error = data + ": a picture did not read (build the data first)";
+            return false;
+        }
+    }
+    if (engineInit(objectSlotCount, 3100, 1) != 0) {
+        *error = "the engine did not start";
+        return false;
+    }
+    for (const ObjectEntry& entry : objectCatalogue) {
+        if (loadObject(data.c_str(), entry.slot, entry.offset) != 0) {
+            *error = data + ": an object did not load";
+            return false;
+        }
+    }
+    buildSineTables();
+    focalLength = 256;
+    sizeSceneObjects();
+    setUpSceneObjects();
+    return true;
+}
+
+void placeCamera(const CameraFlight& flight) {
+    setCameraPosition(&sceneCamera, flight.x, flight.y, flight.z);
+    setCameraAngles(&sceneCamera, cameraFlightAngleByte(flight.angleX), cameraFlightAngleByte(flight.angleY),
+                    cameraFlightAngleByte(flight.angleZ));
+}
+
+void drawFlightFrame() {
+    std::memcpy(backBuffer, pictures[flightBackdrop].pixels, framePixels);
+    renderScene(&sceneCamera);
+}
+
+// Pixels that polygons wrote: drawn once over each of two different fills, a pixel that
+// differs from its fill in either was covered.
+long coveredPixels() {
+    std::vector<std::uint8_t> over[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        std::memset(backBuffer, pass == 0 ? 0x00 : 0xFF, framePixels);
+        renderScene(&sceneCamera);
+        over[pass].assign(backBuffer, backBuffer + framePixels);
+    }
+    long covered = 0;
+    for (int i = 0; i < framePixels; ++i) covered += over[0][i] != 0x00 || over[1][i] != 0xFF;
+    return covered;
+}
+
+void heaviestDemoFrame(benchmark::State& state) {
+    kob::useMode13hGeometry(frame.data());
+    std::string error;
+    if (!loadDemoData(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (std::int32_t slot = 0; slot < objectSlotCount; ++slot) hideObject(slot);
+    for (std::int32_t slot : flightObjects) showObject(slot);
+
+    // The flight tick by tick, as the scene steps it; the heaviest camera is kept.
+    CameraFlight flight, heaviest;
+    cameraFlightStart(&flight);
+    std::int32_t most = -1, heaviestTick = 0;
+    for (std::int32_t tick = 0; !cameraFlightDone(flight); ++tick) {
+        placeCamera(flight);
+        renderScene(&sceneCamera);
+        if (drawCount > most) {
+            most = drawCount;
+            heaviest = flight;
+            heaviestTick = tick;
+        }
+        cameraFlightTick(&flight);
+    }
+    placeCamera(heaviest);
+
+    for (auto _ : state) {
+        drawFlightFrame();
+        benchmark::ClobberMemory();
+    }
+    state.counters["polygons_drawn"] = drawCount;
+    state.counters["pixels_drawn"] = static_cast<double>(coveredPixels());
+    state.counters["flight_tick"] = heaviestTick;
+    engineRelease();
+}
+BENCHMARK(heaviestDemoFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

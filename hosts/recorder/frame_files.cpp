@@ -1,0 +1,179 @@
+#include "hosts/recorder/frame_files.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "hosts/recorder/png_writer.h"
+
+namespace {
+
+struct Job {
+    std::uint64_t number = 0;
+    std::uint64_t order = 0;        // place in the queue: files are written in this order
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::uint8_t dac[768] = {};
+};
+
+struct FrameFiles {
+    bool active = false;
+    std::string folder;
+    std::vector<std::thread> workers;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Job> waiting;          // copied, not yet taken by a worker
+    std::size_t inFlight = 0;         // taken, not yet written
+    std::size_t limit = 8;            // frames held at once
+    std::uint64_t queued = 0;         // jobs queued so far
+    std::uint64_t written = 0;        // jobs whose turn to write has passed
+    bool stop = false;
+    bool failed = false;
+};
+
+FrameFiles& files() {
+    static FrameFiles state;
+    return state;
+}
+
+void work(FrameFiles* f) {
+    std::vector<std::uint8_t> png;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> guard(f->mutex);
+            f->changed.wait(guard, [&] { return f->stop || !f->waiting.empty(); });
+            if (f->waiting.empty()) return;
+            job = std::move(f->waiting.front());
+            f->waiting.pop_front();
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(job.number));
+        std::string error;
+        bool encoded = false;
+        try {
+            const ScanoutView view{job.pixels.data(), job.width, job.height, job.width};
+            encoded = encodeFramePng(view, job.dac, &png, &error);
+        } catch (const std::bad_alloc&) {
+            encoded = false;
+        }
+        std::unique_lock<std::mutex> guard(f->mutex);
+        // The files go out in frame order: this one waits for those before it.
+        f->changed.wait(guard, [&] { return f->written == job.order; });
+        if (!f->failed) {
+            guard.unlock();
+            bool ok = false;
+            try {
+                ok = encoded && writeWholeFile((f->folder + name).c_str(), png, &error);
+            } catch (const std::bad_alloc&) {
+                encoded = false;
+            }
+            if (!ok && encoded) {
+                std::fprintf(stderr, "tolvin-capture: %s\n", error.c_str());   // it names the file
+            } else if (!ok) {
+                // Put together without allocating: memory may be what ran out.
+                std::fprintf(stderr, "tolvin-capture: %s%s: %s\n", f->folder.c_str(), name,
+                             error.empty() ? "out of memory" : error.c_str());
+            }
+            guard.lock();
+            if (!ok) f->failed = true;
+        }
+        ++f->written;
+        --f->inFlight;
+        f->changed.notify_all();
+    }
+}
+
+}  // namespace
+
+void frameFilesStart(const std::string& folder, int workers) {
+    FrameFiles& f = files();
+    frameFilesFinish();
+    f.folder = folder;
+    f.limit = static_cast<std::size_t>(std::max(workers, 1)) * 2;
+    f.queued = f.written = 0;
+    f.failed = false;
+    f.stop = false;
+    f.active = true;
+    // Workers the system cannot give are done without; with none the files are written as the
+    // frames are shown.
+    for (int i = 0; i < std::max(workers, 1); ++i) {
+        try {
+            f.workers.emplace_back(work, &f);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+}
+
+bool frameFilesActive() {
+    return files().active;
+}
+
+bool frameFilesAdd(std::uint64_t number, const ScanoutView& view, const std::uint8_t dac[768]) {
+    FrameFiles& f = files();
+    if (!f.active || !view.pixels || view.width <= 0 || view.height <= 0) return false;
+    Job job;
+    job.number = number;
+    job.width = view.width;
+    job.height = view.height;
+    try {
+        job.pixels.resize(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tolvin-capture: %s/frame-%06llu.png: out of memory\n", f.folder.c_str(),
+                     static_cast<unsigned long long>(number));
+        std::lock_guard<std::mutex> guard(f.mutex);
+        f.failed = true;
+        f.changed.notify_all();
+        return false;
+    }
+    for (int y = 0; y < view.height; ++y) {
+        std::copy_n(view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.pitch),
+                    view.width, job.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width));
+    }
+    std::copy_n(dac, 768, job.dac);
+    std::unique_lock<std::mutex> guard(f.mutex);
+    f.changed.wait(guard, [&] { return f.failed || f.inFlight < f.limit; });
+    if (f.failed) return false;
+    job.order = f.queued;
+    try {
+        f.waiting.push_back(std::move(job));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tolvin-capture: %s/frame-%06llu.png: out of memory\n", f.folder.c_str(),
+                     static_cast<unsigned long long>(number));
+        f.failed = true;
+        f.changed.notify_all();
+        return false;
+    }
+    ++f.queued;
+    ++f.inFlight;
+    f.changed.notify_all();
+    if (f.workers.empty()) {
+        guard.unlock();
+        f.stop = true;   // the queue is worked off here, and the call returns when it is empty
+        work(&f);
+        f.stop = false;
+        return !f.failed;
+    }
+    return true;
+}
+
+bool frameFilesFinish() {
+    FrameFiles& f = files();
+    if (!f.active) return true;
+    {
+        std::lock_guard<std::mutex> guard(f.mutex);
+        f.stop = true;
+    }
+    f.changed.notify_all();
+    for (std::thread& worker : f.workers) worker.join();
+    f.workers.clear();
+    f.active = false;
+    return !f.failed;
+}
