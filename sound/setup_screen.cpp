@@ -17,19 +17,7 @@
 
 namespace {
 
-struct ModeChoice {
-    const char* word;    // as typed on an answer line
-    const char* label;   // as shown in the menu
-    int bits;
-    int channels;
-};
-
-constexpr ModeChoice modes[] = {
-    {"16s", "16-bit stereo", 16, 2},
-    {"16m", "16-bit mono", 16, 1},
-    {"8s", "8-bit stereo", 8, 2},
-    {"8m", "8-bit mono", 8, 1},
-};
+constexpr const auto& modes = setupModes;
 constexpr int modeCount = static_cast<int>(std::size(modes));
 constexpr int rateCount = static_cast<int>(std::size(setupRates));
 
@@ -278,7 +266,7 @@ int parseSetupAnswer(const std::string& line, int deviceCount, SoundSettings* se
             continue;
         }
         const auto mode = std::find_if(std::begin(modes), std::end(modes),
-                                       [&](const ModeChoice& m) { return word == m.word; });
+                                       [&](const SetupMode& m) { return word == m.word; });
         if (mode != std::end(modes)) {
             chosen.format.bits = mode->bits;
             chosen.format.channels = mode->channels;

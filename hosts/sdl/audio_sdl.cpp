@@ -138,3 +138,9 @@ void audiohost::unlock() {
         audio.silentMutex.unlock();
     }
 }
+
+void audiohost::syncReached(std::size_t /*byteOffset*/, SyncRoutine routine, std::int32_t value,
+                            std::int32_t position, std::int32_t row) {
+    // The device plays a block as soon as it is mixed (one buffer, 23 ms at 44100 Hz).
+    routine(value, position, row);
+}
