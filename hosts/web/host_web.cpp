@@ -64,7 +64,7 @@ void dacToCanvasColours(std::uint32_t colours[256]) {
 }
 
 // One scan-out: the visible page through the DAC in force now.
-void present() {
+void present(bool newFrame) {
     display.frameDirty = false;
     display.presentedDac = dacGeneration();
     const ScanoutView view = visibleScreen();
@@ -75,7 +75,7 @@ void present() {
     // The scan-out maps each index through the table as a whole word, whatever its byte order.
     scanoutToArgb(view, colours, display.pixels.data(), view.width * 4);
     tolvin_page_display_show(reinterpret_cast<const std::uint8_t*>(display.pixels.data()), view.width,
-                             view.height);
+                             view.height, newFrame ? 1 : 0);
 }
 
 // At each retrace boundary passed, scan out again if the frame or the DAC changed (the fades
@@ -84,7 +84,7 @@ void scanOutIfDue(std::int64_t now) {
     const std::int64_t boundary = retraceIndex(now);
     if (boundary == display.lastBoundary) return;
     display.lastBoundary = boundary;
-    if (display.frameDirty || display.presentedDac != dacGeneration()) present();
+    if (display.frameDirty || display.presentedDac != dacGeneration()) present(display.frameDirty);
 }
 
 // Gives the page to the browser until `until` on the monotonic clock.
@@ -133,7 +133,7 @@ void host::displayClose() {
 void host::frameShown() {
     // showFrame follows a retrace wait, so this frame goes out at the boundary just passed.
     display.lastBoundary = retraceIndex(webNowNs());
-    present();
+    present(true);
     ++status[framesShown];
     status[lastFrameTick] = TickCount.load(std::memory_order_relaxed);
 }

@@ -8,9 +8,10 @@
 extern "C" {
 
 // The canvas: shown in place of the text panel, then one picture of width x height RGBA
-// pixels at a time, then the text panel back.
+// pixels at a time (newFrame: the demo showed a frame, rather than the DAC changing under the
+// last one), then the text panel back.
 int tolvin_page_display_open(int width, int height);
-void tolvin_page_display_show(const std::uint8_t* rgba, int width, int height);
+void tolvin_page_display_show(const std::uint8_t* rgba, int width, int height, int newFrame);
 void tolvin_page_display_close();
 
 // The set-up panel. choices holds one line per choice, "d|label" for a device, "r|rate|label"

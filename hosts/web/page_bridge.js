@@ -4,8 +4,9 @@ mergeInto(LibraryManager.library, {
   tolvin_page_display_open: function (width, height) {
     return Module['page'].displayOpen(width, height) ? 1 : 0;
   },
-  tolvin_page_display_show: function (rgba, width, height) {
-    Module['page'].displayShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  tolvin_page_display_show: function (rgba, width, height, newFrame) {
+    Module['page'].displayShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                               newFrame !== 0);
   },
   tolvin_page_display_close: function () {
     Module['page'].displayClose();
