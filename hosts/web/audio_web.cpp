@@ -156,7 +156,7 @@ int audiohost::scriptedSetup() {
     int chosenMode = 0;
     int answer;
     while ((answer = tolvin_page_setup_answer(&chosenDevice, &chosenRate, &chosenMode)) == 0) {
-        emscripten_sleep(20);
+        tolvin_page_sleep(20);
     }
     if (answer < 0) return -1;
     settings->device = chosenDevice >= 0 && chosenDevice < deviceCount ? chosenDevice : -1;
@@ -190,7 +190,7 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
                 *error = browserOutput + " did not start within " + std::to_string(startTimeoutMs / 1000) + " s";
                 return false;
             }
-            emscripten_sleep(10);
+            tolvin_page_sleep(10);
         }
         if (state < 0) {
             tolvin_page_audio_close();

@@ -91,7 +91,7 @@ void scanOutIfDue(std::int64_t now) {
 void sleepUntil(std::int64_t until) {
     const std::int64_t ahead = until - webNowNs();
     if (ahead <= 0) return;
-    emscripten_sleep(static_cast<unsigned>((ahead + 999999) / 1000000));
+    tolvin_page_sleep(static_cast<int>((ahead + 999999) / 1000000));
 }
 
 // The next moment something is due: the next retrace boundary, or the next tick before it.

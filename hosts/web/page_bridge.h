@@ -7,6 +7,9 @@
 
 extern "C" {
 
+// Gives the page to the browser for ms milliseconds; the demo goes on where it stopped.
+void tolvin_page_sleep(int ms);
+
 // The canvas: shown in place of the text panel, then one picture of width x height RGBA
 // pixels at a time (newFrame: the demo showed a frame, rather than the DAC changing under the
 // last one), then the text panel back.

@@ -1,6 +1,14 @@
 // The page's side of hosts/web/page_bridge.h: each call goes on to the page object that
 // page.js hands the module (Module.page), which owns the canvas, the panel and the sound.
 mergeInto(LibraryManager.library, {
+  // The demo's waits: asyncify unwinds the demo to the browser, and the page wakes it after ms.
+  tolvin_page_sleep__deps: ['$callUserCallback'],
+  tolvin_page_sleep: function (ms) {
+    Asyncify.handleSleep(function (wakeUp) {
+      Module['page'].sleep(ms, function () { callUserCallback(wakeUp); });
+    });
+  },
+
   tolvin_page_display_open: function (width, height) {
     return Module['page'].displayOpen(width, height) ? 1 : 0;
   },

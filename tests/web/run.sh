@@ -9,36 +9,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
+source tests/web/common.sh
+[ -d "${1:-build}" ] || web_fail "${1:-build} is not there: run scripts/build.sh first"
+[ -d "${2:-build-web/site}" ] || web_fail "${2:-build-web/site} is not there: run scripts/build-web.sh first"
 build=$(cd "${1:-build}" && pwd)
 site=$(cd "${2:-build-web/site}" && pwd)
-
-fail() {
-  echo "web test: $*" >&2
-  exit 1
-}
-
-# No silent skip: a machine without the browser or node cannot pass this test.
-command -v node >/dev/null 2>&1 || fail "node is not installed (scripts/setup.sh web installs it)"
-command -v npm >/dev/null 2>&1 || fail "npm is not installed (scripts/setup.sh web installs it)"
-[ -x /usr/bin/chromium ] || fail "Debian's chromium is not installed (scripts/setup.sh web installs it)"
-command -v python3 >/dev/null 2>&1 || fail "python3 is not installed"
-for file in index.html page.js tolvin.js tolvin.wasm data.dat tolvin.xm; do
-  [ -f "$site/$file" ] || fail "$site/$file is missing: run scripts/build-web.sh first"
-done
-[ -x "$build/tolvin-capture" ] || fail "$build/tolvin-capture is missing: run scripts/build.sh first"
-
-# playwright-core, as the lock file pins it, in the build tree.
-modules=$root/build-web/node
-if ! cmp -s tests/web/package-lock.json "$modules/package-lock.json" || [ ! -d "$modules/node_modules/playwright-core" ]; then
-  mkdir -p "$modules"
-  cp tests/web/package.json tests/web/package-lock.json "$modules/"
-  (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error) || fail "npm could not install playwright-core"
-fi
+web_prerequisites
+[ -x "$build/tolvin-capture" ] || web_fail "$build/tolvin-capture is missing: run scripts/build.sh first"
+web_node_modules
 
 work=$(mktemp -d)
-server=""
+web_server=""
 cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  [ -n "$web_server" ] && kill "$web_server" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -47,7 +30,7 @@ trap cleanup EXIT
 # an Esc at tick 1500.
 mkdir -p "$work/reference/frames"
 (cd "$build" && ./tolvin-capture --esc-at 1500 --frames "$work/reference/frames" --every 1 \
-  --trace "$work/reference/trace.txt" >"$work/reference/console.txt") || fail "the recorder's reference run failed"
+  --trace "$work/reference/trace.txt" >"$work/reference/console.txt") || web_fail "the recorder's reference run failed"
 
 # The folders the server offers: the page as built, and two broken copies of it.
 serve=$work/serve
@@ -76,15 +59,7 @@ for case in damaged-data missing-music; do
   set -e
 done
 
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$serve" >"$work/server.log" 2>&1 &
-server=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the static file server did not start: $(cat "$work/server.log")"
+web_serve "$serve" "$work/server.log"
 
-NODE_PATH=$modules/node_modules node tests/web/browser_test.js \
-  --base "http://127.0.0.1:$port" --work "$work" --shots "$root/build-web/test-shots"
+node tests/web/browser_test.js \
+  --base "http://127.0.0.1:$web_port" --work "$work" --shots "$root/build-web/test-shots"

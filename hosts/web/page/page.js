@@ -263,10 +263,11 @@
   const display = {
     context: null,
     image: null,
-    frames: 0,
+    // Pictures put on the canvas (a new frame, or the last one through a changed DAC), and
+    // the demo's own frames among them, with the longest gap between two of each.
+    pictures: { count: 0, last: 0, longestGapMs: 0 },
+    frames: { count: 0, last: 0, longestGapMs: 0 },
     firstFrameMs: 0,
-    lastFrameMs: 0,
-    longestGapMs: 0,
 
     open(width, height) {
       canvas.width = width;
@@ -287,12 +288,13 @@
       }
       this.image.data.set(rgba);
       this.context.putImageData(this.image, 0, 0);
-      if (!newFrame) return;
       const now = performance.now();
-      if (this.frames === 0) this.firstFrameMs = now;
-      else this.longestGapMs = Math.max(this.longestGapMs, now - this.lastFrameMs);
-      this.lastFrameMs = now;
-      ++this.frames;
+      if (newFrame && this.frames.count === 0) this.firstFrameMs = now;
+      for (const count of newFrame ? [this.pictures, this.frames] : [this.pictures]) {
+        if (count.count > 0) count.longestGapMs = Math.max(count.longestGapMs, now - count.last);
+        count.last = now;
+        ++count.count;
+      }
     },
 
     close() {
@@ -474,10 +476,29 @@
   });
   window.addEventListener('resize', layout);
 
+  // ---- the demo's waits ----
+
+  // A timer set from a timer's callback is held to 4 ms or more once such calls nest; the
+  // demo sleeps a millisecond or two at a time, all the time. Each sleep's timer is therefore
+  // set from a message instead, which starts the nesting afresh.
+  const sleeper = {
+    channel: new MessageChannel(),
+    wake: null,
+    ms: 0,
+
+    sleep(ms, wake) {
+      this.wake = wake;
+      this.ms = ms;
+      this.channel.port2.postMessage(0);
+    },
+  };
+  sleeper.channel.port1.onmessage = () => setTimeout(sleeper.wake, sleeper.ms);
+
   // ---- the run ----
 
   // What hosts/web asks of the page (through page_bridge.js).
   const page = {
+    sleep: (ms, wake) => sleeper.sleep(ms, wake),
     displayOpen: (width, height) => display.open(width, height),
     displayShow: (rgba, width, height, newFrame) => display.show(rgba, width, height, newFrame),
     displayClose: () => display.close(),
@@ -578,9 +599,11 @@
       })() : {};
       return Object.assign(fields, {
         running,
-        framesDrawn: display.frames,
+        framesDrawn: display.frames.count,
+        picturesDrawn: display.pictures.count,
         firstFrameMs: display.firstFrameMs,
-        longestGapMs: display.longestGapMs,
+        longestFrameGapMs: display.frames.longestGapMs,
+        longestPictureGapMs: display.pictures.longestGapMs,
         audioState: audio.context ? audio.context.state : 'none',
         audioRate: audio.context ? audio.context.sampleRate : 0,
         samplesPushed: audio.pushed,
@@ -588,8 +611,10 @@
     },
     // Starts a new measuring window for the frame timing.
     resetFrameTiming() {
-      display.frames = 0;
-      display.longestGapMs = 0;
+      for (const count of [display.frames, display.pictures]) {
+        count.count = 0;
+        count.longestGapMs = 0;
+      }
     },
   };
 
