@@ -36,6 +36,19 @@ async function waitFor(what, timeoutMs, test) {
 }
 
 const status = (page) => page.evaluate(() => window.tolvin.status());
+
+// Watches the page's clock and sync value between the demo's waits and keeps the tick at
+// which each sync value first appeared.
+function watchSyncs(page) {
+  return page.evaluate(() => {
+    window.testSyncTicks = {};
+    const watch = () => {
+      const now = window.tolvin.status();
+      if (now.running && now.sync > 0 && !(now.sync in window.testSyncTicks)) window.testSyncTicks[now.sync] = now.tick;
+    };
+    window.testSyncWatch = setInterval(watch, 1);
+  });
+}
 const panelText = (page) => page.evaluate(() => document.getElementById('panel').textContent);
 
 // The recorder's frames by tick, from its trace ("frame tick sync picture-hash dac-hash").
@@ -43,7 +56,9 @@ function referenceFrames() {
   const frames = [];
   for (const line of fs.readFileSync(path.join(work, 'reference', 'trace.txt'), 'utf8').split('\n')) {
     const fields = line.split(' ');
-    if (fields.length === 5) frames.push({ number: Number(fields[0]), tick: Number(fields[1]) });
+    if (fields.length === 5) {
+      frames.push({ number: Number(fields[0]), tick: Number(fields[1]), sync: Number(fields[2]) });
+    }
   }
   return frames;
 }
@@ -117,6 +132,7 @@ async function theDemo(page) {
           .every((text) => setUp.includes(text)));
   await page.screenshot({ path: path.join(shots, 'set-up.png') });
 
+  await watchSyncs(page);
   const pressed = Date.now();
   await page.keyboard.press('Enter');
   await waitFor('the first frame', 20000, async () => (await status(page)).framesDrawn > 0);
@@ -138,12 +154,20 @@ async function theDemo(page) {
         `${running.samplesPushed} sample frames pushed, ${running.framesMixed} mixed`);
   check('sync marks have come as the music played', running.marksSent >= 2 && running.sync >= 2,
         `${running.marksSent} marks, sync value ${running.sync}`);
+  // The recorder's marks fall exactly on the song's time. Mixed 120 ms ahead, a mark given
+  // out when mixed would come a dozen ticks early; given out when heard, it comes as late as
+  // the output's latency, a few ticks.
+  const frames = referenceFrames();
+  const webTicks = await page.evaluate(() => window.testSyncTicks);
+  const offsets = [1, 2].map((value) => webTicks[value] - frames.find((frame) => frame.sync >= value).tick);
+  check('sync marks come when their rows are heard, not when they are mixed',
+        offsets.every((offset) => offset >= -2 && offset <= 25),
+        `ticks after the recorder's: ${offsets.join(', ')}`);
 
   // The logos over the water of the second scene: the same picture as the recorder's at the
   // same tick, give or take the few ticks by which the two clocks place the scene.
   await waitFor('tick 1350', 30000, async () => (await status(page)).lastFrameTick >= 1350);
   const water = await snapshot(page, 'tick-1350');
-  const frames = referenceFrames();
   const same = referenceNear(frames, water.tick);
   const other = referenceNear(frames, 450);
   const near = await difference(page, water.index, same.dataUrl);
@@ -167,6 +191,22 @@ async function theDemo(page) {
         shown.canvasHidden && shown.status.includes('The demo has ended'), shown.status);
   await page.screenshot({ path: path.join(shots, 'farewell.png') });
   return firstFrameMs;
+}
+
+// "No sound" still plays the song on the clock, so the marks still come.
+async function withoutSound(page) {
+  await openSetUp(page, 'page');
+  await page.keyboard.press('ArrowLeft');
+  const chosen = await panelText(page);
+  await page.keyboard.press('Enter');
+  await waitFor('tick 350', 20000, async () => (await status(page)).lastFrameTick >= 350);
+  const running = await status(page);
+  check('"No sound" plays the song silently and its marks still come',
+        chosen.includes('No sound') && running.audioState === 'none' && running.samplesPushed === 0 &&
+        running.framesMixed > 44100 && running.sync >= 2,
+        `${running.framesMixed} sample frames mixed, sync value ${running.sync}, audio ${running.audioState}`);
+  await hold(page, 'Escape');
+  await waitFor('the end of the run', 10000, async () => !(await status(page)).running);
 }
 
 async function brokenFolder(page, folder, what) {
@@ -212,6 +252,7 @@ async function brokenFolder(page, folder, what) {
     });
     page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
     await theDemo(page);
+    await withoutSound(page);
     await brokenFolder(page, 'damaged-data', 'a damaged data.dat');
     allowedMissing = '/missing-music/tolvin.xm';
     await brokenFolder(page, 'missing-music', 'a missing tolvin.xm');
