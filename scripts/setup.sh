@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # the compilers, the build and the libraries of the programs
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config file
   libsdl2-dev libxmp-dev libpng-dev libfreetype-dev
   libgtest-dev libbenchmark-dev
   # the lettering of data.dat
@@ -17,6 +17,8 @@ packages=(
   imagemagick
   # turning a recording into a video
   ffmpeg
+  # the Debian package's test: its manual pages formatted, its menu entry checked
+  man-db desktop-file-utils
 )
 
 if [ "${1:-}" = "web" ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit and recorder tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end tests of the real program,
-# and the web page in a headless browser.
+# the Debian package installed into a scratch root, and the web page in a headless browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -20,6 +20,9 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== end-to-end tests of the real program"
 tests/e2e/run.sh build || status=1
+
+echo "== the Debian package, installed into a scratch root"
+tests/package/run.sh || status=1
 
 echo "== the web page in a headless browser"
 if scripts/build-web.sh; then

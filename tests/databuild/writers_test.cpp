@@ -40,8 +40,8 @@ struct ScratchFile {
     static inline int counter = 0;
 };
 
-// Long runs across line ends, runs of exactly 63 and 64, lone bytes at and above 192
-// (at least 240 pixels).
+// Runs that would go on across line ends, runs of exactly 63 and 64, lone bytes at and above
+// 192 (at least 240 pixels).
 IndexedImage awkwardImage(int width, int height) {
     IndexedImage image = makeImage(width, height, 7);
     for (int i = 100; i < 163; ++i) image.pixels[i] = 9;     // 63 of a kind
@@ -57,31 +57,129 @@ DacPalette rampPalette() {
     return p;
 }
 
-TEST(PcxWriter, ReadsBackPixelForPixelAtAnOffset) {
-    const IndexedImage image = awkwardImage(37, 23);
-    const Bytes runs = encodePcxRuns(image);
-    const int length = pcxHeaderSize + static_cast<int>(runs.size()) + 13 + pcxTrailerSize;
-    const Bytes file = writePcx(image, rampPalette(), length);
-    ASSERT_EQ(static_cast<int>(file.size()), length);
+// The runs as a program that decodes a line at a time reads them: every line on its own, from
+// `from` in `data`. A run that would go past a line end, or one of no pixels, spoils the result.
+struct LineByLine {
+    std::vector<std::uint8_t> pixels;
+    std::size_t end = 0;   // where the runs of the last line stop
+    bool clean = true;
+};
+
+LineByLine decodeLineByLine(const Bytes& data, std::size_t from, int width, int height) {
+    LineByLine out;
+    std::size_t at = from;
+    for (int y = 0; y < height && out.clean; ++y) {
+        int x = 0;
+        while (x < width && at < data.size()) {
+            int count = 1;
+            std::uint8_t value = data[at++];
+            if (value >= 192) {
+                count = value & 63;
+                if (at == data.size()) break;
+                value = data[at++];
+            }
+            if (count == 0 || x + count > width) {
+                out.clean = false;
+                break;
+            }
+            out.pixels.insert(out.pixels.end(), static_cast<std::size_t>(count), value);
+            x += count;
+        }
+        if (x != width) out.clean = false;
+    }
+    out.end = at;
+    return out;
+}
+
+// Writes the chunk at an offset into a larger file and reads it with the library's reader.
+void expectLibraryReads(const IndexedImage& image, const Bytes& file) {
     ScratchFile scratch(file, 1000);
     Picture picture;
     Palette palette;
-    ASSERT_EQ(readPcx(scratch.path.c_str(), &picture, &palette, 1000, length), 0);
-    EXPECT_EQ(picture.width, 37);
-    EXPECT_EQ(picture.height, 23);
+    ASSERT_EQ(readPcx(scratch.path.c_str(), &picture, &palette, 1000, static_cast<std::int32_t>(file.size())), 0);
+    EXPECT_EQ(picture.width, image.width);
+    EXPECT_EQ(picture.height, image.height);
     EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), picture.pixels));
     EXPECT_EQ(std::memcmp(palette.rgb, rampPalette().rgb, 768), 0);
     delete[] picture.pixels;
 }
 
-TEST(PcxWriter, CodesLoneHighBytesAsRunsAndRefusesAnOverfullEntry) {
+// Both ways of reading agree, and the palette marker follows the last line's runs directly.
+void expectOpensBothWays(const IndexedImage& image, const Bytes& file) {
+    ASSERT_GE(file.size(), static_cast<std::size_t>(pcxHeaderSize + pcxTrailerSize));
+    EXPECT_EQ(file[66] | file[67] << 8, image.width) << "bytes per line";
+    const LineByLine lines = decodeLineByLine(file, pcxHeaderSize, image.width, image.height);
+    EXPECT_TRUE(lines.clean) << "a run crosses a line end";
+    EXPECT_EQ(lines.pixels, image.pixels);
+    EXPECT_EQ(lines.end, file.size() - pcxTrailerSize) << "the runs end where the trailer begins";
+    EXPECT_EQ(file[file.size() - pcxTrailerSize], 12);
+    expectLibraryReads(image, file);
+}
+
+TEST(PcxWriter, FillsItsLengthWithRunsThatKeepToTheirLines) {
+    const IndexedImage image = awkwardImage(38, 23);
+    const int shortest = static_cast<int>(encodePcxRuns(image).size());
+    for (int spare : {0, 1, 13, 38 * 23}) {
+        SCOPED_TRACE("spare bytes " + std::to_string(spare));
+        const int length = pcxHeaderSize + shortest + spare + pcxTrailerSize;
+        const Bytes file = writePcx(image, rampPalette(), length);
+        ASSERT_EQ(static_cast<int>(file.size()), length);
+        expectOpensBothWays(image, file);
+    }
+}
+
+TEST(PcxWriter, MeetsEveryLengthUpToTwoBytesAPixel) {
+    // Lines of one value, shorter and longer than a run can be: below 192 any length from the
+    // shortest to two bytes a pixel, from 192 on (runs only) every other one.
+    for (std::uint8_t value : {std::uint8_t{5}, std::uint8_t{200}}) {
+        for (int count : {1, 2, 3, 62, 63, 64, 65, 126, 127, 190}) {
+            const IndexedImage line = makeImage(count, 1, value);
+            const std::size_t shortest = encodePcxRuns(line).size();
+            const std::size_t step = value >= 192 ? 2 : 1;
+            for (std::size_t length = shortest; length <= 2u * count; length += step) {
+                const Bytes runs = encodePcxRuns(line, length);
+                ASSERT_EQ(runs.size(), length) << int(value) << " x " << count;
+                const LineByLine decoded = decodeLineByLine(runs, 0, count, 1);
+                ASSERT_TRUE(decoded.clean) << int(value) << " x " << count << " in " << length;
+                ASSERT_EQ(decoded.pixels, line.pixels) << int(value) << " x " << count << " in " << length;
+                ASSERT_EQ(decoded.end, length);
+            }
+            EXPECT_THROW(encodePcxRuns(line, shortest - 1), std::runtime_error);
+            EXPECT_THROW(encodePcxRuns(line, 2u * count + 1), std::runtime_error);
+        }
+    }
+    // A picture of mixed lines, whole, at every length it can take.
+    const IndexedImage image = awkwardImage(16, 16);
+    for (std::size_t length = encodePcxRuns(image).size(); length <= 2u * 256; length += 17) {
+        const Bytes runs = encodePcxRuns(image, length);
+        ASSERT_EQ(runs.size(), length);
+        const LineByLine decoded = decodeLineByLine(runs, 0, 16, 16);
+        ASSERT_TRUE(decoded.clean) << length;
+        ASSERT_EQ(decoded.pixels, image.pixels) << length;
+        ASSERT_EQ(decoded.end, length);
+    }
+}
+
+TEST(PcxWriter, KeepsRunsToTheirLinesAndHighBytesInRuns) {
     IndexedImage image = makeImage(4, 1, 0);
     image.pixels = {191, 192, 255, 3};
     EXPECT_EQ(encodePcxRuns(image), (Bytes{191, 193, 192, 193, 255, 3}));
+    // One value over two lines: a run for each line, not one of four.
+    EXPECT_EQ(encodePcxRuns(makeImage(2, 2, 7)), (Bytes{194, 7, 194, 7}));
+    // Nothing below 192: runs only, so the length can grow only by pairs of bytes.
+    const IndexedImage high = makeImage(2, 2, 250);
+    EXPECT_EQ(encodePcxRuns(high, 6).size(), 6u);
+    EXPECT_THROW(encodePcxRuns(high, 5), std::runtime_error);
+}
+
+TEST(PcxWriter, RefusesAnOverfullEntryAndAnOddWidth) {
     const IndexedImage big = awkwardImage(64, 64);
     const int tooSmall = pcxHeaderSize + static_cast<int>(encodePcxRuns(big).size()) - 1 + pcxTrailerSize;
     EXPECT_THROW(writePcx(big, rampPalette(), tooSmall), std::runtime_error);
-    EXPECT_THROW(writePcx(image, rampPalette(), pcxHeaderSize + pcxTrailerSize - 1), std::runtime_error);
+    EXPECT_THROW(writePcx(big, rampPalette(), pcxHeaderSize + 2 * 64 * 64 + 1 + pcxTrailerSize), std::runtime_error);
+    EXPECT_THROW(writePcx(big, rampPalette(), pcxHeaderSize + pcxTrailerSize - 1), std::runtime_error);
+    const IndexedImage odd = awkwardImage(37, 23);
+    EXPECT_THROW(writePcx(odd, rampPalette(), pcxHeaderSize + 2 * 37 * 23 + pcxTrailerSize), std::runtime_error);
 }
 
 TEST(BmpWriter, ReadsBackBottomUpWithPaddedRows) {

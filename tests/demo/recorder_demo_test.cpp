@@ -47,6 +47,19 @@ TEST_F(RecorderDemo, SameCommandGivesTheSameFrames) {
     EXPECT_EQ(trace, slurp(folder / "second.txt"));
 }
 
+TEST_F(RecorderDemo, DataFolderIsReadWhileOutputsStayHere) {
+    // The folder holds only data.dat: with --data the music comes from the build folder, and
+    // the outputs named relative to here are written here.
+    const RecorderRun r = run(std::string("--data '") + TOLVIN_BUILD_DIR + "' --esc-at 100 --max-ticks 2000 "
+                              "--trace trace.txt --wav music.wav");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    ASSERT_GE(r.out.size(), farewell.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - farewell.size()), farewell);
+    EXPECT_GT(std::filesystem::file_size(folder / "trace.txt"), 0u);
+    EXPECT_GT(std::filesystem::file_size(folder / "music.wav"), 44u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(TOLVIN_BUILD_DIR) / "trace.txt"));
+}
+
 TEST_F(RecorderDemo, RunThatDoesNotEndInTimeGivesUp) {
     addMusic();
     const RecorderRun r = run("--max-ticks 50");

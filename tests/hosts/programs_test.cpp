@@ -80,6 +80,8 @@ TEST_F(Programs, RecorderRefusesBadOptions) {
         "--every 0",
         "--max-ticks 99999999999",
         "--frames no-such-folder",
+        "--data no-such-folder",
+        "--data",
         "extra",
     };
     for (const char* arguments : cases) {

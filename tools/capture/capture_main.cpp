@@ -34,6 +34,8 @@ constexpr const char* usage =
     "                         FNV-1a 64 of the shown picture, FNV-1a 64 of the DAC;\n"
     "                         and \"scene N tick T\" as each scene begins\n"
     "  --max-ticks N          give up with exit code 3 if the demo is still running at tick N\n"
+    "  --data DIR             read data.dat and tolvin.xm from DIR (the installed ones are in\n"
+    "                         " TOLVIN_INSTALLED_DATA "); the outputs still go where you are\n"
     "  --help                 show this text\n";
 
 [[noreturn]] void badUsage(const std::string& why) {
@@ -52,6 +54,29 @@ std::int64_t parseCount(const char* option, const char* text, std::int64_t least
     return value;
 }
 
+// The folder the demo reads its files from; empty: the current one.
+std::string dataDir;
+
+// The demo finds data.dat and tolvin.xm in the current folder, as it always does, so --data
+// moves there; the output names, given from where the user stands, are made absolute first.
+void enterDataFolder(RecorderOptions* options) {
+    std::string here;
+    for (std::size_t size = 256; here.empty(); size *= 2) {
+        std::string buffer(size, '\0');
+        if (getcwd(buffer.data(), size) != nullptr) {
+            here = buffer.c_str();
+        } else if (errno != ERANGE) {
+            badUsage(std::string("--data: cannot tell the current folder: ") + std::strerror(errno));
+        }
+    }
+    for (std::string* path : {&options->framesDir, &options->wavPath, &options->tracePath, &options->videoPath}) {
+        if (!path->empty() && (*path)[0] != '/') *path = here + "/" + *path;
+    }
+    if (chdir(dataDir.c_str()) != 0) {
+        badUsage("--data: cannot enter the folder \"" + dataDir + "\": " + std::strerror(errno));
+    }
+}
+
 RecorderOptions parseOptions(int argc, char** argv) {
     RecorderOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -63,7 +88,7 @@ RecorderOptions parseOptions(int argc, char** argv) {
         if (i + 1 >= argc) {
             const bool known = option == "--setup" || option == "--esc-at" || option == "--frames" ||
                                option == "--every" || option == "--wav" || option == "--video" ||
-                               option == "--trace" || option == "--max-ticks";
+                               option == "--trace" || option == "--max-ticks" || option == "--data";
             badUsage(known ? option + " needs a value" : "unknown option \"" + option + "\"");
         }
         const char* value = argv[++i];
@@ -89,6 +114,8 @@ RecorderOptions parseOptions(int argc, char** argv) {
             options.tracePath = value;
         } else if (option == "--max-ticks") {
             options.maxTicks = parseCount("--max-ticks", value, 0);
+        } else if (option == "--data") {
+            dataDir = value;
         } else {
             --i;
             badUsage("unknown option \"" + option + "\"");
@@ -112,6 +139,7 @@ RecorderOptions parseOptions(int argc, char** argv) {
             badUsage("--video: cannot write files into the folder \"" + folder + "\"");
         }
     }
+    if (!dataDir.empty()) enterDataFolder(&options);
     return options;
 }
 

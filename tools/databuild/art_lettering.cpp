@@ -84,13 +84,14 @@ IndexedImage fontSheet(const FontFiles& fonts, int level) {
         const int x1 = rect.x1, y1 = rect.y1, x2 = rect.x2, y2 = rect.y2, dx = rect.dx;
         const int w = x2 - x1 + 1, h = y2 - y1 + 1;
         const std::vector<std::string> rows = splitRows(panelLines[n]);
-        // Capitals fill about 0.7 of the em; each level makes every line 6% smaller.
+        // Capitals fill about 0.7 of the em; each level makes every line 1% smaller,
+        // so the sheet shrinks no more than its entry needs.
         // A line is set no larger than the panel shows comfortably.
         // The tall rectangles hold the headline lines, set larger.
         const bool two = rows.size() > 1;
         const int cap = two ? (h >= 70 ? 42 : 30) : (h >= 45 ? 54 : 38);
         const int full = std::min(cap, (two ? h / 2 : h) * 10 / 7);
-        const int largest = full * (100 - 6 * level) / 100;
+        const int largest = full * (100 - level) / 100;
         const IndexedImage text = fromMask(fitRows(fontFor(fonts, rows), rows, w - 2, h - 2, largest));
         // Centre the line on the panel's visible middle, inside its rectangle.
         const int wanted = panelCentre - dx - text.width / 2;

@@ -42,14 +42,20 @@ DataFile buildDataFile(const FontFiles& fonts) {
         Bytes file;
         if (entry.format == PictureFormat::pcx) {
             report.budget = entry.length - pcxHeaderSize - pcxTrailerSize;
-            // Coarser tones or fewer edges, one level at a time, until the runs fit.
+            // Coarser tones or fewer edges, one level at a time, until the shortest runs fit;
+            // the writer then lengthens them to fill the room.
             for (int level = 0; level < picture.levels && file.empty(); ++level) {
                 image = picture.render(level);
-                const Bytes runs = encodePcxRuns(image);
-                if (static_cast<int>(runs.size()) <= report.budget) {
+                const int shortest = static_cast<int>(encodePcxRuns(image).size());
+                if (shortest <= report.budget) {
                     report.level = level;
-                    report.used = static_cast<int>(runs.size());
-                    file = writePcx(image, runs, picture.palette, entry.length);
+                    report.used = shortest;
+                    try {
+                        file = writePcx(image, picture.palette, entry.length);
+                    } catch (const std::exception& e) {
+                        throw std::runtime_error("entry " + std::to_string(report.entry) + " (" + picture.name +
+                                                 "): " + e.what());
+                    }
                 }
             }
             if (file.empty()) {

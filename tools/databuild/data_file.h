@@ -16,7 +16,7 @@ struct EntryReport {
     std::string name;
     int offset = 0;
     int length = 0;
-    int used = 0;             // PCX: bytes of runs; BMP: the whole file; KOB: the chunk
+    int used = 0;             // PCX: bytes of its shortest runs; BMP: the whole file; KOB: the chunk
     int budget = 0;           // PCX: length - 128 - 769; KOB: the chunk's room
     int level = 0;            // simplification level that fitted
     int vertices = 0, polygons = 0;

@@ -18,41 +18,123 @@ void put32(Bytes* out, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-}  // namespace
+// A pixel value of 192 or more looks like a count byte, so it is always coded as a run.
+constexpr int firstCountByte = 192;
+constexpr int longestRun = 63;
 
-Bytes encodePcxRuns(const IndexedImage& image) {
-    Bytes runs;
-    const std::vector<std::uint8_t>& p = image.pixels;
-    std::size_t i = 0;
-    while (i < p.size()) {
-        std::size_t n = 1;
-        while (i + n < p.size() && n < 63 && p[i + n] == p[i]) ++n;
-        // A lone byte below 192 stands for itself; anything else needs a count byte.
-        if (n == 1 && p[i] < 192) {
-            runs.push_back(p[i]);
-        } else {
-            runs.push_back(static_cast<std::uint8_t>(192 + n));
-            runs.push_back(p[i]);
+// The longest stretch of one value within a line; a span never goes past a line end.
+struct Span {
+    std::uint8_t value;
+    int count;
+};
+
+std::vector<Span> lineSpans(const IndexedImage& image) {
+    std::vector<Span> spans;
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* line = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+        for (int x = 0; x < image.width;) {
+            int n = 1;
+            while (x + n < image.width && line[x + n] == line[x]) ++n;
+            spans.push_back({line[x], n});
+            x += n;
         }
-        i += n;
     }
+    return spans;
+}
+
+bool codesOnlyInRuns(const Span& span) { return span.value >= firstCountByte; }
+
+// Full runs of 63, then the rest as one run, or as itself when a single pixel allows it.
+int shortestBytes(const Span& span) {
+    const int full = span.count / longestRun;
+    const int rest = span.count % longestRun;
+    if (rest == 0) return 2 * full;
+    return 2 * full + (rest == 1 && !codesOnlyInRuns(span) ? 1 : 2);
+}
+
+// Every pixel a run of one.
+int longestBytes(const Span& span) { return 2 * span.count; }
+
+// The span in exactly `bytes` bytes: `runs` run pairs that share the pixels evenly, then lone
+// pixels standing for themselves, lone + 2 runs = bytes. The first choice of lone pixels that
+// leaves every run between 1 and 63 pixels long is taken.
+void codeSpan(Bytes* out, const Span& span, int bytes) {
+    for (int lone = bytes % 2; lone <= std::min(span.count, bytes); lone += 2) {
+        if (lone > 0 && codesOnlyInRuns(span)) break;
+        const int runs = (bytes - lone) / 2;
+        const int inRuns = span.count - lone;
+        const bool fits = inRuns == 0 ? runs == 0 : runs >= 1 && runs <= inRuns && runs * longestRun >= inRuns;
+        if (!fits) continue;
+        for (int r = 0; r < runs; ++r) {
+            const int n = inRuns / runs + (r < inRuns % runs ? 1 : 0);
+            out->push_back(static_cast<std::uint8_t>(firstCountByte + n));
+            out->push_back(span.value);
+        }
+        out->insert(out->end(), static_cast<std::size_t>(lone), span.value);
+        return;
+    }
+    throw std::logic_error("a span of " + std::to_string(span.count) + " pixels has no coding of " +
+                           std::to_string(bytes) + " bytes");
+}
+
+Bytes codeSpans(const std::vector<Span>& spans, const std::vector<int>& bytes) {
+    Bytes runs;
+    for (std::size_t i = 0; i < spans.size(); ++i) codeSpan(&runs, spans[i], bytes[i]);
     return runs;
 }
 
-Bytes writePcx(const IndexedImage& image, const DacPalette& palette, int length) {
-    return writePcx(image, encodePcxRuns(image), palette, length);
+}  // namespace
+
+Bytes encodePcxRuns(const IndexedImage& image) {
+    const std::vector<Span> spans = lineSpans(image);
+    std::vector<int> bytes;
+    for (const Span& span : spans) bytes.push_back(shortestBytes(span));
+    return codeSpans(spans, bytes);
 }
 
-Bytes writePcx(const IndexedImage& image, const Bytes& runs, const DacPalette& palette, int length) {
+Bytes encodePcxRuns(const IndexedImage& image, std::size_t length) {
+    const std::vector<Span> spans = lineSpans(image);
+    std::vector<int> bytes;
+    std::size_t shortest = 0, longest = 0;
+    for (const Span& span : spans) {
+        bytes.push_back(shortestBytes(span));
+        shortest += static_cast<std::size_t>(bytes.back());
+        longest += static_cast<std::size_t>(longestBytes(span));
+    }
+    if (length < shortest || length > longest) {
+        throw std::runtime_error("the pixels code in " + std::to_string(shortest) + " to " + std::to_string(longest) +
+                                 " bytes of PCX runs, not " + std::to_string(length));
+    }
+    // Spans of high values grow only in pairs of bytes, so they take the even part of the
+    // extra first; spans of lower values can grow by any amount and take the rest.
+    std::size_t extra = length - shortest;
+    for (bool pairsOnly : {true, false}) {
+        for (std::size_t i = 0; i < spans.size() && extra > 0; ++i) {
+            if (codesOnlyInRuns(spans[i]) != pairsOnly) continue;
+            const std::size_t grow = std::min<std::size_t>(pairsOnly ? extra & ~std::size_t{1} : extra,
+                                                           static_cast<std::size_t>(longestBytes(spans[i]) - bytes[i]));
+            bytes[i] += static_cast<int>(grow);
+            extra -= grow;
+        }
+    }
+    if (extra > 0) {
+        throw std::runtime_error("every pixel of the picture is 192 or more, so its PCX runs come only in pairs of "
+                                 "bytes and cannot fill " + std::to_string(length));
+    }
+    return codeSpans(spans, bytes);
+}
+
+Bytes writePcx(const IndexedImage& image, const DacPalette& palette, int length) {
     if (length < pcxHeaderSize + pcxTrailerSize) {
         throw std::runtime_error("a PCX entry of " + std::to_string(length) +
                                  " bytes has no room for its header and palette");
     }
-    const std::size_t budget = static_cast<std::size_t>(length - pcxHeaderSize - pcxTrailerSize);
-    if (runs.size() > budget) {
-        throw std::runtime_error("PCX runs of " + std::to_string(runs.size()) +
-                                 " bytes exceed the budget of " + std::to_string(budget));
+    if (image.width % 2 != 0) {
+        throw std::runtime_error("a PCX picture " + std::to_string(image.width) +
+                                 " pixels wide would need a pad byte on every line, which the library's reader "
+                                 "does not skip");
     }
+    const Bytes runs = encodePcxRuns(image, static_cast<std::size_t>(length - pcxHeaderSize - pcxTrailerSize));
     Bytes out(static_cast<std::size_t>(length), 0);
     out[0] = 10;   // manufacturer
     out[1] = 5;    // version
@@ -65,8 +147,8 @@ Bytes writePcx(const IndexedImage& image, const Bytes& runs, const DacPalette& p
     put16(&out, 12, 72);
     put16(&out, 14, 72);
     out[65] = 1;   // planes
-    put16(&out, 66, image.width + (image.width & 1));
-    put16(&out, 68, 1);   // colour palette
+    put16(&out, 66, image.width);   // bytes per line: no pad, the width is even
+    put16(&out, 68, 1);             // colour palette
     std::copy(runs.begin(), runs.end(), out.begin() + pcxHeaderSize);
     const std::size_t trailer = out.size() - pcxTrailerSize;
     out[trailer] = 12;
