@@ -101,7 +101,7 @@ std::int64_t nextEvent(std::int64_t now) {
     return next;
 }
 
-// Everything a wait serves before it sleeps: the timer, the sound output, the display.
+// What every wait serves before it sleeps: the timer and the sound output.
 void serve() {
     runTimer();
     webAudioPump();

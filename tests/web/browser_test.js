@@ -209,6 +209,26 @@ async function withoutSound(page) {
   await waitFor('the end of the run', 10000, async () => !(await status(page)).running);
 }
 
+// Where the browser has no AudioWorklet (a page served over plain http from another machine
+// is no secure context), a ScriptProcessor plays the same queue.
+async function withoutWorklet(context) {
+  const page = await context.newPage();
+  await page.addInitScript(() => {
+    Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });
+  });
+  try {
+    await openSetUp(page, 'page');
+    await page.keyboard.press('Enter');
+    await waitFor('tick 350', 20000, async () => (await status(page)).lastFrameTick >= 350);
+    const running = await status(page);
+    check('without an AudioWorklet a ScriptProcessor plays the mix, and the marks come',
+          running.audioState === 'running' && running.samplesPushed > 44100 && running.sync >= 2,
+          `${running.samplesPushed} sample frames pushed, sync value ${running.sync}`);
+  } finally {
+    await page.close();
+  }
+}
+
 async function brokenFolder(page, folder, what) {
   await openSetUp(page, folder);
   await page.keyboard.press('Enter');
@@ -243,16 +263,17 @@ async function brokenFolder(page, folder, what) {
   const problems = [];
   let allowedMissing = null;
   try {
-    const page = context.pages()[0] || (await context.newPage());
-    page.on('console', (message) => {
+    context.on('console', (message) => {
       if (message.type() !== 'error') return;
       const url = message.location().url || '';
       if (allowedMissing && url.endsWith(allowedMissing) && message.text().includes('404')) return;
       problems.push(`console: ${message.text()} (${url})`);
     });
-    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    context.on('weberror', (error) => problems.push(`page error: ${error.error().message}`));
+    const page = context.pages()[0] || (await context.newPage());
     await theDemo(page);
     await withoutSound(page);
+    await withoutWorklet(context);
     await brokenFolder(page, 'damaged-data', 'a damaged data.dat');
     allowedMissing = '/missing-music/tolvin.xm';
     await brokenFolder(page, 'missing-music', 'a missing tolvin.xm');

@@ -91,12 +91,16 @@
 
   const loading = {
     state: Object.fromEntries(files.map((name) => [name, 'waiting'])),
+    what: { 'tolvin.wasm': 'the program', 'data.dat': 'pictures and objects', 'tolvin.xm': 'the music' },
 
     draw() {
       const lines = [line([[' Tolvin', 'hint']]), line([]), line([[' Loading:']]), line([])];
       for (const name of files) {
-        lines.push(line([[`   ${pad(name + ' ', 22).replace(/ (?= *$)/g, '.')} ${this.state[name]}`]]));
+        const label = `${name} (${this.what[name]}) `;
+        lines.push(line([[`   ${pad(label, 36).replace(/ (?= *$)/g, '.')} ${this.state[name]}`]]));
       }
+      lines.push(line([]));
+      lines.push(line([[' The sound set-up comes next; the demo starts from there.', 'note']]));
       while (lines.length < rows) lines.push(line([]));
       panel.innerHTML = lines.join('\n');
     },
