@@ -87,15 +87,14 @@ void pumpOnClock(std::int64_t now) {
 }
 
 // The output plays: keep the lead mixed ahead of what it has taken, and send the marks of
-// what has reached the loudspeakers.
+// what has reached the loudspeakers. Frames dropped on the clock count in the stream's frames,
+// not in the output's.
 void pumpToOutput(double taken) {
     audio.onClock = false;
-    const auto rate = static_cast<double>(audio.format.rate);
-    const std::uint64_t takenFrame = audio.dropped + static_cast<std::uint64_t>(taken);
-    const auto target = takenFrame + static_cast<std::uint64_t>(leadSeconds * rate);
+    const auto lead = static_cast<std::uint64_t>(leadSeconds * audio.format.rate);
+    const std::uint64_t target = audio.dropped + static_cast<std::uint64_t>(taken) + lead;
     if (target > audio.mixed) mix(target - audio.mixed, true);
-    const double latency = std::max(0.0, tolvin_page_audio_latency());
-    const double heard = std::max(0.0, taken - latency);
+    const double heard = std::max(0.0, tolvin_page_audio_heard());
     sendHeard(audio.dropped + static_cast<std::uint64_t>(heard));
 }
 

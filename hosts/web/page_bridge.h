@@ -29,10 +29,11 @@ int tolvin_page_setup_answer(int* device, int* rate, int* mode);
 int tolvin_page_audio_available();
 void tolvin_page_audio_open(int rate);
 int tolvin_page_audio_ready(char* error, int errorSize);
-// Sample frames the output has taken so far, or -1 while the browser holds it stopped.
+// Sample frames the output has taken from what was pushed, or -1 while the browser holds it
+// stopped; and of those, the frames the loudspeakers have played by now (later than taken by
+// the output's own buffering and latency).
 double tolvin_page_audio_taken();
-// Sample frames between the output taking a sample and the loudspeakers playing it.
-double tolvin_page_audio_latency();
+double tolvin_page_audio_heard();
 void tolvin_page_audio_push(const float* left, const float* right, int frames);
 void tolvin_page_audio_close();
 

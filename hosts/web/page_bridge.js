@@ -47,8 +47,8 @@ mergeInto(LibraryManager.library, {
   tolvin_page_audio_taken: function () {
     return Module['page'].audio.taken();
   },
-  tolvin_page_audio_latency: function () {
-    return Module['page'].audio.latency();
+  tolvin_page_audio_heard: function () {
+    return Module['page'].audio.heard();
   },
   tolvin_page_audio_push: function (left, right, frames) {
     Module['page'].audio.push(HEAPF32.subarray(left >> 2, (left >> 2) + frames),

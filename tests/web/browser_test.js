@@ -109,6 +109,12 @@ function sameShots(page, a, b) {
   }, [a, b]);
 }
 
+// The output has taken the music as fast as the clock runs: the ticks count from a moment
+// after the music started, so it holds at least as many seconds of samples as the clock does.
+function keepsPace(running) {
+  return running.samplesPushed >= (running.tick / 100 - 0.5) * running.audioRate;
+}
+
 async function openSetUp(page, folder) {
   await page.goto(`${base}/${folder}/`);
   await waitFor('the set-up panel', 30000, async () => (await panelText(page)).includes('Tolvin sound set-up'));
@@ -149,9 +155,9 @@ async function theDemo(page) {
   const running = await status(page);
   check('the audio context runs at the chosen rate', running.audioState === 'running' && running.audioRate === 44100,
         `${running.audioState}, ${running.audioRate} Hz`);
-  check('the mixer has produced samples for the output',
-        running.samplesPushed >= running.audioRate && running.framesMixed >= running.samplesPushed,
-        `${running.samplesPushed} sample frames pushed, ${running.framesMixed} mixed`);
+  check('the mixer has fed the output at the pace of the clock',
+        keepsPace(running) && running.framesMixed === running.samplesPushed,
+        `${running.samplesPushed} sample frames pushed by tick ${running.tick}, ${running.framesMixed} mixed`);
   check('sync marks have come as the music played', running.marksSent >= 2 && running.sync >= 2,
         `${running.marksSent} marks, sync value ${running.sync}`);
   // The recorder's marks fall exactly on the song's time. Mixed 120 ms ahead, a mark given
@@ -176,6 +182,26 @@ async function theDemo(page) {
         `mean difference ${near.toFixed(1)} from the recorder's tick ${same.tick}, ` +
         `${far.toFixed(1)} from its tick ${other.tick}`);
   await page.screenshot({ path: path.join(shots, 'demo.png') });
+
+  const fit = () => page.evaluate(() => {
+    const canvas = document.getElementById('screen').getBoundingClientRect();
+    return { width: canvas.width, height: canvas.height, windowWidth: innerWidth, windowHeight: innerHeight,
+             full: document.fullscreenElement ? document.fullscreenElement.id : '' };
+  });
+  await page.setViewportSize({ width: 1200, height: 700 });
+  const wide = await waitFor('the new layout', 5000, async () => {
+    const now = await fit();
+    return now.windowWidth === 1200 && now.height <= 700 ? now : null;
+  }).catch(() => fit());
+  check('the picture scales to the window at 4:3',
+        Math.abs(wide.width - Math.floor(wide.windowHeight * 4 / 3)) <= 1 && Math.abs(wide.width * 3 - wide.height * 4) <= 4,
+        `${wide.width} x ${wide.height} in ${wide.windowWidth} x ${wide.windowHeight}`);
+  await page.setViewportSize({ width: 1024, height: 768 });
+  await page.dblclick('#screen');
+  const full = await waitFor('full screen', 5000, async () => ((await fit()).full ? fit() : null));
+  await page.dblclick('#screen');
+  await waitFor('the window again', 5000, async () => !(await fit()).full);
+  check('a double click toggles full screen', full.full === 'stage');
 
   await hold(page, 'Escape');
   await waitFor('the end of the run', 10000, async () => !(await status(page)).running);
@@ -218,12 +244,18 @@ async function withoutWorklet(context) {
   });
   try {
     await openSetUp(page, 'page');
+    // 22050 Hz in 8-bit mono, this time: two steps down the rates, three along the modes.
+    for (const key of ['ArrowDown', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowRight', 'ArrowRight', 'ArrowRight']) {
+      await page.keyboard.press(key);
+    }
+    const chosen = await panelText(page);
     await page.keyboard.press('Enter');
     await waitFor('tick 350', 20000, async () => (await status(page)).lastFrameTick >= 350);
     const running = await status(page);
     check('without an AudioWorklet a ScriptProcessor plays the mix, and the marks come',
-          running.audioState === 'running' && running.samplesPushed > 44100 && running.sync >= 2,
-          `${running.samplesPushed} sample frames pushed, sync value ${running.sync}`);
+          chosen.includes('22050 Hz') && chosen.includes('8-bit mono') && running.audioState === 'running' &&
+          running.audioRate === 22050 && keepsPace(running) && running.sync >= 2,
+          `${running.audioRate} Hz, ${running.samplesPushed} sample frames pushed, sync value ${running.sync}`);
   } finally {
     await page.close();
   }

@@ -337,7 +337,7 @@
     state: 0,         // 0 starting, 1 taking samples, -1 failed
     problem: '',
     loading: null,
-    taken: 0,         // frames the output had taken at reportTime (in context time)
+    taken: 0,         // frames the output had taken at reportTime (context time)
     reportTime: -1,
     pushed: 0,
 
@@ -403,18 +403,21 @@
       return this.problem;
     },
 
-    // Frames taken by now, from the last report and the context's clock; -1 while the
-    // browser holds the output stopped (then the program keeps time by the clock).
+    // Frames the output has taken from the queue; -1 while the browser holds it stopped
+    // (then the program keeps time by the clock).
     takenNow() {
       if (!this.context || this.context.state !== 'running') return -1;
-      if (this.reportTime < 0) return 0;
-      const since = (this.context.currentTime - this.reportTime) * this.context.sampleRate;
-      return Math.max(0, Math.min(this.pushed, this.taken + since));
+      return this.taken;
     },
 
-    latency() {
-      if (!this.context) return 0;
-      return (this.context.outputLatency || this.context.baseLatency || 0) * this.context.sampleRate;
+    // Frames the loudspeakers have played by now: the report's count carried on by the
+    // context's clock since the report's moment (which, for a ScriptProcessor, lies ahead),
+    // less the output's latency.
+    heardNow() {
+      if (!this.context || this.reportTime < 0) return 0;
+      const latency = this.context.outputLatency || this.context.baseLatency || 0;
+      const since = (this.context.currentTime - latency - this.reportTime) * this.context.sampleRate;
+      return Math.max(0, Math.min(this.pushed, this.taken + since));
     },
 
     push(left, right) {
@@ -518,7 +521,7 @@
       ready: () => audio.ready(),
       error: () => audio.error(),
       taken: () => audio.takenNow(),
-      latency: () => audio.latency(),
+      heard: () => audio.heardNow(),
       push: (left, right) => audio.push(left, right),
       close: () => audio.close(),
     },
