@@ -17,7 +17,8 @@ constexpr int ParticleCount = 4756;
 extern Particle Particles[ParticleCount];
 
 // Refuses (errParticlePictureTooLarge) a picture wider than 218, taller than 50 or with more
-// than 4756 pixels, since the draws are not clipped.
+// than 4756 pixels, since the draws are not clipped. Fills the first width x height records and
+// leaves the rest as they are.
 ErrorCode particlesInit(const Picture* picture);
 void particlesStep();
 void particlesDraw();

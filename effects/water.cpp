@@ -69,11 +69,38 @@ void waveRows(const std::int32_t* now, std::int32_t* then, int y, int damping) {
 
 // The render's sample: index sy * 320 + sx as it stands, so a column beyond the left or right
 // edge continues in the neighbouring row. Only an index outside the picture falls back to the
-// picture's pixel nearest to (sx, sy). The sample's column and row are held to 16 bits, as the
-// vector render keeps them, which keeps every sum within 32 bits. That changes no sample until a
-// slope passes 2^18, far beyond what the damped waves reach; past it the shade saturates anyway,
-// so at most whether the sampled pixel is 0 could differ.
+// picture's pixel nearest to (sx, sy).
+
+// One row of the render the plain way, in 64 bits, for heights of any size: the slope
+// displaces the sample and shades it.
+void renderRowExact(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y) {
+    const std::int32_t* h = heights + y * fieldWidth;
+    std::uint8_t* out = frame + y * fieldWidth;
+    out[0] = 0;
+    out[fieldWidth - 1] = 0;
+    for (int x = 1; x < fieldWidth - 1; ++x) {
+        const std::int64_t dx = std::int64_t{h[x]} - h[x + 1];
+        const std::int64_t dy = std::int64_t{h[x]} - h[x + fieldWidth];
+        const std::int64_t sx = x + (dx >> 3);
+        const std::int64_t sy = y + (dy >> 3);
+        const std::int64_t index = sy * fieldWidth + sx;
+        const std::int64_t sample =
+            index >= 0 && index < fieldWidth * fieldHeight
+                ? index
+                : std::clamp<std::int64_t>(sy, 0, fieldHeight - 1) * fieldWidth + std::clamp<std::int64_t>(sx, 0, fieldWidth - 1);
+        const std::int64_t shade = 128 - dx;
+        out[x] = static_cast<std::uint8_t>(std::clamp<std::int64_t>((background[sample] * shade) >> 7, 0, 255));
+    }
+}
+
 #if defined(__SSE2__)
+
+// The lanes below are exact while every height of the row and of the row under it lies within
+// -2^16..2^16 - 1: then every slope is below 2^17, its eighth and the sample's column and row
+// fit 16 bits, and a shade held to 16 bits clamps to the same 0 or 255. Damped waves stay far
+// inside; a row with a height beyond goes the exact way.
+constexpr std::int32_t laneHeightBias = 1 << 16;
+constexpr int laneHeightBits = 17;
 
 // The sample offsets of eight pixels, by the rule above, in 16-bit lanes (every offset is below
 // 64000). The index sy * 320 + sx is formed twice: exactly in 32 bits to tell whether it falls
@@ -112,10 +139,27 @@ __m128i sampleOffsets(__m128i columns, __m128i row, __m128i dxLow, __m128i dxHig
     return _mm_or_si128(_mm_and_si128(insideMask, index), _mm_andnot_si128(insideMask, nearest));
 }
 
-// One row of the render: the slope displaces the sample and shades it. Eight pixels at a time;
-// the shades in 16-bit lanes, saturated to 16 bits first, which changes no result, since a
-// shade beyond them clamps to the same 0 or 255.
-void renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y) {
+// The heights plus the bias, or-ed together: below 2^17 as unsigned while all of them fit.
+__m128i biased(__m128i heights) {
+    return _mm_add_epi32(heights, _mm_set1_epi32(laneHeightBias));
+}
+bool spreadFits(__m128i spread) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(spread, laneHeightBits), _mm_setzero_si128())) == 0xFFFF;
+}
+
+bool heightsFitLanes(const std::int32_t* row) {
+    __m128i spread = _mm_setzero_si128();
+    for (int x = 0; x < fieldWidth; x += 4) {
+        spread = _mm_or_si128(spread, biased(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x))));
+    }
+    return spreadFits(spread);
+}
+
+// One row of the render, eight pixels at a time, the shades in 16-bit lanes; unless its heights
+// or those of the row below leave the lanes' range, then the exact way. rowFits tells whether the
+// row's own heights fit; the result, whether those of the row below do, serves the next row.
+bool renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y,
+               bool rowFits) {
     const std::int32_t* h = heights + y * fieldWidth;
     std::uint8_t* out = frame + y * fieldWidth;
     alignas(16) std::uint16_t offsets[fieldWidth];
@@ -125,18 +169,27 @@ void renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
     const __m128i row = _mm_set1_epi16(static_cast<std::int16_t>(y));
     const __m128i nextColumns = _mm_set1_epi16(8);
     __m128i columns = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+    __m128i spread = _mm_setzero_si128();   // of the row below
     const auto load = [](const std::int32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
     // Columns 0 and 319 are worked out too (from the next row's first height) and never shown.
     for (int x = 0; x < fieldWidth; x += 8) {
-        const __m128i dxLow = _mm_sub_epi32(load(h + x), load(h + x + 1));
-        const __m128i dxHigh = _mm_sub_epi32(load(h + x + 4), load(h + x + 5));
-        const __m128i dyLow = _mm_sub_epi32(load(h + x), load(h + x + fieldWidth));
-        const __m128i dyHigh = _mm_sub_epi32(load(h + x + 4), load(h + x + 4 + fieldWidth));
+        const __m128i here = load(h + x), hereHigh = load(h + x + 4);
+        const __m128i below = load(h + x + fieldWidth), belowHigh = load(h + x + 4 + fieldWidth);
+        spread = _mm_or_si128(spread, _mm_or_si128(biased(below), biased(belowHigh)));
+        const __m128i dxLow = _mm_sub_epi32(here, load(h + x + 1));
+        const __m128i dxHigh = _mm_sub_epi32(hereHigh, load(h + x + 5));
+        const __m128i dyLow = _mm_sub_epi32(here, below);
+        const __m128i dyHigh = _mm_sub_epi32(hereHigh, belowHigh);
         _mm_store_si128(reinterpret_cast<__m128i*>(offsets + x),
                         sampleOffsets(columns, row, dxLow, dxHigh, dyLow, dyHigh));
         const __m128i shade = _mm_packs_epi32(_mm_sub_epi32(flat, dxLow), _mm_sub_epi32(flat, dxHigh));
         _mm_store_si128(reinterpret_cast<__m128i*>(shades + x), shade);
         columns = _mm_add_epi16(columns, nextColumns);
+    }
+    const bool belowFits = spreadFits(spread);
+    if (!rowFits || !belowFits) {
+        renderRowExact(heights, background, frame, y);
+        return belowFits;
     }
 #pragma GCC unroll 8
     for (int x = 0; x < fieldWidth; ++x) samples[x] = background[offsets[x]];
@@ -154,35 +207,18 @@ void renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
     }
     out[0] = 0;
     out[fieldWidth - 1] = 0;
+    return belowFits;
 }
 
 #else
 
-std::int32_t hold16(std::int32_t v) {
-    return std::clamp<std::int32_t>(v, INT16_MIN, INT16_MAX);
+bool heightsFitLanes(const std::int32_t*) {
+    return false;
 }
 
-std::int32_t sampleOffset(int x, int y, std::int32_t dx, std::int32_t dy) {
-    const std::int32_t sx = hold16(x + hold16(dx >> 3));
-    const std::int32_t sy = hold16(y + hold16(dy >> 3));
-    const std::int32_t index = sy * fieldWidth + sx;
-    if (index >= 0 && index < fieldWidth * fieldHeight) return index;
-    return std::clamp(sy, 0, fieldHeight - 1) * fieldWidth + std::clamp(sx, 0, fieldWidth - 1);
-}
-
-// One row of the render: the slope displaces the sample and shades it.
-void renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y) {
-    const std::int32_t* h = heights + y * fieldWidth;
-    std::uint8_t* out = frame + y * fieldWidth;
-    out[0] = 0;
-    out[fieldWidth - 1] = 0;
-    for (int x = 1; x < fieldWidth - 1; ++x) {
-        const std::int32_t dx = h[x] - h[x + 1];
-        const std::int32_t dy = h[x] - h[x + fieldWidth];
-        const std::int32_t shade = 128 - dx;
-        const std::int32_t p = background[sampleOffset(x, y, dx, dy)];
-        out[x] = static_cast<std::uint8_t>(std::clamp((p * shade) >> 7, 0, 255));
-    }
+bool renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y, bool) {
+    renderRowExact(heights, background, frame, y);
+    return false;
 }
 
 #endif
@@ -210,13 +246,17 @@ void waterUpdateDraw(const Picture* background) {
     std::fill_n(frame, fieldWidth, std::uint8_t{0});
     std::fill_n(frame + (fieldHeight - 1) * fieldWidth, fieldWidth, std::uint8_t{0});
     // The wave goes two rows at a time; the render of row y needs the new heights of row
-    // y + 1, so it trails the wave while the rows are still in cache.
+    // y + 1, so it trails the wave while the rows are still in cache. Each row's heights are
+    // checked once for the render's lanes, as the row below of the row before.
+    const std::uint8_t* pixels = background->pixels;
+    bool rowFits = false;
     for (int y = 1; y < fieldHeight - 1; y += 2) {
         waveRows(now, then, y, damping);
-        if (y > 1) renderRow(then, background->pixels, frame, y - 1);
-        renderRow(then, background->pixels, frame, y);
+        if (y == 1) rowFits = heightsFitLanes(then + fieldWidth);
+        if (y > 1) rowFits = renderRow(then, pixels, frame, y - 1, rowFits);
+        rowFits = renderRow(then, pixels, frame, y, rowFits);
     }
-    renderRow(then, background->pixels, frame, fieldHeight - 2);
+    renderRow(then, pixels, frame, fieldHeight - 2, rowFits);
     WaterPage ^= 1;
 }
 

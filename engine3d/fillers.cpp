@@ -11,10 +11,6 @@
 
 namespace {
 
-// Beyond this a triangle is not drawn: 16.16 values of such coordinates, and of differences
-// between them, would no longer fit the fixed-point format.
-constexpr std::int32_t coordinateLimit = 16383;
-
 // The fillers' quotients, ((end - start) x 65536) / steps truncated toward zero, are mostly
 // small: dividends below 2^24 in size over fewer than 2^11 steps. For those a multiply by a
 // rounded-up reciprocal, 2^35 / n + 1, and a shift by 35 give exactly the quotient of the
@@ -36,7 +32,9 @@ constexpr ReciprocalTable reciprocal;
 }  // namespace
 
 std::int32_t fixedQuotient(std::int32_t dividend, std::int32_t n) {
-    const auto magnitude = static_cast<std::uint32_t>(dividend < 0 ? -dividend : dividend);
+    // Unsigned negation: -32768 x 65536 has no positive counterpart in 32 bits.
+    const std::uint32_t magnitude =
+        dividend < 0 ? 0u - static_cast<std::uint32_t>(dividend) : static_cast<std::uint32_t>(dividend);
     if (n >= reciprocalCount || magnitude >= reciprocalDividendLimit) return dividend / n;
     const auto quotient = static_cast<std::int32_t>((magnitude * reciprocal.value[n]) >> reciprocalShift);
     return dividend < 0 ? -quotient : quotient;
@@ -59,8 +57,8 @@ struct Edge {
 };
 
 // ((to - from) x 65536) / steps, 0 over no steps: the gradient of an edge down its rows and of
-// an attribute across a span. Within the coordinate limit and for byte attributes the
-// difference times 65536 still fits 32 bits.
+// an attribute across a span. For differences within 16 bits, as the triangle's test keeps
+// them, and for byte attributes, the difference times 65536 fits 32 bits.
 std::int32_t gradient(std::int32_t from, std::int32_t to, std::int32_t steps) {
     return steps == 0 ? 0 : fixedQuotient((to - from) * 65536, steps);
 }
@@ -111,9 +109,11 @@ SpanEnd<N> spanEnd(const Edge<N>& edge) {
     return end;
 }
 
+// The span between the two edges of row y. The first edge (P to Q, then Q to R) stays the left
+// end unless its column is strictly greater than the second's: on a tie its attributes start the
+// span. The edges' integer parts lie between the vertices' columns, so they fit 32 bits.
 template <int N, class Fill>
 void drawSpan(std::int32_t y, const Edge<N>& first, const Edge<N>& second, Fill& fill) {
-    // Integer parts within the coordinate limit, so they fit 32 bits.
     SpanEnd<N> a = spanEnd(first), b = spanEnd(second);
     if (a.x > b.x) std::swap(a, b);
     if (b.x < clipLeft || a.x > clipRight) return;
@@ -140,21 +140,30 @@ void drawHalf(std::int32_t yFirst, std::int32_t yLast, Edge<N> first, const Edge
     }
 }
 
-bool outOfRange(std::int32_t v) {
-    return v < -coordinateLimit || v > coordinateLimit;
+bool fits16(std::int64_t v) {
+    return v >= INT16_MIN && v <= INT16_MAX;
+}
+
+// 16.16 holds the triangle when its coordinates, and the differences that its edges take (Q - P,
+// R - P and R - Q of the vertices sorted by y), all fit 16 bits. Beyond that the fixed-point
+// values would overflow, and the triangle is refused whole.
+template <int N>
+bool fitsFixedPoint(const Vertex<N>& p, const Vertex<N>& q, const Vertex<N>& r) {
+    const auto fits = [](std::int32_t a, std::int32_t b, std::int32_t c) {
+        return fits16(a) && fits16(b) && fits16(c) && fits16(std::int64_t{b} - a) &&
+               fits16(std::int64_t{c} - a) && fits16(std::int64_t{c} - b);
+    };
+    return fits(p.x, q.x, r.x) && fits(p.y, q.y, r.y);
 }
 
 template <int N, class Fill>
 void scanTriangle(Vertex<N> p, Vertex<N> q, Vertex<N> r, Fill fill) {
     if (!backBuffer) return;
-    if (outOfRange(p.x) || outOfRange(p.y) || outOfRange(q.x) || outOfRange(q.y) ||
-        outOfRange(r.x) || outOfRange(r.y)) {
-        return;
-    }
     // Three conditional swaps of whole vertices; equal y keep their order.
     if (p.y > q.y) std::swap(p, q);
     if (q.y > r.y) std::swap(q, r);
     if (p.y > q.y) std::swap(p, q);
+    if (!fitsFixedPoint(p, q, r)) return;
 
     const Edge<N> stepPQ = edgeGradient(p, q);
     const Edge<N> stepPR = edgeGradient(p, r);

@@ -1,6 +1,7 @@
 #include "engine3d/math3d.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "effects/tables.h"
 #include "gfxlib/video.h"
@@ -71,14 +72,14 @@ void transformPoints(const Matrix4* m, const Vec3* in, Vec3* out, int count) {
 }
 
 namespace {
-// Far beyond any clip rectangle, yet adding the centre cannot overflow an int32; a value that is
-// not a number lands on the negative limit. Converting an out-of-range double is undefined.
-constexpr double projectionLimit = 1.0e9;
-
-std::int32_t truncateToPixel(double v) {
-    if (v > projectionLimit) return static_cast<std::int32_t>(projectionLimit);
-    if (!(v >= -projectionLimit)) return -static_cast<std::int32_t>(projectionLimit);
-    return static_cast<std::int32_t>(v);
+// trunc(v) + centre as the formula gives it. Only a result that no int32 holds (beyond its ends,
+// or not a number), where the conversion itself would be undefined, is held: at the nearer end,
+// and not a number at the low one. The sum is exact in double for every value that is kept.
+std::int32_t pixelAt(double v, std::int32_t centre) {
+    const double p = std::trunc(v) + centre;
+    if (p >= 2147483647.0) return INT32_MAX;
+    if (!(p > -2147483648.0)) return INT32_MIN;
+    return static_cast<std::int32_t>(p);
 }
 }  // namespace
 
@@ -87,8 +88,8 @@ void projectPoints(const Vec3* in, ScreenPoint* out, int count) {
     for (int i = 0; i < count; ++i) {
         const double z = in[i].z;
         if (z == 0.0) continue;   // left as it was: such a vertex is never drawn
-        out[i].x = truncateToPixel(in[i].x * focal / z) + centerX;
-        out[i].y = truncateToPixel(in[i].y * focal / z) + centerY;
+        out[i].x = pixelAt(in[i].x * focal / z, centerX);
+        out[i].y = pixelAt(in[i].y * focal / z, centerY);
     }
 }
 

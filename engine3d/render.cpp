@@ -138,30 +138,35 @@ std::uint8_t environmentCoordinate(double n) {
     return static_cast<std::uint8_t>((t + 128) & 255);
 }
 
+// The filler is chosen by the pair itself: both bytes whole in one key, so no two pairs meet.
+constexpr unsigned fillerKey(unsigned renderType, unsigned shadingMode) {
+    return renderType << 8 | shadingMode;
+}
+
 void drawEntry(const Polygon& entry) {
     const SceneObject* object = &objectTable[entry.objectIndex];
     const std::int32_t i0 = entry.vertexIndex[0], i1 = entry.vertexIndex[1], i2 = entry.vertexIndex[2];
     const ScreenPoint s0 = object->screenPoints[i0];
     const ScreenPoint s1 = object->screenPoints[i1];
     const ScreenPoint s2 = object->screenPoints[i2];
-    switch (entry.renderType * 8 + entry.shadingMode) {
-    case 1 * 8 + 1:
+    switch (fillerKey(entry.renderType, entry.shadingMode)) {
+    case fillerKey(1, 1):
         fillFlatTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, static_cast<std::uint8_t>(entry.color));
         break;
-    case 1 * 8 + 2:
+    case fillerKey(1, 2):
         fillFlatTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, litColor(object, entry.viewNormal));
         break;
-    case 1 * 8 + 4:
+    case fillerKey(1, 4):
         fillGouraudTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y,
                             litColor(object, object->viewNormals[i0]),
                             litColor(object, object->viewNormals[i1]),
                             litColor(object, object->viewNormals[i2]));
         break;
-    case 2 * 8 + 1:
+    case fillerKey(2, 1):
         fillTexturedTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, entry.texU0, entry.texV0,
                              entry.texU1, entry.texV1, entry.texU2, entry.texV2, entry.texture);
         break;
-    case 3 * 8 + 1: {
+    case fillerKey(3, 1): {
         const Vec3& n0 = object->viewNormals[i0];
         const Vec3& n1 = object->viewNormals[i1];
         const Vec3& n2 = object->viewNormals[i2];

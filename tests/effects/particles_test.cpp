@@ -67,15 +67,25 @@ TEST_F(ParticleTest, BlankPictureDrawsNothingAndStillDrawsTwoNumbersPerPixel) {
     for (std::uint8_t pixel : frame) ASSERT_EQ(pixel, untouched);
 }
 
-TEST_F(ParticleTest, RecordsBeyondThePictureStayInactive) {
-    OwnedPicture big(100, 40, [](int, int) { return 1; });
-    ASSERT_EQ(particlesInit(&big.picture), 0);
+TEST_F(ParticleTest, RecordsBeyondThePictureAreLeftAsTheyAre) {
+    // From the zeroed array of program start, the records after the picture's stay inactive
+    // and are never drawn.
     OwnedPicture small(3, 2, [](int, int) { return 1; });
     ASSERT_EQ(particlesInit(&small.picture), 0);
     for (int k = 6; k < ParticleCount; ++k) ASSERT_EQ(Particles[k].active, 0) << k;
     for (int step = 0; step < 128; ++step) particlesStep();
     particlesDraw();
     EXPECT_EQ(std::count(frame.begin(), frame.end(), 255), 6);
+
+    // Only the first width x height records are filled: after a larger picture, the records
+    // beyond a smaller one keep what they held.
+    OwnedPicture big(100, 40, [](int x, int) { return x % 3; });
+    ASSERT_EQ(particlesInit(&big.picture), 0);
+    Particle saved[ParticleCount];
+    std::memcpy(static_cast<void*>(saved), Particles, sizeof saved);
+    ASSERT_EQ(particlesInit(&small.picture), 0);
+    EXPECT_NE(std::memcmp(saved, Particles, 6 * sizeof(Particle)), 0);
+    EXPECT_EQ(std::memcmp(saved + 6, Particles + 6, (ParticleCount - 6) * sizeof(Particle)), 0);
 }
 
 TEST_F(ParticleTest, TooLargeOrEmptyPicturesAreRefusedAndChangeNothing) {

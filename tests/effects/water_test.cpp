@@ -135,32 +135,83 @@ TEST_F(Water, SamplesPastASideGoOnInTheNextRowAndOutsideThePictureTakeItsNearest
     }
 }
 
+// The render of pixel (x, y) the plain way, in 64 bits: heights have no bound.
+int plainRender(const std::int32_t* h, const std::vector<std::uint8_t>& background, int x, int y) {
+    const auto cell = [](int cx, int cy) { return cy * 320 + cx; };
+    const std::int64_t dx = std::int64_t{h[cell(x, y)]} - h[cell(x + 1, y)];
+    const std::int64_t dy = std::int64_t{h[cell(x, y)]} - h[cell(x, y + 1)];
+    const std::int64_t sx = x + (dx >> 3), sy = y + (dy >> 3);
+    const std::int64_t index = sy * 320 + sx;
+    const std::int64_t sample = index >= 0 && index < 64000
+                                    ? index
+                                    : std::clamp<std::int64_t>(sy, 0, 199) * 320 + std::clamp<std::int64_t>(sx, 0, 319);
+    const std::int64_t c = (background[std::size_t(sample)] * (128 - dx)) >> 7;
+    return static_cast<int>(std::clamp<std::int64_t>(c, 0, 255));
+}
+
 TEST_F(Water, RenderMatchesTheDirectFormulaForSteepAndHugeSlopes) {
     // The previous page becomes the new heights (damped) over a calm current page: fill it with
-    // slopes of every size, up to ones far beyond 16 bits, and check each pixel the plain way.
-    std::uint32_t seed = 12345;
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            const int size = (seed >> 28) % 4;
-            const std::int32_t range[] = {40, 3000, 400000, 20000000};
-            previous()[cell(x, y)] = std::int32_t((seed >> 4) % (2u * range[size])) - range[size];
+    // slopes of every size, up to ones far beyond 16 bits and differences beyond 32, and check
+    // each pixel the plain way, over the usual background and over one with black pixels among
+    // the others, where a sample from the wrong place shows even when the shade saturates.
+    // Besides, a field whose new heights all lie within -65536..65535, up to both ends, and one
+    // whose heights are all steep, up to 400000.
+    const OwnedPicture spotted(320, 200, [](int x, int y) { return (x + 2 * y) % 3 == 0 ? 0 : 200 + x % 50; });
+    enum Heights { mixed, within17Bits, steep };
+    struct Case {
+        const OwnedPicture* picture;
+        Heights heights;
+    } cases[] = {{&background, mixed}, {&spotted, mixed}, {&spotted, within17Bits},
+                 {&background, within17Bits}, {&spotted, steep}};
+    for (const Case& c : cases) {
+        std::uint32_t seed = 12345;
+        std::int32_t* before = WaterField[WaterPage ^ 1];
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int size = c.heights == steep ? 2 : (seed >> 28) % 5;
+                const std::uint32_t range[] = {40, 3000, 400000, 20000000, 2100000000};
+                std::int64_t value = static_cast<std::int64_t>((seed >> 4) % (2u * range[size])) - range[size];
+                if (c.heights == within17Bits) {
+                    // The wave step makes -69904..69906 into 65535..-65536 (the ring keeps its
+                    // own value); every sixteenth cell sits at an end.
+                    const bool ring = x == 0 || x == 319 || y == 0 || y == 199;
+                    value = (seed >> 4) % 139811 - 69904;
+                    if ((seed >> 8) % 16 == 0) value = (seed >> 12) % 2 ? -69904 : 69906;
+                    if (ring) value = std::clamp<std::int64_t>(value, -65536, 65535);
+                }
+                before[cell(x, y)] = static_cast<std::int32_t>(value);
+            }
+        }
+        std::memset(WaterField[WaterPage], 0, sizeof WaterField[0]);
+        waterUpdateDraw(&c.picture->picture);
+        if (c.heights == within17Bits) {
+            EXPECT_EQ(*std::min_element(current(), current() + 64000), -65536);
+            EXPECT_EQ(*std::max_element(current(), current() + 64000), 65535);
+        }
+        for (int y = 1; y < 199; ++y) {
+            for (int x = 1; x < 319; ++x) {
+                ASSERT_EQ(at(x, y), plainRender(current(), c.picture->storage, x, y)) << x << "," << y;
+            }
         }
     }
-    waterUpdateDraw(&background.picture);
-    const std::int32_t* h = current();
+}
+
+TEST_F(Water, SlopesBeyondSixteenBitSamplesTakeTheExactIndex) {
+    // At (100, 150): dx = -320850 and dy = -150 give sx = 100 - 40107 and sy = 150 - 19, the
+    // index 131 x 320 - 40007 = 1913, inside the picture. Only that pixel is black, so the shade
+    // of 320978 leaves it black; any other sample would saturate to 255.
+    OwnedPicture picture(320, 200, [](int x, int y) { return y * 320 + x == 1913 ? 0 : 1 + x % 7; });
+    const auto setHeight = [&](int x, int y, int height) { previous()[cell(x, y)] = -height / 15 * 16; };
+    setHeight(101, 150, 320850);
+    setHeight(100, 151, 150);
+    waterUpdateDraw(&picture.picture);
+    ASSERT_EQ(current()[cell(101, 150)], 320850);
+    ASSERT_EQ(current()[cell(100, 151)], 150);
+    EXPECT_EQ(at(100, 150), 0);
+    // The rest of the frame, in the rows whose heights are steep and in the calm ones.
     for (int y = 1; y < 199; ++y) {
-        for (int x = 1; x < 319; ++x) {
-            const std::int64_t dx = std::int64_t{h[cell(x, y)]} - h[cell(x + 1, y)];
-            const std::int64_t dy = std::int64_t{h[cell(x, y)]} - h[cell(x, y + 1)];
-            const std::int64_t sx = x + (dx >> 3), sy = y + (dy >> 3);
-            const std::int64_t index = sy * 320 + sx;
-            const std::int64_t sample = index >= 0 && index < 64000
-                                            ? index
-                                            : std::clamp<std::int64_t>(sy, 0, 199) * 320 + std::clamp<std::int64_t>(sx, 0, 319);
-            const std::int64_t c = (background.storage[std::size_t(sample)] * (128 - dx)) >> 7;
-            ASSERT_EQ(at(x, y), std::clamp<std::int64_t>(c, 0, 255)) << x << "," << y;
-        }
+        for (int x = 1; x < 319; ++x) ASSERT_EQ(at(x, y), plainRender(current(), picture.storage, x, y)) << x << "," << y;
     }
 }
 

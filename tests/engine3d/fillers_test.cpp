@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "engine3d/engine_internal.h"
 #include "engine_fixture.h"
@@ -71,7 +73,7 @@ TEST_F(Fillers, ClipRectangleCutsRowsAndSpans) {
         {-50, 10, -10, 40, -30, 80, 0},          // wholly left
         {-40, 20, 40, 20, -40, 60, -1},          // across clipLeft
         {300, 150, 400, 199, 250, 260, -1},      // across the right and bottom
-        {-16384, -16384, 16384, -16384, 0, 16384, -1},   // at the coordinate limit
+        {-16384, -16384, 16383, -16384, 0, 16383, 64000},   // differences up to 32767
     };
     for (const Case& c : cases) {
         clearScreen(0);
@@ -114,17 +116,56 @@ TEST_F(Fillers, ClipRectangleCutsRowsAndSpans) {
     EXPECT_EQ(clipBottom, 199);
 }
 
-TEST_F(Fillers, CoordinatesBeyondFixedPointRangeDrawNothing) {
-    // Such values would overflow 16.16 and land anywhere; they are refused whole.
-    const std::int32_t huge[] = {16385, -16385, 1000000160, -999999900, INT32_MAX, INT32_MIN};
-    for (std::int32_t h : huge) {
+TEST_F(Fillers, SixteenBitCoordinatesAndDifferencesDrawWhole) {
+    // Far outside the screen yet inside 16.16: every coordinate and every difference between
+    // two of them within -32768..32767. Each filler covers the same pixels.
+    struct Case {
+        std::int32_t x0, y0, x1, y1, x2, y2;
+        int pixels;
+    } cases[] = {
+        {41, 17, 217, 20, 39, -22390, 3364},
+        {17226, 100, 224, -92, 224, 292, 19200},   // a wall passing the camera at the side
+        {32767, 50, 0, 150, 0, 60, 28801},
+        {160, -32568, 0, 199, 319, 199, 63800},   // a y difference of 32767
+        {0, 0, -32768, 150, -200, 199, 1},         // an x difference of -32768
+        {300, 0, 32767, 120, 0, 199, 33761},
+    };
+    std::vector<std::uint8_t> texture(65536, 9);
+    for (const Case& c : cases) {
         clearScreen(0);
-        fillFlatTriangle(h, 10, 100, 20, 50, 150, 4);
-        fillGouraudTriangle(10, h, 100, 20, 50, 150, 1, 2, 3);
-        std::uint8_t texture[65536];
-        std::fill(std::begin(texture), std::end(texture), 9);
-        fillTexturedTriangle(10, 10, 100, 20, h, h, 0, 0, 255, 0, 0, 255, texture);
-        EXPECT_EQ(written(), 0) << h;
+        fillFlatTriangle(c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, 15);
+        EXPECT_EQ(written(), c.pixels) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+        EXPECT_EQ(written(15), screenSize - c.pixels);
+        clearScreen(0);
+        fillGouraudTriangle(c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, 4, 4, 4);
+        EXPECT_EQ(written(), c.pixels);
+        clearScreen(0);
+        fillTexturedTriangle(c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, 0, 0, 255, 0, 0, 255, texture.data());
+        EXPECT_EQ(written(), c.pixels);
+    }
+}
+
+TEST_F(Fillers, BeyondSixteenBitsNothingIsDrawn) {
+    // A coordinate, or a difference between two, outside -32768..32767 would overflow 16.16:
+    // such a triangle is refused whole.
+    struct Case {
+        std::int32_t x0, y0, x1, y1, x2, y2;
+    } cases[] = {
+        {32768, 10, 100, 20, 50, 150},         // a coordinate
+        {10, -32769, 100, 20, 50, 150},
+        {-1, 10, 32767, 20, 50, 150},          // an x difference of 32768 (Q - P)
+        {100, -32768, 120, 0, 150, 199},       // a y difference of 32768
+        {1000000160, 10, 100, 20, 50, 150},
+        {INT32_MAX, INT32_MIN, 100, 20, 50, 150},
+        {10, 10, 100, 20, INT32_MIN, INT32_MIN},
+    };
+    std::vector<std::uint8_t> texture(65536, 9);
+    for (const Case& c : cases) {
+        clearScreen(0);
+        fillFlatTriangle(c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, 4);
+        fillGouraudTriangle(c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, 1, 2, 3);
+        fillTexturedTriangle(c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, 0, 0, 255, 0, 0, 255, texture.data());
+        EXPECT_EQ(written(), 0) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
     }
 }
 
@@ -189,7 +230,7 @@ namespace {
 
 // The fillers divide by reciprocal where that is exact; it must agree with the division
 // everywhere: every byte difference over every span length, and edge differences of every
-// size up to the coordinate limit over short and long edges.
+// size in 16 bits over short and long edges.
 TEST(FixedQuotient, AgreesWithTruncatingDivision) {
     for (std::int32_t n = 1; n <= 2100; ++n) {
         for (std::int32_t d = -255; d <= 255; ++d) {
@@ -201,7 +242,7 @@ TEST(FixedQuotient, AgreesWithTruncatingDivision) {
         for (std::int32_t d = -32766; d <= 32766; d += 7) {
             ASSERT_EQ(fixedQuotient(d * 65536, n), d * 65536 / n) << d << " / " << n;
         }
-        for (std::int32_t x : {(1 << 24) - 1, 1 << 24, -(1 << 24) + 1, 12345678, -9999999}) {
+        for (std::int32_t x : {(1 << 24) - 1, 1 << 24, -(1 << 24) + 1, 12345678, -9999999, 32767 * 65536, INT32_MIN}) {
             ASSERT_EQ(fixedQuotient(x, n), x / n) << x << " / " << n;
         }
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "engine_fixture.h"
 
 namespace {
@@ -114,7 +117,13 @@ TEST(Projection, TruncatesTowardZeroAroundTheCentre) {
         {{1, 1, 256}, {161, 101}},
         {{-1, -1, 257}, {160, 100}},    // -0.996 truncates to 0
         {{3, 0, -3}, {-96, 100}},       // behind the viewer: no test, as the renderer never draws it
-        {{1e300, -1e300, 1e-300}, {1000000160, -999999900}},   // held inside int32
+        {{1.5e9, -1.5e9, 256}, {1500000160, -1499999900}},   // far off screen, still exact
+        {{2147483487, -2147483700, 256}, {INT32_MAX, -2147483600}},   // at the int32 ends
+        {{-2147483808, 2147483547, 256}, {INT32_MIN, INT32_MAX}},
+        // Only what int32 cannot hold is held at its ends; not a number at the low end.
+        {{2147483488, -2147483809, 256}, {INT32_MAX, INT32_MIN}},
+        {{1e300, -1e300, 1e-300}, {INT32_MAX, INT32_MIN}},
+        {{NAN, INFINITY, 1}, {INT32_MIN, INT32_MAX}},
     };
     for (const Case& c : cases) {
         ScreenPoint p{};

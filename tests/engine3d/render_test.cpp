@@ -187,22 +187,78 @@ TEST_F(Render, EnvironmentCoordinatesComeFromViewNormals) {
     }
 }
 
-TEST_F(Render, PairsWithoutAFillerAreCountedButNotDrawn) {
-    struct Case {
+TEST_F(Render, EachPairOfRenderTypeAndShadingModeHasItsOwnFiller) {
+    // Every pair (render type, shading mode) of 0..31 x 0..31 against the table: five pairs
+    // draw, each with its own filler and arguments; every other pair is culled, sorted and
+    // counted but draws nothing, including those whose type x 8 + mode equals a drawing pair's.
+    kob::Model model = facingTriangle();
+    model.vertexNormals = {{0, 0.6, -0.8}, {0.8, 0, -0.6}, {0, 0, -1}};
+    model.triangles[0].uv[0] = 10, model.triangles[0].uv[1] = 20;
+    model.triangles[0].uv[2] = 200, model.triangles[0].uv[3] = 30;
+    model.triangles[0].uv[4] = 90, model.triangles[0].uv[5] = 220;
+    ASSERT_EQ(load(model, 0), 0);
+    std::vector<std::uint8_t> texture(65536);
+    for (int i = 0; i < 65536; ++i) texture[i] = static_cast<std::uint8_t>((i & 255) * 3 + (i >> 8) * 5);
+    setTexture(0, texture.data());
+    setPolygonColor(0, 0x30B);   // only the low byte, 11, is a colour
+    setLight(0, 0, 0, 0, 0, 0, 1);
+    show(0, 50);
+    constexpr std::uint8_t background = 7;
+
+    // What each drawing pair must give: the fillers called with the table's arguments. With
+    // shade base 40 and range 16 the face (0, 0, -1) lights to 55 and the vertices to
+    // 40 + trunc(0.8 x 15) = 52, 40 + trunc(0.6 x 15) = 49 and 55; the vertex normals give the
+    // environment coordinates (128, 204), (230, 128) and (128, 128).
+    setShading(0, 1, 40, 16);
+    renderScene(&camera);
+    const ScreenPoint s0 = objectTable[0].screenPoints[0];
+    const ScreenPoint s1 = objectTable[0].screenPoints[1];
+    const ScreenPoint s2 = objectTable[0].screenPoints[2];
+    using Frame = std::vector<std::uint8_t>;
+    const auto drawn = [&](auto fill) {
+        clearScreen(background);
+        fill();
+        return Frame(backBuffer, backBuffer + screenSize);
+    };
+    struct Drawing {
         std::uint8_t type, mode;
-    } cases[] = {{2, 2}, {1, 3}, {0, 1}, {4, 1}, {3, 4}};
-    std::vector<std::uint8_t> texture(65536, 99);
-    for (const Case& c : cases) {
-        start(1, 4, 1);
-        ASSERT_EQ(load(facingTriangle(), 0), 0);
-        setRenderType(0, c.type);
-        setShading(0, c.mode, 0, 64);
-        setTexture(0, texture.data());
-        show(0, 50);
-        clearScreen(7);
-        renderScene(&camera);
-        EXPECT_EQ(drawCount, 1);
-        EXPECT_EQ(std::count(backBuffer, backBuffer + screenSize, 7), screenSize);
+        Frame picture;
+    };
+    const Drawing drawings[] = {
+        {1, 1, drawn([&] { fillFlatTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, 11); })},
+        {1, 2, drawn([&] { fillFlatTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, 55); })},
+        {1, 4, drawn([&] { fillGouraudTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, 52, 49, 55); })},
+        {2, 1, drawn([&] {
+             fillTexturedTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, 10, 20, 200, 30, 90, 220, texture.data());
+         })},
+        {3, 1, drawn([&] {
+             fillTexturedTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, 128, 204, 230, 128, 128, 128, texture.data());
+         })},
+    };
+    const Frame untouched(static_cast<std::size_t>(screenSize), background);
+    // The five pictures differ from each other and from the background, so the table tells them apart.
+    for (const Drawing& a : drawings) {
+        EXPECT_NE(a.picture, untouched);
+        for (const Drawing& b : drawings) {
+            if (&a != &b) {
+                EXPECT_NE(a.picture, b.picture) << int(a.type) << "/" << int(a.mode);
+            }
+        }
+    }
+
+    for (int type = 0; type < 32; ++type) {
+        for (int mode = 0; mode < 32; ++mode) {
+            const Frame* expected = &untouched;
+            for (const Drawing& d : drawings) {
+                if (d.type == type && d.mode == mode) expected = &d.picture;
+            }
+            setRenderType(0, static_cast<std::uint8_t>(type));
+            setShading(0, static_cast<std::uint8_t>(mode), 40, 16);
+            clearScreen(background);
+            renderScene(&camera);
+            ASSERT_EQ(drawCount, 1) << type << "/" << mode;
+            EXPECT_TRUE(Frame(backBuffer, backBuffer + screenSize) == *expected) << type << "/" << mode;
+        }
     }
 }
 
