@@ -34,6 +34,12 @@ void progress(const char* label) {
     consoleFlush();
 }
 
+// The end of a stage goes out at once, so that nothing printed is lost if the next one fails.
+void stageDone(const char* text) {
+    consolePrint(text);
+    consoleFlush();
+}
+
 void setUpSound() {
     soundStartup();
     if (!soundSetupScreen()) {
@@ -61,7 +67,7 @@ void loadPictures() {
             endProgram(code);
         }
     }
-    consolePrint("ok.\n");
+    stageDone("ok.\n");
 }
 
 [[noreturn]] void outOfMemory(const char* message) {
@@ -87,7 +93,7 @@ void allocateMemory() {
     std::memset(textPanelPixels, 0, 64000);
     // Entry 6 read its palette into workPalette; the first scene starts it from black.
     std::memset(workPalette.rgb, 0, sizeof workPalette.rgb);
-    consolePrint("ok.\n");
+    stageDone("ok.\n");
 }
 
 void loadObjects() {
@@ -101,17 +107,17 @@ void loadObjects() {
             endProgram(code);
         }
     }
-    consolePrint("ok.\n");
+    stageDone("ok.\n");
 }
 
 void startSound() {
     progress(" \376 Initialize MIDAS Sound System......");
     if (!soundInit()) fatalSoundError();
-    consolePrint("ok.\n");
+    stageDone("ok.\n");
     progress(" \376 Loading module.....................");
     musicModule = soundLoadModule(musicFile);
     if (!musicModule) fatalSoundError();
-    consolePrint("ok.\n");
+    stageDone("ok.\n");
 }
 
 void precalculate() {
@@ -130,7 +136,7 @@ void precalculate() {
     for (int slot = 0; slot < objectSlotCount; ++slot) {
         if (objectSetup[slot].size > 0) setObjectSize(slot, objectSetup[slot].size);
     }
-    consolePrint("ok.\n\n");
+    stageDone("ok.\n\n");
 }
 
 void setUpScene() {

@@ -3,20 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
 #include "engine3d/engine_internal.h"
 #include "engine3d/objects.h"
 #include "gfxlib/errors.h"
+#include "gfxlib/file_handle.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 enum : std::uint8_t {
     sectionVertices = 1,
@@ -29,7 +24,7 @@ enum : std::uint8_t {
 // early; the two get different codes.
 ErrorCode readBytes(std::FILE* file, void* into, std::size_t count) {
     errno = 0;
-    if (std::fread(into, 1, count, file) == count) return 0;
+    if (readRetrying(file, into, count) == count) return 0;
     if (std::ferror(file)) return errorFromErrno(errno != 0 ? errno : EIO);
     return errObjectTruncated;
 }
@@ -86,7 +81,7 @@ ErrorCode loadObject(const char* fileName, std::int32_t slot, std::int32_t offse
     if (slot < 0 || slot >= objectCapacity) return errTooManyObjects;
 
     errno = 0;
-    File file(std::fopen(fileName, "rb"));
+    FileHandle file(openRegularFile(fileName));
     if (!file) return errorFromErrno(errno != 0 ? errno : ENOENT);
 
     std::uint8_t header[4];

@@ -1,11 +1,32 @@
 #include "gfxlib/console.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 #include <termios.h>
 #include <unistd.h>
+
+namespace {
+
+bool failureReported = false;
+
+// The exit codes stay what the program decides, but a console that swallows its lines (a full
+// disk, a closed terminal) is said once on standard error.
+void noteConsoleResult(bool written) {
+    if (written || failureReported) return;
+    failureReported = true;
+    const int error = errno;
+#ifdef __GLIBC__
+    const char* program = program_invocation_short_name;
+#else
+    const char* program = "tolvin";
+#endif
+    std::fprintf(stderr, "%s: the console output could not be written: %s\n", program, std::strerror(error));
+}
+
+}  // namespace
 
 void consolePrint(const char* text) {
     // The PC text screen shows byte 254 as a small filled square; a UTF-8 terminal needs U+25A0.
@@ -18,6 +39,7 @@ void consolePrint(const char* text) {
         }
     }
     std::fputs(run, stdout);
+    noteConsoleResult(!std::ferror(stdout));
 }
 
 void consolePrintf(const char* format, ...) {
@@ -40,7 +62,7 @@ void consolePrintf(const char* format, ...) {
 }
 
 void consoleFlush() {
-    std::fflush(stdout);
+    noteConsoleResult(std::fflush(stdout) == 0 && !std::ferror(stdout));
 }
 
 void consoleClear() {

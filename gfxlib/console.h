@@ -3,6 +3,8 @@
 
 // Writes text to standard output; the byte 254 (a small filled square on a PC text screen)
 // comes out as U+25A0 in UTF-8. Every other byte is written as it stands.
+// The exit codes stay the program's own, but standard output that refuses what is written (a
+// full disk) is said once on standard error.
 void consolePrint(const char* text);
 void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void consoleFlush();

@@ -5,10 +5,11 @@
 #include <new>
 
 #include "gfxlib/errors.h"
+#include "gfxlib/file_handle.h"
 
 ErrorCode openForReading(FileReader* reader, const char* fileName) {
     errno = 0;
-    reader->file = std::fopen(fileName, "rb");
+    reader->file = openRegularFile(fileName);
     return reader->file ? 0 : errorFromErrno(errno);
 }
 
@@ -25,7 +26,7 @@ ErrorCode readError(FileReader* reader) {
 
 ErrorCode readBytes(FileReader* reader, void* destination, std::size_t count, std::size_t* got) {
     errno = 0;
-    const std::size_t read = std::fread(destination, 1, count, reader->file);
+    const std::size_t read = readRetrying(reader->file, destination, count);
     if (got) *got = read;
     return readError(reader);
 }

@@ -24,14 +24,16 @@ struct FileReader {
     }
 };
 
-// Opens fileName ("rb"); 0, or the code of the platform's error.
+// Opens fileName ("rb") when it is a regular file, without blocking on anything else; 0, or the
+// code of the platform's error (a folder or a named pipe in its place included).
 ErrorCode openForReading(FileReader* reader, const char* fileName);
 
 // Moves to an absolute position; 0, or the platform's error.
 ErrorCode seekTo(FileReader* reader, std::int64_t position);
 
-// Reads up to count bytes; the end of the file is not an error, and bytes beyond it keep what
-// the destination held. 0, or the platform's error when the file's error indicator is set.
+// Reads up to count bytes, going on after a signal interrupts the read; the end of the file is
+// not an error, and bytes beyond it keep what the destination held. 0, or the platform's error
+// when the file's error indicator is set.
 ErrorCode readBytes(FileReader* reader, void* destination, std::size_t count, std::size_t* got = nullptr);
 
 // The code of a read that failed, taken from the file's error indicator: 0 if none.

@@ -196,6 +196,7 @@ std::uint16_t setMode(RealModeRegisters* r) {
     const VbeMode* mode = findMode(r->bx & 0x3FFF);
     if (!mode) return vbeFailed;
     if (linear && !(mode->linearCapable && adapter().card.linearFrameBuffer)) return vbeFailed;
+    if (!videoMemory()) return vbeFailed;   // no memory for the adapter's pages
     Adapter& a = adapter();
     enterMode(&a, mode, linear);
     if (!keepMemory) std::fill_n(videoMemory(), a.memoryBytes, std::uint8_t{0});
@@ -311,7 +312,7 @@ std::uint8_t* vbePhysicalMemory(std::uint32_t physical, std::uint32_t size) {
     const Adapter& a = adapter();
     if (!a.card.linearFrameBuffer || physical < linearFrameBufferAddress) return nullptr;
     const std::uint32_t offset = physical - linearFrameBufferAddress;
-    if (offset > a.memoryBytes || size > a.memoryBytes - offset) return nullptr;
+    if (offset > a.memoryBytes || size > a.memoryBytes - offset || !videoMemory()) return nullptr;
     return videoMemory() + offset;
 }
 

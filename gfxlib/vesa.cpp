@@ -186,6 +186,7 @@ void showFrameVesa() {
 
 ErrorCode vesaVideoInit(std::int32_t mode, std::uint8_t verbose) {
     if (verbose) printLibraryBanner();
+    if (!videoMemory()) return errNoMemory;
 
     ErrorCode code = vesaGetInfo(vesaControllerInfo);
     if (code) return code;

@@ -1,8 +1,8 @@
 #include "gfxlib/video.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "gfxlib/console.h"
 #include "gfxlib/errors.h"
@@ -24,17 +24,16 @@ void (*showFrame)() = showFrameMode13h;
 const float libraryVersion = 0.51f;
 
 namespace {
-// The adapter's memory; mode 13h shows its first 64000 bytes.
+// The adapter's memory; mode 13h shows its first 64000 bytes. Taken from the heap when first
+// needed, so that a machine short of memory fails the mode set instead of the program.
 constexpr std::uint32_t adapterMemoryBytes = 4u << 20;
-std::vector<std::uint8_t>& adapterMemory() {
-    static std::vector<std::uint8_t> memory(adapterMemoryBytes);
-    return memory;
-}
+std::unique_ptr<std::uint8_t[]> adapterMemory;
 bool backBufferOnHeap = false;
 }  // namespace
 
 std::uint8_t* videoMemory() {
-    return adapterMemory().data();
+    if (!adapterMemory) adapterMemory.reset(new (std::nothrow) std::uint8_t[adapterMemoryBytes]());
+    return adapterMemory.get();
 }
 
 std::uint32_t videoMemorySize() {
@@ -69,7 +68,7 @@ ErrorCode videoInit(std::int32_t mode, std::uint8_t verbose) {
     showFrame = showFrameMode13h;
     screenSize = bytesPerLine * screenHeight;
 
-    if (!allocateBackBuffer()) return errNoMemory;
+    if (!videoMemory() || !allocateBackBuffer()) return errNoMemory;
 
     screenBase = videoMemory();
     // The mode switch: the window opens and video memory is cleared, as the BIOS does.

@@ -37,6 +37,7 @@ struct ScanoutView {
 };
 ScanoutView visibleScreen();
 
-// Video memory of the display adapter (mode 13h uses its first 64000 bytes at 0xA0000).
+// Video memory of the display adapter (mode 13h uses its first 64000 bytes at 0xA0000), zeroed
+// when first asked for; nullptr while the machine has no memory for it.
 std::uint8_t* videoMemory();
 std::uint32_t videoMemorySize();

@@ -4,6 +4,7 @@
 #include <xmp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -69,10 +70,16 @@ bool playerStart(Player* player, xmp_context context, const std::vector<SyncMark
     int flags = 0;
     if (format.bits == 8) flags |= XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED;
     if (format.channels == 1) flags |= XMP_FORMAT_MONO;
-    if (xmp_start_player(context, format.rate, flags) != 0) {
+    errno = 0;
+    const int started = xmp_start_player(context, format.rate, flags);
+    if (started != 0) {
+        // The player's mixing buffers come from malloc, whose failure leaves ENOMEM behind.
+        const bool noMemory = started == -XMP_ERROR_SYSTEM || errno == ENOMEM;
         if (error) {
-            *error = "The player could not start at " + std::to_string(format.rate) + " Hz, " +
-                     std::to_string(format.bits) + "-bit " + (format.channels == 1 ? "mono" : "stereo");
+            *error = std::string(noMemory ? "Not enough memory to start the player at "
+                                          : "The player could not start at ") +
+                     std::to_string(format.rate) + " Hz, " + std::to_string(format.bits) + "-bit " +
+                     (format.channels == 1 ? "mono" : "stereo");
         }
         return false;
     }

@@ -1,8 +1,10 @@
 // The set-up screen: output device, mixing rate and output mode, chosen before the demo starts.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sound/audio_host.h"
@@ -34,16 +36,29 @@ SoundSettings* soundSettings();
 // The first device, or "No sound" when there is none, at 44100 Hz in 16-bit stereo.
 SoundSettings defaultSoundSettings(int deviceCount);
 
-// One answer line, when standard input is not a terminal. Words, in any order:
-//   nosound              no output device (the song still plays silently)
-//   0, 1, 2 ...          the device of that index in the host's list
-//   48000 ... 11025      a mixing rate of the set-up screen
-//   16s, 16m, 8s, 8m     16- or 8-bit, stereo or mono
-// An empty line keeps the defaults. Returns 1 and fills settings, or 0 with a message.
-int parseSetupAnswer(const std::string& line, int deviceCount, SoundSettings* settings,
-                     std::string* error);
+// What one answer line chose: the settings, or why the line is not understood.
+struct SetupAnswer {
+    bool understood = false;
+    SoundSettings settings;   // when understood
+    std::string error;        // when not
+};
 
-// Reads one line from in: 1 accepted, 0 cancelled (end of input), -1 not understood.
+// The answer line, when standard input is not a terminal, without its line end. Words apart by
+// white space, in any order, each of them one of:
+//   nosound              no output device (the song still plays silently)
+//   0, 1, 2 ...          the device of that index in the host's list (no sign, no leading zeros)
+//   48000 ... 11025      a mixing rate of the set-up screen, written as here
+//   16s, 16m, 8s, 8m     16- or 8-bit, stereo or mono
+// An empty line keeps the defaults. Any other word, or two words that choose differently for
+// the same setting ("nosound 0", "44100 22050"), makes the whole line not understood. Pure: no
+// input, output or state, so any bytes at all may be given.
+SetupAnswer parseSetupAnswer(std::string_view line, int deviceCount);
+
+// Longer answer lines are refused, not cut: no answer needs more than a few words.
+inline constexpr std::size_t maxSetupAnswerBytes = 4096;
+
+// Reads one line from in, going on after a signal: 1 accepted, 0 cancelled (end of input before
+// anything was read), -1 not understood, too long or unreadable (message in error).
 int readSetupAnswer(std::FILE* in, int deviceCount, SoundSettings* settings, std::string* error);
 
 // The full-screen menu on a terminal: 1 accepted, 0 cancelled, -1 when the terminal cannot

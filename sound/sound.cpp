@@ -54,6 +54,14 @@ std::vector<std::unique_ptr<SoundModule>> modules;
 std::atomic<TimerRoutine> timerRoutine{nullptr};
 bool timerRunning = false;
 
+// Holds the fill routine off for a scope, released on every path.
+struct AudioLock {
+    AudioLock() { audiohost::lock(); }
+    ~AudioLock() { audiohost::unlock(); }
+    AudioLock(const AudioLock&) = delete;
+    AudioLock& operator=(const AudioLock&) = delete;
+};
+
 void fillAudio(void* out, std::size_t bytes) { playerRender(&player, out, bytes); }
 
 void timerTick() {
@@ -63,9 +71,11 @@ void timerTick() {
 // The whole file, or false with the error set.
 bool readModuleFile(const char* fileName, std::vector<std::uint8_t>* bytes) {
     const std::string quoted = std::string("\"") + fileName + "\"";
-    FileHandle file(std::fopen(fileName, "rb"));
+    const char* kind = nullptr;
+    FileHandle file(openRegularFile(fileName, &kind));
     if (!file) {
-        setSoundError(soundErrFileOpen, "Cannot open module file " + quoted + ": " + std::strerror(errno));
+        setSoundError(soundErrFileOpen, kind ? "Module file " + quoted + " is " + kind + ", not a regular file"
+                                             : "Cannot open module file " + quoted + ": " + std::strerror(errno));
         return false;
     }
     long size = -1;
@@ -80,19 +90,24 @@ bool readModuleFile(const char* fileName, std::vector<std::uint8_t>* bytes) {
         return false;
     }
     bytes->resize(static_cast<std::size_t>(size));
-    if (size > 0 && std::fread(bytes->data(), 1, bytes->size(), file.get()) != bytes->size()) {
+    if (size > 0 && readRetrying(file.get(), bytes->data(), bytes->size()) != bytes->size()) {
+        const bool failed = std::ferror(file.get()) != 0;
         setSoundError(soundErrFileRead, "Cannot read module file " + quoted +
-                                            (std::ferror(file.get()) ? ": read error" : ": it ended early"));
+                                            (failed ? std::string(": ") + std::strerror(errno) : ": it ended early"));
         return false;
     }
     return true;
+}
+
+// libxmp reports a failed allocation as a damaged file; the allocator's ENOMEM tells them apart.
+bool xmpRanOutOfMemory(int code, int errorAfter) {
+    return code == -XMP_ERROR_SYSTEM || errorAfter == ENOMEM;
 }
 
 const char* xmpLoadProblem(int code) {
     switch (code) {
         case -XMP_ERROR_FORMAT: return "it is not a module format the player knows";
         case -XMP_ERROR_LOAD: return "it is damaged or truncated";
-        case -XMP_ERROR_SYSTEM: return "out of memory";
         default: return "the player refused it";
     }
 }
@@ -130,7 +145,9 @@ void soundStartup() {
     clearSoundError();
 }
 
-int soundInit() {
+namespace {
+
+int openOutput() {
     if (outputOpen) return 1;
     if (settings.device == firstDeviceWhenOpened) settings.device = audiohost::deviceNames().empty() ? -1 : 0;
     outputFormat = settings.format;
@@ -145,8 +162,7 @@ int soundInit() {
     return 1;
 }
 
-SoundModule* soundLoadModule(const char* fileName) {
-    if (!fileName) fileName = "";
+SoundModule* loadModule(const char* fileName) {
     std::vector<std::uint8_t> bytes;
     if (!readModuleFile(fileName, &bytes)) return nullptr;
     const std::string quoted = std::string("\"") + fileName + "\"";
@@ -158,11 +174,17 @@ SoundModule* soundLoadModule(const char* fileName) {
         setSoundError(soundErrNoMemory);
         return nullptr;
     }
+    errno = 0;
     const int loaded = xmp_load_module_from_memory(module->context, bytes.data(), static_cast<long>(bytes.size()));
+    const int loadErrno = errno;
     if (loaded != 0) {
         xmp_free_context(module->context);
         module->context = nullptr;
-        setSoundError(soundErrNotModule, "Cannot play module file " + quoted + ": " + xmpLoadProblem(loaded));
+        if (xmpRanOutOfMemory(loaded, loadErrno)) {
+            setSoundError(soundErrNoMemory);
+        } else {
+            setSoundError(soundErrNotModule, "Cannot play module file " + quoted + ": " + xmpLoadProblem(loaded));
+        }
         return nullptr;
     }
     std::string error;
@@ -173,6 +195,47 @@ SoundModule* soundLoadModule(const char* fileName) {
     sortSyncMarks(&module->marks);
     modules.push_back(std::move(module));
     return modules.back().get();
+}
+
+std::int32_t startPlaying(SoundModule* module, int loop) {
+    SoundModule* found = findModule(module);
+    if (!found) {
+        setSoundError(soundErrBadModule);
+        return 0;
+    }
+    if (!outputOpen) {
+        setSoundError(soundErrNoOutput);
+        return 0;
+    }
+    if (playHandle != 0) {
+        setSoundError(soundErrAlreadyPlaying);
+        return 0;
+    }
+    std::string error;
+    bool started = false;
+    {
+        const AudioLock lock;
+        started = playerStart(&player, found->context, &found->marks, outputFormat, loop != 0,
+                              musicVolume, &error);
+    }
+    if (!started) {
+        setSoundError(soundErrPlayerStart, error);
+        return 0;
+    }
+    playingModule = found;
+    lastPlayHandle = lastPlayHandle % playHandleCount + 1;
+    playHandle = lastPlayHandle;
+    return playHandle;
+}
+
+}  // namespace
+
+int soundInit() {
+    return failingWithoutMemory(0, openOutput);
+}
+
+SoundModule* soundLoadModule(const char* fileName) {
+    return failingWithoutMemory<SoundModule*>(nullptr, [&] { return loadModule(fileName ? fileName : ""); });
 }
 
 int soundSetTimer(std::int32_t rate, std::int32_t displaySync, TimerRoutine routine,
@@ -202,32 +265,7 @@ int soundSetTimer(std::int32_t rate, std::int32_t displaySync, TimerRoutine rout
 }
 
 std::int32_t soundPlayModule(SoundModule* module, int loop) {
-    SoundModule* found = findModule(module);
-    if (!found) {
-        setSoundError(soundErrBadModule);
-        return 0;
-    }
-    if (!outputOpen) {
-        setSoundError(soundErrNoOutput);
-        return 0;
-    }
-    if (playHandle != 0) {
-        setSoundError(soundErrAlreadyPlaying);
-        return 0;
-    }
-    std::string error;
-    audiohost::lock();
-    const bool started = playerStart(&player, found->context, &found->marks, outputFormat,
-                                     loop != 0, musicVolume, &error);
-    audiohost::unlock();
-    if (!started) {
-        setSoundError(soundErrPlayerStart, error);
-        return 0;
-    }
-    playingModule = found;
-    lastPlayHandle = lastPlayHandle % playHandleCount + 1;
-    playHandle = lastPlayHandle;
-    return playHandle;
+    return failingWithoutMemory<std::int32_t>(0, [&] { return startPlaying(module, loop); });
 }
 
 int soundSetSyncHandler(std::int32_t handle, SyncRoutine routine) {

@@ -10,7 +10,8 @@ void recorderSetWavPath(const std::string& path);
 void recorderAudioAdvance(std::uint64_t periodNanoseconds);
 // Total frames pulled through the fill routine since the device opened.
 std::uint64_t recorderAudioFrames();
-// Finishes the WAV file; true if it was written whole (or none was asked for).
-bool recorderAudioFinish();
+// Finishes the WAV file; true if it was written whole (or none was asked for), else error
+// says which file and why.
+bool recorderAudioFinish(std::string* error = nullptr);
 // Closes the device and forgets the WAV path (for tests).
 void recorderAudioReset();

@@ -112,9 +112,10 @@ std::uint64_t recorderAudioFrames() {
     return audio().frames;
 }
 
-bool recorderAudioFinish() {
+bool recorderAudioFinish(std::string* error) {
     VirtualAudio& a = audio();
     if (a.wav.file) a.wavOk = wavFinish(&a.wav);
+    if (!a.wavOk && error) *error = a.wav.error;
     return a.wavOk;
 }
 

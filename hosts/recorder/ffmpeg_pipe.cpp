@@ -41,8 +41,15 @@ bool spawn(const std::string& program, const std::vector<std::string>& arguments
     }
     // The demo's console output owns our standard output.
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // A process group of its own: Ctrl+C at the terminal interrupts the recorder, which then
+    // finishes the video with this encoder, instead of cutting the encoder off as well.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> argv = argumentVector(program, arguments);
-    const int result = posix_spawn(pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int result = posix_spawn(pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
         *error = "cannot start " + program + ": " + std::strerror(result);

@@ -1,10 +1,15 @@
 // The recorder's host: a virtual clock that moves only when the main thread waits, frames kept
 // as a trace and PNG files, key presses from a script.
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "driver/clock.h"
+#include "gfxlib/console.h"
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
@@ -46,8 +51,36 @@ VirtualHost& vh() {
     return state;
 }
 
-[[noreturn]] void giveUp(const char* why) {
+// Set from a signal handler, read on the main thread as the clock moves.
+std::atomic<int> interruptSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+[[noreturn]] void endInterrupted(int signalNumber) {
+    consoleFlush();
+    const char* name = signalNumber == SIGINT ? "SIGINT" : signalNumber == SIGTERM ? "SIGTERM" : "a signal";
+    std::fprintf(stderr, "tolvin-capture: interrupted by %s at tick %d; finishing the files with what was recorded\n",
+                 name, TickCount.load(std::memory_order_relaxed));
+    recorderFinish();
     std::fflush(stdout);
+    std::exit(128 + signalNumber);
+}
+
+// The trace could not be written: said once, naming the file, and not written to any more.
+void traceFailed() {
+    VirtualHost& h = vh();
+    std::fprintf(stderr, "tolvin-capture: %s: cannot write the trace: %s\n", h.options.tracePath.c_str(),
+                 std::strerror(errno));
+    h.outputsOk = false;
+    if (h.trace) std::fclose(h.trace);
+    h.trace = nullptr;
+}
+
+void checkTrace() {
+    if (std::ferror(vh().trace)) traceFailed();
+}
+
+[[noreturn]] void giveUp(const char* why) {
+    consoleFlush();
     std::fprintf(stderr, "tolvin-capture: %s\n", why);
     recorderFinish();
     std::exit(3);
@@ -57,6 +90,7 @@ VirtualHost& vh() {
 // stands then, after whatever the program did at that very instant: the beam scans the frame
 // that follows the retrace.
 void advanceTo(std::uint64_t t) {
+    if (const int signalNumber = interruptSignal.load()) endInterrupted(signalNumber);
     VirtualHost& h = vh();
     if (videoRecordingActive()) {
         while (h.videoRetraces * retraceUnits < t) {
@@ -121,6 +155,7 @@ void host::frameShown() {
                      TickCount.load(std::memory_order_relaxed), SyncValue.load(std::memory_order_relaxed),
                      static_cast<unsigned long long>(hashScanout(view)),
                      static_cast<unsigned long long>(fnv1a64(dacTable, sizeof dacTable)));
+        checkTrace();
     }
     if (!h.options.framesDir.empty() && view.pixels && number % static_cast<std::uint64_t>(h.options.every) == 0) {
         char name[32];
@@ -243,19 +278,29 @@ std::uint64_t recorderFramesShown() {
 
 void recorderMarkScene(int scene) {
     VirtualHost& h = vh();
-    if (h.trace) std::fprintf(h.trace, "scene %d tick %d\n", scene, TickCount.load(std::memory_order_relaxed));
+    if (h.trace) {
+        std::fprintf(h.trace, "scene %d tick %d\n", scene, TickCount.load(std::memory_order_relaxed));
+        checkTrace();
+    }
     videoRecordingScene(scene);
+}
+
+void recorderInterrupt(int signalNumber) {
+    interruptSignal.store(signalNumber);
 }
 
 bool recorderFinish() {
     VirtualHost& h = vh();
     if (h.trace) {
-        if (std::fclose(h.trace) != 0) h.outputsOk = false;
+        const bool written = !std::ferror(h.trace);
+        const bool closed = std::fclose(h.trace) == 0;
         h.trace = nullptr;
+        if (!written || !closed) traceFailed();
     }
-    const bool wavWritten = recorderAudioFinish();
+    std::string wavError;
+    const bool wavWritten = recorderAudioFinish(&wavError);
     if (!wavWritten) {
-        std::fprintf(stderr, "tolvin-capture: the WAV file could not be written whole\n");
+        std::fprintf(stderr, "tolvin-capture: %s\n", wavError.c_str());
         h.outputsOk = false;
     }
     if (videoRecordingActive() && !videoRecordingFinish(wavWritten)) h.outputsOk = false;

@@ -71,12 +71,16 @@ bool writeFramePng(const char* path, const ScanoutView& view, const std::uint8_t
         rows[static_cast<std::size_t>(y)] = dst;
     }
 
+    errno = 0;
     if (!encodeRows(file.get(), w.png, w.info, rows.data(), static_cast<png_uint_32>(view.width),
                     static_cast<png_uint_32>(view.height))) {
-        *error = std::string(path) + ": cannot write the PNG file";
+        // libpng stops at the first short write, whose errno tells why.
+        *error = std::string(path) + ": cannot write the PNG file" +
+                 (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
     }
-    if (std::fflush(file.get()) != 0) {
+    // The last bytes reach the file only as it closes.
+    if (std::fflush(file.get()) != 0 || std::fclose(file.release()) != 0) {
         *error = std::string(path) + ": " + std::strerror(errno);
         return false;
     }

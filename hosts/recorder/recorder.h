@@ -35,3 +35,8 @@ void recorderMarkScene(int scene);
 
 // Closes the trace and the WAV file; true if everything was written.
 bool recorderFinish();
+
+// Asks the run to stop at the virtual clock's next step: the outputs are finished with what was
+// recorded up to then (a whole WAV file, the video muxed from the frames encoded) and the
+// process exits with 128 + signalNumber. Async-signal-safe: meant for a SIGINT or SIGTERM handler.
+void recorderInterrupt(int signalNumber);

@@ -266,7 +266,7 @@ bool videoRecordingFinish(bool wavWritten) {
     if (!ok) {
         // Only a file this run began is removed; an older one stays unless ffmpeg overwrote it.
         if (muxed) removeQuietly(r.setup.path);
-        std::fprintf(stderr, "tolvin-capture: no video written: %s\n", error.c_str());
+        std::fprintf(stderr, "tolvin-capture: %s: no video written: %s\n", r.setup.path.c_str(), error.c_str());
         return false;
     }
     std::error_code sizeError;

@@ -26,6 +26,16 @@ void buildHeader(std::uint8_t header[44], const audiohost::Format& format, std::
 // A RIFF file cannot describe more than 4 GiB of samples.
 constexpr std::uint64_t maxDataBytes = 0xFFFFFFFFull - 36;
 
+// Keeps the first failure, which is the one that tells why.
+void fail(WavWriter* wav, const std::string& why) {
+    if (!wav->failed) wav->error = wav->path + ": " + why;
+    wav->failed = true;
+}
+
+void failWrite(WavWriter* wav) {
+    fail(wav, std::string("cannot write the WAV file: ") + std::strerror(errno));
+}
+
 }  // namespace
 
 bool wavOpen(WavWriter* wav, const char* path, const audiohost::Format& format, std::string* error) {
@@ -37,19 +47,21 @@ bool wavOpen(WavWriter* wav, const char* path, const audiohost::Format& format, 
     wav->format = format;
     wav->dataBytes = 0;
     wav->failed = false;
+    wav->path = path;
+    wav->error.clear();
     std::uint8_t header[44];
     buildHeader(header, format, 0);
-    if (std::fwrite(header, 1, sizeof header, wav->file) != sizeof header) wav->failed = true;
+    if (std::fwrite(header, 1, sizeof header, wav->file) != sizeof header) failWrite(wav);
     return true;
 }
 
 void wavWrite(WavWriter* wav, const void* samples, std::size_t bytes) {
     if (!wav->file || wav->failed) return;
     if (wav->dataBytes + bytes > maxDataBytes) {
-        wav->failed = true;
+        fail(wav, "more than 4 GiB of samples, which a WAV file cannot hold");
         return;
     }
-    if (std::fwrite(samples, 1, bytes, wav->file) != bytes) wav->failed = true;
+    if (std::fwrite(samples, 1, bytes, wav->file) != bytes) failWrite(wav);
     wav->dataBytes += bytes;
 }
 
@@ -59,9 +71,9 @@ bool wavFinish(WavWriter* wav) {
     buildHeader(header, wav->format, static_cast<std::uint32_t>(wav->dataBytes));
     if (std::fseek(wav->file, 0, SEEK_SET) != 0 ||
         std::fwrite(header, 1, sizeof header, wav->file) != sizeof header) {
-        wav->failed = true;
+        failWrite(wav);
     }
-    if (std::fclose(wav->file) != 0) wav->failed = true;
+    if (std::fclose(wav->file) != 0) failWrite(wav);
     wav->file = nullptr;
     return !wav->failed;
 }

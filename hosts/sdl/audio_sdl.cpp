@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,6 +36,22 @@ bool initAudio(std::string* error) {
 
 void deviceCallback(void* /*user*/, Uint8* stream, int length) {
     audio.fill(stream, static_cast<std::size_t>(length));
+}
+
+// Stops whatever pulls the mix: the silent thread, or SDL's own audio thread with the device.
+void stopPulling() {
+    if (audio.device != 0) {
+        SDL_CloseAudioDevice(audio.device);
+        audio.device = 0;
+    }
+    if (audio.silentThread.joinable()) {
+        audio.silentStop = true;
+        if (audio.silentThread.get_id() == std::this_thread::get_id()) {
+            audio.silentThread.detach();
+        } else {
+            audio.silentThread.join();
+        }
+    }
 }
 
 void silentLoop(audiohost::Format format) {
@@ -80,10 +99,22 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
         *error = "unsupported audio format";
         return false;
     }
+    // A library may end the process with exit(): the mix must stop being pulled before the
+    // player it reads is destroyed, and a joinable std::thread destroyed at exit would abort.
+    static const bool stopsAtExit = std::atexit(stopPulling) == 0;
+    if (!stopsAtExit) {
+        *error = "cannot register the audio device's shut-down";
+        return false;
+    }
     audio.fill = fill;
     if (device == -1) {
         audio.silentStop = false;
-        audio.silentThread = std::thread(silentLoop, format);
+        try {
+            audio.silentThread = std::thread(silentLoop, format);
+        } catch (const std::system_error& failure) {
+            *error = std::string("cannot start the silent output: ") + failure.what();
+            return false;
+        }
         return true;
     }
     if (!initAudio(error)) return false;
@@ -112,14 +143,7 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
 }
 
 void audiohost::close() {
-    if (audio.device != 0) {
-        SDL_CloseAudioDevice(audio.device);
-        audio.device = 0;
-    }
-    if (audio.silentThread.joinable()) {
-        audio.silentStop = true;
-        audio.silentThread.join();
-    }
+    stopPulling();
     if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "gfxlib/host.h"
@@ -255,8 +256,17 @@ void host::keySource(bool on) {
 
 bool host::startTimer(std::uint64_t periodNanoseconds, void (*routine)()) {
     if (timer.thread.joinable() || !routine || periodNanoseconds == 0) return false;
+    // A library may end the process with exit() (Xlib does when the X server goes away): the
+    // thread must be stopped before the statics it uses are destroyed, and a joinable
+    // std::thread destroyed at exit would abort the process.
+    static const bool stopsAtExit = std::atexit(host::stopTimer) == 0;
+    if (!stopsAtExit) return false;
     timer.stop = false;
-    timer.thread = std::thread(timerLoop, periodNanoseconds, routine);
+    try {
+        timer.thread = std::thread(timerLoop, periodNanoseconds, routine);
+    } catch (const std::system_error&) {
+        return false;   // no thread to be had
+    }
     return true;
 }
 
@@ -267,7 +277,11 @@ void host::stopTimer() {
         timer.stop = true;
     }
     timer.wake.notify_all();
-    timer.thread.join();
+    if (timer.thread.get_id() == std::this_thread::get_id()) {
+        timer.thread.detach();   // exit() called from the timer's own routine
+    } else {
+        timer.thread.join();
+    }
 }
 
 [[noreturn]] void host::exitProcess(int code) {

@@ -75,8 +75,32 @@ TEST(DataPictures, ScenesFindTheColoursTheyDrawWith) {
         }
     }
 
-    // Silhouettes and cleared edges are colour 0: black in the palettes of those scenes.
-    for (int n : {16, 18}) EXPECT_EQ(brightness(pictures().entry(n).palette, 0), 0) << "entry " << n;
+    // The wobble's cleared edges and the silhouette over the sun are colour 0: black there.
+    EXPECT_EQ(brightness(pictures().entry(16).palette, 0), 0);
+    // Over the dark nebula of the spinning-objects scene the silhouette is a bright colour 0.
+    const Picture& nebula = pictures().entry(2).picture;
+    long sum = 0;
+    for (int i = 0; i < 64000; ++i) sum += brightness(spin.palette, nebula.pixels[i]);
+    EXPECT_GT(brightness(spin.palette, 0), sum / 64000 + 250);
+}
+
+TEST(DataPictures, HeightMapLettersStayInsideTheLightsSweep) {
+    // The finale's light travels x 32 to 288 and y 36 to 164; its frame stands at most 90
+    // high and the plate lower, so anything above that is lettering.
+    const Picture& map = pictures().entry(3).picture;
+    int left = 320, right = -1, top = 200, bottom = -1;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (map.pixels[y * 320 + x] > 100) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "no lettering";
+    EXPECT_GE(left, 32);
+    EXPECT_LE(right, 288);
+    EXPECT_GE(top, 24);
+    EXPECT_LE(bottom, 176);
+    EXPECT_GT(right - left, 200) << "the name fills the sweep";
 }
 
 TEST(DataPictures, WaterPaletteIsOneRampFromDarkToBright) {

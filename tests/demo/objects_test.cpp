@@ -1,6 +1,7 @@
 // The 17 objects of data.dat through the engine's own loader and renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "effects/picture_effects.h"
 #include "engine3d/engine.h"
 #include "gfxlib/video.h"
+#include "tools/compose/cue_sheet.h"
 
 namespace {
 
@@ -147,6 +149,32 @@ TEST_F(DataObjects, DomeFillsTheTextPanelSceneFromInside) {
     }
 }
 
+TEST_F(DataObjects, ParticleNameAssemblesBelowTheTumblingKnot) {
+    // The knot flies away until the opening's first mark and then tumbles in place while the
+    // particles land with the picture's corner at (102, 150).
+    for (int slot = 0; slot < objectSlotCount; ++slot) setUp(slot);
+    const double depth = -6 + 0.435 * std::round(CueSheet[0].seconds * 100);
+    setObjectPosition(8, 0, 10, depth);
+    setObjectFlags(8, 8, 1);
+    int lowest = -1;
+    for (int turn = 0; turn < 256; turn += 2) {
+        setObjectAngles(8, static_cast<Angle8>(64 + turn), static_cast<Angle8>(turn), 0);
+        std::memset(backBuffer, 0, 64000);
+        renderScene(&camera);
+        for (int y = 0; y < 200; ++y)
+            if (std::any_of(screen.begin() + y * 320, screen.begin() + y * 320 + 320, [](std::uint8_t v) { return v != 0; }))
+                lowest = std::max(lowest, y);
+    }
+    const Picture& name = datafile::pictures().entry(10).picture;
+    int firstInk = -1;
+    for (int i = 0; i < name.width * name.height && firstInk < 0; ++i)
+        if (name.pixels[i] != 0) firstInk = i / name.width;
+    ASSERT_GE(firstInk, 0);
+    EXPECT_GT(150 + firstInk, lowest) << "the knot covers the name";
+    // The name takes the room the particles give it.
+    EXPECT_GT(name.width * name.height, 4756 * 9 / 10);
+}
+
 TEST_F(DataObjects, PanelShowsItsLineWhicheverWayItTurns) {
     // Line 0 stamped into the panel's base, as the text-panel scene does it.
     const datafile::Pictures& read = datafile::pictures();
@@ -158,13 +186,18 @@ TEST_F(DataObjects, PanelShowsItsLineWhicheverWayItTurns) {
     setObjectPosition(5, 0, 0, 60);
     setObjectFlags(5, 8, 1);
     // The scene turns the panel about x and z at half a step a tick, in opposite senses.
+    long fewest = 64000, most = 0;
     for (int turn = 0; turn < 256; turn += 16) {
         setObjectAngles(5, static_cast<Angle8>(turn), 0, static_cast<Angle8>(256 - turn));
         std::memset(backBuffer, 0, 64000);
         renderScene(&camera);
-        EXPECT_GT(countPixels(191), 400) << "turn " << turn;
+        const long text = countPixels(191);
+        EXPECT_GT(text, 400) << "turn " << turn;
         EXPECT_GT(countPixels(0), 64000 / 2) << "the panel floats in front, it does not fill the view";
+        fewest = std::min(fewest, text), most = std::max(most, text);
     }
+    // No turn shows the line edge-on: the thinnest view keeps half the text of the widest.
+    EXPECT_GT(fewest * 2, most);
 }
 
 TEST_F(DataObjects, CameraFlightSeesTheSceneryFromEveryKey) {

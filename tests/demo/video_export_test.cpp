@@ -132,7 +132,7 @@ TEST_F(VideoExport, FailingFfmpegGivesItsStatusAndAnErrorExit) {
     const RecorderRun r = run("--esc-at 600 --video tolvin.mp4", (folder / "bin").c_str());
     EXPECT_EQ(r.code, 4);
     EXPECT_NE(r.err.find("ffmpeg: cannot encode\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("tolvin-capture: no video written: ffmpeg ended with exit status 1"), std::string::npos)
+    EXPECT_NE(r.err.find("tolvin-capture: tolvin.mp4: no video written: ffmpeg ended with exit status 1"), std::string::npos)
         << r.err;
     EXPECT_TRUE(endsWith(r.out, farewell)) << "the demo itself ran to its end";
     EXPECT_FALSE(fs::exists(folder / "tolvin.mp4"));

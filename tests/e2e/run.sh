@@ -118,11 +118,69 @@ if need Xvfb xdotool import compare sox && start_xserver "$work"; then
     fail "window appears (close test)" "no window"
     kill "$demo_pid" 2>/dev/null
   fi
+
+  # 3. Losing the X server under a running demo: the display library ends the process with
+  # exit() while the timer thread (and, with "No sound", the silent audio thread) runs. It must
+  # end with a non-zero code of its own, not abort, and keep what it printed.
+  main_display=$display main_xvfb=$xvfb_pid
+  for answer in nosound ""; do
+    name="losing the X server (answer \"$answer\")"
+    dir=$(rundir "lost-x-${answer:-defaults}")
+    mkdir -p "$dir/x"
+    if start_xserver "$dir/x"; then
+      echo "$answer" >"$dir/answer.txt"
+      (cd "$dir" && DISPLAY=:$display SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" \
+         exec "$build/tolvin" <"$dir/answer.txt" >"$dir/out.txt" 2>"$dir/err.txt") &
+      demo_pid=$!
+      if wait_window; then
+        sleep 1
+        kill "$xvfb_pid"
+        wait_exit "$demo_pid" 10
+        if [ "$exit_code" -ne 0 ] && [ "$exit_code" -lt 128 ] && ! grep -q "terminate called" "$dir/err.txt" &&
+           grep -q "Some precalculations...............ok." "$dir/out.txt"; then
+          pass "$name ends with code $exit_code"
+        else
+          fail "$name" "exit code $exit_code: $(cat "$dir/err.txt")"
+        fi
+      else
+        fail "$name" "no window"
+        kill "$demo_pid" "$xvfb_pid" 2>/dev/null
+      fi
+    else
+      fail "$name" "a second X server did not start"
+    fi
+  done
+  display=$main_display xvfb_pid=$main_xvfb
+
+  # 4. SIGTERM or SIGINT while start-up waits in a read (here the set-up answer, from a pipe that
+  # stays open): the read goes on, and the signal ends the demo as it does while it runs, at its
+  # first frame with the farewell and code 0, never with an I/O error.
+  for signal in TERM INT; do
+    name="SIG$signal during a blocked start-up read"
+    dir=$(rundir "signal-$signal")
+    mkfifo "$dir/answer.fifo"
+    (cd "$dir" && DISPLAY=:$display SDL_AUDIODRIVER=dummy \
+       exec "$build/tolvin" <"$dir/answer.fifo" >"$dir/out.txt" 2>"$dir/err.txt") &
+    demo_pid=$!
+    exec 7>"$dir/answer.fifo"
+    sleep 1
+    kill -s "$signal" "$demo_pid"
+    sleep 0.3
+    echo nosound >&7
+    exec 7>&-
+    wait_exit "$demo_pid" 20
+    if [ "$exit_code" = 0 ] && [ "$(tail -n 7 "$dir/out.txt"; echo x)" = "$(printf '%s\n' "$farewell"; echo x)" ] &&
+       ! grep -q "error" "$dir/out.txt"; then
+      pass "$name ends the demo with its farewell"
+    else
+      fail "$name" "exit code $exit_code: $(tail -n 3 "$dir/out.txt")"
+    fi
+  done
 else
   skip "window tests" "Xvfb, xdotool, ImageMagick or sox missing, or the X server did not start"
 fi
 
-# 3. The set-up screen in a real terminal: move through the menu, Esc cancels, the terminal is sane.
+# 5. The set-up screen in a real terminal: move through the menu, Esc cancels, the terminal is sane.
 if need tmux; then
   dir=$(rundir tmux)
   tm new-session -d -s setup -x 100 -y 30 \
@@ -167,6 +225,46 @@ if need tmux; then
   fi
 else
   skip "set-up screen" "tmux missing"
+fi
+
+# 6. Running out of memory at each stage of start-up: the address space is limited step by step
+# until the demo runs to its end. Every run ends with the message and code of the stage that ran
+# short, keeps everything it printed before, and never aborts.
+dir=$(rundir memory)
+memory_ok=1
+memory_end=0
+memory_stages=""
+memory_started=""
+for kb in $(seq 7000 100 40000); do
+  (ulimit -v "$kb"; cd "$dir" && exec "$build/tolvin-capture" --esc-at 10 </dev/null >"$dir/out.txt" 2>"$dir/err.txt")
+  code=$?
+  # Too little to load the program's libraries or to run its static set-up: no stage ran yet.
+  if [ -z "$memory_started" ]; then
+    [ -s "$dir/out.txt" ] || continue
+    memory_started=$kb
+  fi
+  ending=$(grep -v "^$" "$dir/out.txt" | tail -n 1)
+  case "$code:$ending" in
+    "0:"*" Sound System : MIDAS by Sahara Surfers") memory_end=$kb; break ;;
+    "255: "*"Loading textures..................."*"error : No enough memory.") stage="pictures" ;;
+    "0: "*"Allocating memory ................. error : No enough memory"*) stage="buffers" ;;
+    "255: "*"Loading 3D objects................. error : No enough memory.") stage="objects" ;;
+    "255: "*"Loading module.....................error: Not enough memory for the module") stage="module" ;;
+    "255:Mode 13h initialization error : No enough memory.") stage="video" ;;
+    "255:error: Not enough memory to start the player at 44100 Hz, 16-bit stereo") stage="player" ;;
+    *) stage="" ;;
+  esac
+  if [ -z "$stage" ] || [ -s "$dir/err.txt" ]; then
+    fail "out of memory at $kb KB" "exit code $code, \"$ending\", $(head -c 200 "$dir/err.txt")"
+    memory_ok=0
+  elif [ "$stage" != "${memory_stages##* }" ]; then
+    memory_stages="$memory_stages $stage"
+  fi
+done
+if [ "$memory_end" = 0 ]; then
+  fail "out of memory" "the demo did not run to its end within 40000 KB"
+elif [ "$memory_ok" = 1 ]; then
+  pass "out of memory at every stage gives its message (stages:$memory_stages; runs whole from $memory_end KB)"
 fi
 
 echo "e2e: $passed passed, $failed failed, $skipped skipped"

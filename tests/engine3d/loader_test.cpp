@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
 #include "gfxlib/errors.h"
 #include "engine_fixture.h"
 
@@ -84,6 +91,17 @@ TEST_F(Loader, RefusesWrongMagicAndMissingFiles) {
     TempFile file(bytes);
     EXPECT_EQ(loadObject(file.path.c_str(), 0, 0), errNotKob);
     EXPECT_EQ(loadObject("/nonexistent/folder/object.kob", 0, 0), errFileNotFound);
+    expectSlotEmpty(0, 0);
+}
+
+TEST_F(Loader, OnlyRegularFilesAreOpened) {
+    // A named pipe with no writer would block the open for ever; a folder has no bytes.
+    const std::string fifo = std::filesystem::temp_directory_path() / ("tolvin-loader-fifo-" + std::to_string(getpid()));
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(loadObject(fifo.c_str(), 0, 0), errorFromErrno(ESPIPE));
+    std::filesystem::remove(fifo);
+    EXPECT_EQ(loadObject(std::filesystem::temp_directory_path().c_str(), 0, 0), errorFromErrno(EISDIR));
     expectSlotEmpty(0, 0);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +11,9 @@
 #include <vector>
 
 #include "gfxlib/errors.h"
+#include "gfxlib/file_reader.h"
 #include "gfxlib/readers.h"
+#include "tests/support/interrupted_read.h"
 
 namespace {
 
@@ -489,17 +493,21 @@ TEST(ReadRaw, ShortFileAndSizes) {
 
 TEST(Readers, MissingFilesAndReadErrors) {
     const std::string missing = scratchPath("does_not_exist");
-    // A directory opens for reading on this platform, and every read of it fails.
+    // Only regular files are read: a folder has no bytes, and a named pipe with no writer would
+    // block the open for ever.
     const std::string directory = scratchPath("directory");
     std::filesystem::create_directories(directory);
+    const std::string fifo = scratchPath("fifo");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ReadPicture read;
     Font font;
-    const ErrorCode readFailure = errorFromErrno(EISDIR);
-    ASSERT_NE(readFailure, 0);
     struct Case {
         const char* path;
         ErrorCode expected;
-    } cases[] = {{missing.c_str(), errFileNotFound}, {directory.c_str(), readFailure}};
+    } cases[] = {{missing.c_str(), errFileNotFound},
+                 {directory.c_str(), errorFromErrno(EISDIR)},
+                 {fifo.c_str(), errorFromErrno(ESPIPE)}};
     for (const Case& c : cases) {
         EXPECT_EQ(readBmp(c.path, &read.picture, &read.palette, 0), c.expected);
         EXPECT_EQ(readPcx(c.path, &read.picture, &read.palette, 0, 1000), c.expected);
@@ -515,6 +523,23 @@ TEST(Readers, MissingFilesAndReadErrors) {
     EXPECT_NE(code, 0);
     EXPECT_LT(code, 136);
     EXPECT_NE(code, errFileNotFound);
+}
+
+TEST(Readers, AReadInterruptedByASignalGoesOn) {
+    // A signal during start-up must not turn into "I/O error nr 4.".
+    const std::string bytes = "BM and some more bytes";
+    FileReader reader;
+    std::string got(bytes.size(), '\0');
+    ErrorCode code = 255;
+    std::size_t count = 0;
+    testsupport::readInterruptedBySignal(bytes, [&](std::FILE* file) {
+        reader.file = file;
+        code = readBytes(&reader, got.data(), got.size(), &count);
+        reader.file = nullptr;   // the pipe is closed by its owner
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(count, bytes.size());
+    EXPECT_EQ(got, bytes);
 }
 
 // --- KFT fonts -----------------------------------------------------------------------------

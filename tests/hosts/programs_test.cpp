@@ -38,11 +38,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // Runs a program of the build folder with its standard input closed off.
-    ProgramRun run(const std::string& program, const std::string& arguments) {
+    // Runs a program of the build folder with its standard input from input (closed off unless
+    // told otherwise).
+    // Standard output goes to output, read back when it is the folder's stdout.txt.
+    ProgramRun run(const std::string& program, const std::string& arguments,
+                   const std::string& input = "/dev/null", const std::string& output = "stdout.txt") {
         const std::string command = "cd '" + folder.string() + "' && SDL_AUDIODRIVER=dummy '" +
                                     std::string(TOLVIN_BUILD_DIR) + "/" + program + "' " + arguments +
-                                    " </dev/null >stdout.txt 2>stderr.txt";
+                                    " <'" + input + "' >'" + output + "' 2>stderr.txt";
         const int status = std::system(command.c_str());
         ProgramRun result;
         result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -105,6 +108,34 @@ TEST_F(Programs, RealProgramWithoutInputSaysBye) {
     const ProgramRun r = run("tolvin", "");
     EXPECT_EQ(r.out, "Bye !\n");
     EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(Programs, RealProgramWithAFolderForInputHasAConfigError) {
+    // A read error is a failed set-up, not a cancelled one.
+    const ProgramRun r = run("tolvin", "", folder.string());
+    EXPECT_EQ(r.out, "Config error.\n");
+    EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(Programs, AConsoleThatRefusesOutputIsSaidOnceAndKeepsTheExitCode) {
+    const struct {
+        const char* program;
+        const char* arguments;
+        int code;
+    } cases[] = {
+        {"tolvin", "", 0},                          // "Bye !" on a full disk
+        {"tolvin-capture", "--setup cancel", 0},
+        {"tolvin-capture", "--setup accept", 22},   // the first picture is missing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program + std::string(" ") + c.arguments);
+        const ProgramRun r = run(c.program, c.arguments, "/dev/null", "/dev/full");
+        EXPECT_EQ(r.code, c.code);
+        const std::string message = "the console output could not be written: No space left on device\n";
+        const std::size_t first = r.err.find(message);
+        EXPECT_NE(first, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(message, first + 1), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

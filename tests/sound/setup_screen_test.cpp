@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "hosts/recorder/recorder.h"
 #include "sound/setup_screen.h"
 #include "sound/sound.h"
 #include "sound/sound_errors.h"
+#include "tests/support/interrupted_read.h"
 
 namespace {
 
@@ -57,6 +59,28 @@ TEST(SetupAnswer, LinesFromAPipe) {
         {"sound blaster\n", 2, -1, 0, 44100, 16, 2},
         {"-1\n", 2, -1, 0, 44100, 16, 2},
         {"99999999999999999999\n", 2, -1, 0, 44100, 16, 2},
+        // Every word of the line counts, however far along it stands.
+        {"                                                                                "
+         "                                                                                "
+         "                                                                                "
+         "                                                            junk\n", 2, -1, 0, 44100, 16, 2},
+        {"nosound                                                                         "
+         "                                                                                "
+         "                                                                                "
+         "          junk\n", 2, -1, 0, 44100, 16, 2},
+        // Numbers are the words of the list, not any spelling of their value.
+        {"044100\n", 2, -1, 0, 44100, 16, 2},
+        {"000000\n", 2, -1, 0, 44100, 16, 2},
+        {"01\n", 2, -1, 0, 44100, 16, 2},
+        {"+1\n", 2, -1, 0, 44100, 16, 2},
+        // Two words that choose differently for one setting contradict, in either order.
+        {"nosound 0\n", 2, -1, 0, 44100, 16, 2},
+        {"0 nosound\n", 2, -1, 0, 44100, 16, 2},
+        {"44100 22050\n", 2, -1, 0, 44100, 16, 2},
+        {"16s 8m\n", 2, -1, 0, 44100, 16, 2},
+        {"0 1\n", 2, -1, 0, 44100, 16, 2},
+        // Saying the same thing twice is no contradiction.
+        {"22050 nosound 22050\n", 2, 1, -1, 22050, 16, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.input + "\"");
@@ -67,6 +91,8 @@ TEST(SetupAnswer, LinesFromAPipe) {
         EXPECT_EQ(readSetupAnswer(input.read, c.deviceCount, &settings, &error), c.result);
         if (c.result == -1) {
             EXPECT_NE(error.find("not understood"), std::string::npos) << error;
+            EXPECT_FALSE(parseSetupAnswer(std::string_view(c.input).substr(0, std::strlen(c.input) - 1),
+                                          c.deviceCount).understood);
             continue;
         }
         EXPECT_EQ(settings.device, c.device);
@@ -74,6 +100,36 @@ TEST(SetupAnswer, LinesFromAPipe) {
         EXPECT_EQ(settings.format.bits, c.bits);
         EXPECT_EQ(settings.format.channels, c.channels);
     }
+}
+
+TEST(SetupAnswer, ALineLongerThanAnyAnswerIsRefusedNotCut) {
+    PipeInput input("nosound" + std::string(maxSetupAnswerBytes, ' ') + "\n");
+    SoundSettings settings;
+    std::string error;
+    EXPECT_EQ(readSetupAnswer(input.read, 2, &settings, &error), -1);
+    EXPECT_NE(error.find("longer than"), std::string::npos) << error;
+}
+
+TEST(SetupAnswer, AnInputThatCannotBeReadIsAFailureNotACancel) {
+    // Reading a folder fails (EISDIR): that is no end of input.
+    std::FILE* folder = std::fopen(".", "r");
+    ASSERT_NE(folder, nullptr);
+    SoundSettings settings;
+    std::string error;
+    EXPECT_EQ(readSetupAnswer(folder, 2, &settings, &error), -1);
+    EXPECT_NE(error.find("Cannot read"), std::string::npos) << error;
+    std::fclose(folder);
+}
+
+TEST(SetupAnswer, ASignalDuringTheReadIsNoEndOfInput) {
+    SoundSettings settings = defaultSoundSettings(2);
+    std::string error;
+    int result = -2;
+    testsupport::readInterruptedBySignal("nosound\n", [&](std::FILE* in) {
+        result = readSetupAnswer(in, 2, &settings, &error);
+    });
+    EXPECT_EQ(result, 1) << error;
+    EXPECT_EQ(settings.device, -1);
 }
 
 // Runs soundSetupScreen with standard input coming from a pipe.

@@ -1,6 +1,7 @@
 // tolvin-capture: runs the demo on the virtual clock and records what it shows and plays.
 // The options belong to the recorder; the demo itself still reads none.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -203,10 +204,26 @@ std::uint64_t measureRunLength(const RecorderOptions& options) {
     return normal ? nanoseconds : 0;
 }
 
+void interrupted(int signalNumber) {
+    recorderInterrupt(signalNumber);
+}
+
+// SIGINT and SIGTERM end the run with its files finished; a second one ends it at once. Reads
+// interrupted by them start again.
+void finishFilesOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = interrupted;
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     RecorderOptions options = parseOptions(argc, argv);
+    finishFilesOnSignals();
     if (!options.videoPath.empty()) {
         options.ffmpegPath = findProgram("ffmpeg", std::getenv("PATH"));
         if (options.ffmpegPath.empty()) {

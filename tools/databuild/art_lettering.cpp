@@ -105,77 +105,133 @@ IndexedImage fontSheet(const FontFiles& fonts, int level) {
     return sheet;
 }
 
+namespace {
+
+bool insideEllipse(float x, float y, float cx, float cy, float rx, float ry, float turn = 0) {
+    const float c = std::cos(turn), s = std::sin(turn);
+    const float dx = x - cx, dy = y - cy;
+    const float u = (dx * c + dy * s) / rx, v = (-dx * s + dy * c) / ry;
+    return u * u + v * v < 1;
+}
+
+// The group: a mandrill's mask seen from the front. A broad brow with ears, slanted eyes, the
+// long muzzle with its ridged cheeks either side of the nose, two nostrils. Each level has
+// fewer ridges, for the budget.
+bool mandrillAt(float x, float y, int level) {
+    const float s = std::fabs(x - 63.5f);   // the mask is mirrored about its middle
+    bool ink = insideEllipse(x, y, 63.5f, 42, 44, 34) || insideEllipse(s, y, 45, 30, 12, 12);
+    // The muzzle narrows from the brow to a rounded chin.
+    if (y >= 42 && y <= 112) {
+        const float t = (y - 42) / 70;
+        ink |= s < 34 - 14 * t;
+    }
+    ink |= insideEllipse(x, y, 63.5f, 110, 20, 12);
+    if (!ink) return false;
+    if (insideEllipse(s, y, 20, 44, 11, 4.5f, -0.35f)) return false;   // the eyes
+    if (s < 2.5f && y > 26 && y < 58) return false;                     // the brow's parting
+    // Ridges along the cheeks: grooves that run down beside the nose.
+    const int ridges = 3 - level;
+    for (int k = 0; k < ridges; ++k) {
+        const float at = 13 + 6.5f * k + (y - 60) * 0.08f * k;
+        if (y > 60 && y < 104 - 6 * k && std::fabs(s - at) < 1.6f) return false;
+    }
+    if (insideEllipse(s, y, 6, 112, 3.5f, 2.5f)) return false;          // the nostrils
+    return true;
+}
+
+// The demo: a heavy T with a pair of wings of three feathers each, raised like a badge.
+bool wingAt(float x, float y, int level) {
+    const float s = std::fabs(x - 63.5f);
+    const int feathers = level < 2 ? 3 : 2;
+    for (int i = 0; i < feathers; ++i) {
+        const float reach = 63 - 9.0f * i;   // the feather's tip, from the middle
+        if (s < 8 || s > reach) continue;
+        const float along = (s - 8) / (reach - 8);
+        const float centre = 56 + 15.0f * i - 28 * along * along;   // sweeping up to the tip
+        const float half = 5.0f * (1 - along * along * along) + 0.8f;
+        if (std::fabs(y - centre) < half) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 IndexedImage logoMask(const FontFiles& fonts, int which, int level) {
     // Bold, few edges a line: the masks have about 14 bytes of runs per line.
     Mask logo = makeMask(128, 128);
-    const float cx = 63.5f, cy = 63.5f;
-    if (which == 0 && level == 0) {
-        // The group: a heavy M cut out of a diamond.
+    if (which == 0) {
         for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x)
-                logo.value[static_cast<std::size_t>(y) * 128 + x] = std::fabs(x - cx) + std::fabs(y - cy) < 63 ? 1.0f : 0.0f;
-        const Mask m = renderText(fonts.heavy, 84, "M");
-        const int mx = (128 - m.width) / 2, my = (128 - m.height) / 2 + 3;
-        for (int y = 0; y < m.height; ++y)
-            for (int x = 0; x < m.width; ++x)
-                if (m.at(x, y) > 0.5f) logo.value[static_cast<std::size_t>(my + y) * 128 + mx + x] = 0;
-    } else if (which == 0) {
-        // Simpler: a heavy M over a bar.
-        const Mask m = renderText(fonts.heavy, 118 - level * 6, "M");
-        stamp(&logo, m, (128 - m.width) / 2, 8);
-        for (int y = 112; y < 122; ++y)
-            for (int x = 10; x < 118; ++x) logo.value[static_cast<std::size_t>(y) * 128 + x] = 1;
+                logo.value[static_cast<std::size_t>(y) * 128 + x] = mandrillAt(x + 0.5f, y + 0.5f, level) ? 1.0f : 0.0f;
     } else {
-        // The demo: a T cut out of a disc inside a ring.
         for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x) {
-                const float d = std::hypot(x - cx, y - cy);
-                const bool ring = level < 2 && d > 56 && d < 63;
-                logo.value[static_cast<std::size_t>(y) * 128 + x] = d < 49 || ring ? 1.0f : 0.0f;
-            }
-        const Mask t = renderText(fonts.heavy, 86 - level * 4, "T");
-        const int tx = (128 - t.width) / 2, ty = (128 - t.height) / 2 + 2;
-        for (int y = 0; y < t.height; ++y)
-            for (int x = 0; x < t.width; ++x)
-                if (t.at(x, y) > 0.5f) logo.value[static_cast<std::size_t>(ty + y) * 128 + tx + x] = 0;
+            for (int x = 0; x < 128; ++x)
+                logo.value[static_cast<std::size_t>(y) * 128 + x] = wingAt(x + 0.5f, y + 0.5f, level) ? 1.0f : 0.0f;
+        // The T stands in front of the wings, parted from them by a dark line.
+        const Mask t = renderText(fonts.heavy, 100 - level * 4, "T");
+        const int tx = (128 - t.width) / 2, ty = 36;
+        Mask placed = makeMask(128, 128);
+        stamp(&placed, t, tx, ty);
+        const Mask gap = dilate(placed, 3);
+        for (std::size_t i = 0; i < logo.value.size(); ++i)
+            if (gap.value[i] > 0.5f) logo.value[i] = placed.value[i];
     }
     return fromMask(logo);
 }
 
 IndexedImage particleLettering(const FontFiles& fonts, int level) {
-    // The particles land with the picture's corner at (102, 150): a picture 116 wide is
-    // centred on the screen, and 116 x 41 stays within the 4756 particles.
-    const Mask text = fitRows(fonts.heavy, {"mAnDRiL"}, 116, 41 - level * 3, 40 - level * 3);
-    Mask framed = makeMask(116, text.height);
-    stamp(&framed, text, (116 - text.width) / 2, 0);
+    // The particles land with the picture's corner at (102, 150), one particle a pixel of the
+    // whole picture, 4756 of them: a picture 116 wide is centred on the screen and may be 41
+    // rows tall. The knot above reaches down to row 169 as it tumbles, so the name takes the
+    // picture's lowest 21 rows (screen rows 170 to 190), set as tall as they are and
+    // condensed to the width.
+    constexpr int width = 116, height = 41, clear = 20;
+    const int rows = height - clear - level;
+    Mask text;
+    for (int size = 2 * rows; size > 6; --size) {
+        text = renderText(fonts.heavy, size, "mAnDRiL", 1);
+        if (text.height <= rows) break;
+    }
+    if (text.width > width) text = resizeWidth(text, width);
+    Mask framed = makeMask(width, height);
+    stamp(&framed, text, (width - text.width) / 2, height - text.height);
     return fromMask(framed);
 }
 
+// The largest size, from `largest` down, at which the text is at most `width` wide.
+Mask textWithin(const std::string& font, const std::string& text, int width, int largest, int tracking) {
+    for (int size = largest; size >= 6; --size) {
+        Mask m = renderText(font, size, text, tracking);
+        if (m.width <= width) return m;
+    }
+    throw std::runtime_error("\"" + text + "\" does not fit " + std::to_string(width) + " pixels");
+}
+
 IndexedImage heightMap(const FontFiles& fonts, int level) {
-    // Raised letters with bevelled shoulders on a plate with shallow grooves, inside a raised
-    // frame; the moving light catches every slope.
-    Mask letters = makeMask(320, 200);
-    const Mask word = renderText(fonts.heavy, 78, "TOLVIN", 4);
-    stamp(&letters, word, (320 - word.width) / 2, (200 - word.height) / 2 - 10);
-    const Mask byline = renderText(fonts.sans, 19, "rUnDeL  \xb7  DORNBEK  \xb7  mAnDRiL", 2);
-    stamp(&letters, byline, (320 - byline.width) / 2, 150);
-    const Mask shoulders = blur(letters, 1);
+    // Tall letters, rounded like cushions so that the light slides across their faces, on a
+    // ribbed plate inside a low frame. The light sweeps x 32 to 288 and y 36 to 164 and
+    // lights about 128 pixels around it: the name sits in that sweep, the credits below it,
+    // and every line keeps well clear of the frame.
+    Mask name = makeMask(320, 200), credits = makeMask(320, 200);
+    const Mask word = textWithin(fonts.heavy, "TOLVIN", 236, 90, 6);
+    stamp(&name, word, (320 - word.width) / 2, 80 - word.height / 2);
+    const Mask people = textWithin(fonts.heavy, "rUnDeL \xb7 DORNBEK", 220, 24, 2);
+    stamp(&credits, people, (320 - people.width) / 2, 124);
+    const Mask group = textWithin(fonts.heavy, "mAnDRiL", 220, 24, 2);
+    stamp(&credits, group, (320 - group.width) / 2, 152);
+    const Mask nameEdge = blur(name, 1), nameDome = blur(name, 3), creditEdge = blur(credits, 1);
     const int step = level + 1;
     IndexedImage image = makeImage(320, 200);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
-            float h = 70;
+            // Fine ribs across the plate catch the light in stripes, which the smooth
+            // letters do not; a rib is one height along its whole row, which costs the
+            // picture's runs next to nothing.
+            float h = 40 + 9 * std::sin(y * 6.2831853f / 6);
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
-            if (edge < 12) h = 70 + 60 * std::min(1.0f, edge / 4.0f) * std::min(1.0f, (12 - edge) / 4.0f);
-            else if ((x + y) % 24 < 2) h = 64;
-            else {
-                // Low round studs on a staggered grid, for the light to glint on.
-                const int row = y / 14, sx = x + (row & 1) * 7;
-                const float dx = static_cast<float>(sx % 14) - 7, dy = static_cast<float>(y % 14) - 7;
-                const float r2 = dx * dx + dy * dy;
-                if (r2 < 16) h = 70 + 14 * std::sqrt(1 - r2 / 16);
-            }
-            h += 110 * smoothstep(0.05f, 0.75f, shoulders.at(x, y));
+            if (edge < 8) h = 40 + 50 * std::min(1.0f, edge / 3.0f) * std::min(1.0f, (8 - edge) / 3.0f);
+            h = std::max(h, 40 + 70 * smoothstep(0.0f, 0.9f, nameEdge.at(x, y)) + 140 * nameDome.at(x, y));
+            h = std::max(h, 40 + 120 * smoothstep(0.0f, 0.9f, creditEdge.at(x, y)));
             int v = static_cast<int>(std::lround(std::clamp(h, 0.0f, 255.0f)));
             v = v / step * step;
             image.pixels[static_cast<std::size_t>(y) * 320 + x] = static_cast<std::uint8_t>(v);

@@ -84,16 +84,23 @@ ToneImage sunsetPicture() {
                 if (y > nearRange) setTone(&image, x, y, 3, 0.0f);
                 else if (y > far) setTone(&image, x, y, 3, 0.12f);
             } else {
-                // A perspective grid on the dark plain.
+                // A perspective grid on the dark plain, its lines never thinner than two
+                // pixels, so that the wobble bends them instead of breaking them into dots.
                 const float depth = (y - horizon + 2.0f) / (200.0f - horizon);
                 const float zWorld = 1.0f / depth;
-                const float xWorld = (x - 160.0f) * zWorld / 40.0f;
-                const bool row = std::fmod(zWorld * 3.0f, 1.0f) < 0.09f * depth * 6.0f;
-                const bool column = std::fabs(xWorld - std::round(xWorld)) < 0.06f * depth + 0.01f;
+                const float xWorld = (x - 160.0f) * zWorld / 48.0f;
+                // Rows lie at zWorld = k / 2.2, spaced widely enough that a two-pixel line
+                // still leaves dark ground between it and the next; the distance to the
+                // nearest in pixels.
+                const float k = std::round(2.2f * zWorld);
+                const float rowY = k > 0 ? horizon - 2.0f + (200.0f - horizon) * 2.2f / k : -100.0f;
+                const bool row = std::fabs(y - rowY) < 0.6f + 1.6f * depth;
+                const bool column = std::fabs(xWorld - std::round(xWorld)) * 48.0f * depth < 1.0f + 1.6f * depth;
                 // Near the horizon the lines would crowd into noise: a glow takes their place.
-                const float haze = smoothstep(0.16f, 0.05f, depth);
+                const float haze = smoothstep(0.34f, 0.14f, depth);
                 float tone = row || column ? 0.95f : 0.15f + 0.25f * (1 - depth);
-                if (haze > 0) tone = std::round((tone * (1 - haze) + 0.7f * haze) * 6) / 6;
+                // A violet glow, not a bright band: the wobble stretches it.
+                if (haze > 0) tone = tone * (1 - haze) + 0.48f * haze;
                 setTone(&image, x, y, 3, tone);
             }
         }
@@ -109,15 +116,20 @@ ToneImage waterFloor(const FontFiles& fonts) {
     const int nx = (320 - name.width) / 2, ny = (200 - name.height) / 2 + 4;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
-            const int tx = x % 20, ty = y % 20;
-            const bool grout = tx < 2 || ty < 2;
+            // The moving drop leaves ripples a few pixels long, which shift the floor back and
+            // forth by a pixel or two: hard one-pixel edges would turn them into a chequered
+            // shimmer, so the grout and the light threads are soft and a few pixels wide.
+            const float gx = std::fabs((x % 20) - 0.5f), gy = std::fabs((y % 20) - 0.5f);
+            const float groutDistance = std::min(std::min(gx, 20 - gx), std::min(gy, 20 - gy));
+            const float groutDepth = std::exp(-groutDistance * groutDistance / 3.0f);
+            const bool grout = groutDepth > 0.5f;
             const float shade = 0.04f * hashUnit(x / 20, y / 20, 31);
-            float tone = grout ? 0.28f : 0.42f + shade;
+            float tone = 0.42f + shade - 0.15f * groutDepth;
             // Light bent by the surface, gathered into bright threads.
             const float c1 = fractalNoise(x / 26.0f, y / 26.0f, 3, 32);
             const float c2 = fractalNoise(x / 26.0f + 5, y / 26.0f + 3, 3, 33);
-            const float caustic = 1.0f - std::min(1.0f, std::fabs(c1 - c2) * 9.0f);
-            tone += 0.16f * caustic * caustic;
+            const float caustic = 1.0f - std::min(1.0f, std::fabs(c1 - c2) * 5.0f);
+            tone += 0.13f * caustic * caustic;
             const float letter = name.at(x - nx, y - ny);
             if (letter > 0.5f) tone = (grout ? 0.5f : 0.62f) + 0.1f * caustic;
             // A darker edge of the pool.

@@ -4,6 +4,7 @@
 
 #include "tools/databuild/art.h"
 #include "tools/databuild/noise.h"
+#include "tools/databuild/scene_objects.h"
 
 namespace databuild {
 namespace {
@@ -41,7 +42,9 @@ ToneImage ringTexture() {
 }
 
 ToneImage panelTexture() {
-    // A reflection map with a dark glass band across its middle, where the panel's text goes.
+    // A reflection map with a dark glass band across its middle, where the panel's text goes;
+    // above it, in the reflected sky, the one triangular panel that every face of the dome
+    // maps, drawn at the size the dome shows it (about a texel a pixel).
     EnvStyle style{spin::sky, spin::ground};
     style.sunX = 0.6f, style.sunY = -0.5f, style.sunZ = -0.5f;
     style.seed = 51;
@@ -51,6 +54,33 @@ ToneImage panelTexture() {
             const std::size_t at = static_cast<std::size_t>(y) * 256 + x;
             const bool border = y <= 85 || y >= 175;
             image.tone[at] = border ? 0.95f : image.tone[at] * 0.35f;
+        }
+    }
+    // The dome's panels are teal glass, apart from the blue of the panel's own sky.
+    image.ramps.push_back(spin::metal);
+    const int glass = static_cast<int>(image.ramps.size()) - 1;
+    const DomePanel& p = domePanel;
+    const float cx = (p.u[0] + p.u[1] + p.u[2]) / 3.0f, cy = (p.v[0] + p.v[1] + p.v[2]) / 3.0f;
+    for (int y = 0; y < 84; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            // The distance to the nearest edge, inside the triangle.
+            float edge = 1e9f;
+            for (int k = 0; k < 3; ++k) {
+                const float ax = p.u[k], ay = p.v[k], bx = p.u[(k + 1) % 3], by = p.v[(k + 1) % 3];
+                const float ex = bx - ax, ey = by - ay, len = std::sqrt(ex * ex + ey * ey);
+                const float side = ((x - ax) * ey - (y - ay) * ex) / len;
+                const float inward = ((cx - ax) * ey - (cy - ay) * ex) > 0 ? side : -side;
+                edge = std::min(edge, inward);
+            }
+            if (edge < -2) continue;
+            const float centre = std::hypot(x - cx, y - cy) / 48.0f;
+            float tone = 0.1f + 0.32f * std::pow(std::max(0.0f, 1 - centre), 1.5f) +
+                         0.05f * fractalNoise(x / 9.0f, y / 9.0f, 3, 52);
+            if (edge < 1.5f) tone = 0.02f;                    // the seam between panels
+            else if (edge < 4.5f) tone = 0.55f;               // its lit lip
+            else if (edge < 6.5f) tone = 0.18f;
+            else if (std::fabs(edge - 15) < 1.0f) tone += 0.16f;   // an inner ring of light
+            setTone(&image, x, y, glass, std::clamp(tone, 0.0f, 1.0f));
         }
     }
     return image;
@@ -81,9 +111,11 @@ ToneImage tunnelTexture() {
 }
 
 ToneImage plasmaTexture() {
-    // A plasma that tiles in both directions, read through a cyclic palette: the radial
-    // tunnel takes rows as angles and columns as distances.
-    ToneImage image = makeToneImage(256, 256, {radial::all});
+    // The radial tunnel takes rows as angles and columns as distances from the centre. A
+    // plasma that tiles in both directions, dimmed, under streaks of light that run along the
+    // radius like stars at speed: even while the tunnel stands still the picture is in flight,
+    // and once it moves the streaks pour in and out and the plasma turns.
+    ToneImage image = makeToneImage(256, 256, {radial::plasma, radial::streak});
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
             const float u = x * twoPi / 256, v = y * twoPi / 256;
@@ -92,6 +124,27 @@ ToneImage plasmaTexture() {
             float t = p / 8.0f + 0.5f;
             t = t - std::floor(t);
             setTone(&image, x, y, 0, t);
+        }
+    }
+    // Each streak: an angle row (two rows for the bright ones), a bright head nearer the
+    // centre and a tail that fades outwards, repeating every 128 or 256 columns.
+    for (int k = 0; k < 150; ++k) {
+        const int row = static_cast<int>(hashUnit(k, 1, 91) * 256);
+        const float bright = 0.45f + 0.55f * hashUnit(k, 2, 91);
+        const int period = hashUnit(k, 3, 91) < 0.5f ? 128 : 256;
+        const int length = 14 + static_cast<int>(hashUnit(k, 4, 91) * 40);
+        const int start = static_cast<int>(hashUnit(k, 5, 91) * period);
+        const int rows = bright > 0.85f ? 2 : 1;
+        for (int r = 0; r < rows; ++r) {
+            const int y = (row + r) & 255;
+            for (int x = 0; x < 256; ++x) {
+                const int d = ((x - start) % period + period) % period;
+                if (d >= length) continue;
+                const float tone = bright * std::pow(1.0f - static_cast<float>(d) / length, 1.6f);
+                const std::size_t at = static_cast<std::size_t>(y) * 256 + x;
+                if (image.ramp[at] == 1 && image.tone[at] >= tone) continue;
+                if (tone > 0.08f) setTone(&image, x, y, 1, tone);
+            }
         }
     }
     return image;

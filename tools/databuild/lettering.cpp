@@ -145,4 +145,23 @@ Mask dilate(const Mask& mask, int radius) {
     return out;
 }
 
+Mask resizeWidth(const Mask& mask, int width) {
+    if (width <= 0) throw std::invalid_argument("resizeWidth: a width of at least 1");
+    Mask out = makeMask(width, mask.height);
+    const double scale = static_cast<double>(mask.width) / width;
+    for (int x = 0; x < width; ++x) {
+        // Column x covers source columns [x0, x1); partly covered columns count in part.
+        const double x0 = x * scale, x1 = (x + 1) * scale;
+        for (int y = 0; y < mask.height; ++y) {
+            double sum = 0;
+            for (int c = static_cast<int>(x0); c < x1 && c < mask.width; ++c) {
+                const double cover = std::min<double>(c + 1, x1) - std::max<double>(c, x0);
+                sum += cover * mask.at(c, y);
+            }
+            out.value[static_cast<std::size_t>(y) * width + x] = static_cast<float>(sum / (x1 - x0));
+        }
+    }
+    return out;
+}
+
 }  // namespace databuild

@@ -34,5 +34,8 @@ void stamp(Mask* target, const Mask& source, int x, int y);
 Mask blur(const Mask& mask, int radius);
 // Grows the ink by `radius` pixels (round pen).
 Mask dilate(const Mask& mask, int radius);
+// The mask narrowed (or widened) to `width` columns, each the coverage of its share of the
+// source columns: a heavy face set a little condensed where the room is narrow.
+Mask resizeWidth(const Mask& mask, int width);
 
 }  // namespace databuild

@@ -16,7 +16,8 @@ ScenePalettes makeScenePalettes() {
     ScenePalettes s;
 
     paintRamp(&s.opening, opening::sky, coolSky);
-    paintRamp(&s.opening, opening::ground, {{0, 0.02f, 0.01f, 0.06f}, {0.4f, 0.18f, 0.1f, 0.3f}, {0.75f, 0.6f, 0.45f, 0.7f}, {1, 0.95f, 0.9f, 1}});
+    // Polished steel: a cold dark floor that brightens to a white horizon, no tint of its own.
+    paintRamp(&s.opening, opening::ground, {{0, 0.01f, 0.012f, 0.02f}, {0.4f, 0.1f, 0.12f, 0.16f}, {0.75f, 0.45f, 0.5f, 0.58f}, {1, 0.96f, 0.97f, 1}});
     setColour(&s.opening, 0, 0, 0, 0);
     setColour(&s.opening, opening::particle, 1, 1, 1);
 
@@ -34,7 +35,9 @@ ScenePalettes makeScenePalettes() {
     paintRamp(&s.spin, spin::metal, {{0, 0.0f, 0.06f, 0.1f}, {0.5f, 0.1f, 0.45f, 0.55f}, {0.85f, 0.6f, 0.95f, 0.95f}, {1, 1, 1, 1}});
     paintRamp(&s.spin, spin::sky, {{0, 0.03f, 0.02f, 0.2f}, {0.6f, 0.3f, 0.35f, 0.85f}, {1, 0.9f, 0.92f, 1}});
     paintRamp(&s.spin, spin::ground, {{0, 0.05f, 0.01f, 0.08f}, {0.5f, 0.45f, 0.1f, 0.3f}, {0.85f, 0.9f, 0.5f, 0.45f}, {1, 1, 0.9f, 0.8f}});
-    setColour(&s.spin, 0, 0, 0, 0);
+    // The silhouette of the spinning-objects scene, over a dark violet nebula: a warm
+    // orange that no other colour of the scene comes near.
+    setColour(&s.spin, 0, 1, 0.55f, 0.12f);
     setColour(&s.spin, spin::text, 1, 0.95f, 0.35f);
     setColour(&s.spin, 255, 1, 1, 1);
 
@@ -50,9 +53,11 @@ ScenePalettes makeScenePalettes() {
     paintRamp(&s.tunnel, tunnel::chromeSky, coolSky);
     paintRamp(&s.tunnel, tunnel::chromeGround, {{0, 0.0f, 0.03f, 0.03f}, {0.45f, 0.05f, 0.3f, 0.22f}, {0.8f, 0.4f, 0.9f, 0.6f}, {1, 0.9f, 1, 0.9f}});
 
-    paintRamp(&s.radial, radial::all, {{0, 0.05f, 0, 0.2f}, {0.17f, 0.6f, 0.05f, 0.55f}, {0.33f, 1, 0.6f, 0.2f},
-                                       {0.5f, 1, 1, 0.85f}, {0.67f, 0.2f, 0.75f, 0.9f}, {0.83f, 0.05f, 0.15f, 0.5f},
-                                       {1, 0.05f, 0, 0.2f}});
+    // The plasma dimmer than full, so that the streaks over it are the brightest.
+    paintRamp(&s.radial, radial::plasma, {{0, 0.03f, 0, 0.13f}, {0.17f, 0.4f, 0.03f, 0.36f}, {0.33f, 0.7f, 0.38f, 0.12f},
+                                          {0.5f, 0.7f, 0.66f, 0.55f}, {0.67f, 0.12f, 0.48f, 0.62f}, {0.83f, 0.03f, 0.1f, 0.33f},
+                                          {1, 0.03f, 0, 0.13f}});
+    paintRamp(&s.radial, radial::streak, {{0, 0.35f, 0.3f, 0.6f}, {0.4f, 0.7f, 0.8f, 1}, {1, 1, 1, 1}});
 
     paintRamp(&s.flight, flight::sky, {{0, 0.01f, 0.01f, 0.08f}, {0.45f, 0.12f, 0.08f, 0.35f}, {0.8f, 0.75f, 0.3f, 0.45f}, {1, 1, 0.75f, 0.45f}});
     paintRamp(&s.flight, flight::ground, {{0, 0.02f, 0.03f, 0.03f}, {0.5f, 0.12f, 0.25f, 0.2f}, {0.85f, 0.4f, 0.75f, 0.55f}, {1, 0.85f, 1, 0.9f}});
@@ -63,7 +68,8 @@ ScenePalettes makeScenePalettes() {
     // Gold chrome: a warm sky to white, a dark floor to a warm glow at the horizon.
     paintRamp(&s.slide, slide::sky, {{0, 0.05f, 0.02f, 0.0f}, {0.5f, 0.55f, 0.3f, 0.05f}, {0.85f, 1, 0.85f, 0.45f}, {1, 1, 1, 0.95f}});
     paintRamp(&s.slide, slide::ground, {{0, 0.04f, 0.01f, 0.0f}, {0.45f, 0.45f, 0.2f, 0.02f}, {0.8f, 0.95f, 0.7f, 0.2f}, {1, 1, 0.95f, 0.7f}});
-    setColour(&s.slide, 0, 0, 0, 0);
+    // The sliding scene clears to colour 0: a deep night blue, against which the gold reads.
+    setColour(&s.slide, 0, 0.03f, 0.05f, 0.16f);
 
     // The last scene's own ramp: black through magenta to white.
     for (int i = 0; i < 192; ++i) {

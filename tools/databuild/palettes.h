@@ -52,9 +52,10 @@ constexpr Ramp chromeSky{128, 64};
 constexpr Ramp chromeGround{192, 64};
 }
 
-// Radial tunnel (entry 14): a cyclic plasma.
+// Radial tunnel (entry 14): a cyclic plasma, and streaks of light from deep violet to white.
 namespace radial {
-constexpr Ramp all{0, 256};
+constexpr Ramp plasma{0, 192};
+constexpr Ramp streak{192, 64};
 }
 
 // Camera flight (entry 17).

@@ -37,22 +37,16 @@ Mesh gyroscopeStand() {
     return stand;
 }
 
-// Slot 4: the dome around the viewer in the text-panel scene, seen from inside, its map
-// laid on by latitude and (mirrored) longitude so that no face spans a seam.
+// Slot 4: the dome around the viewer in the text-panel scene, seen from inside: a geodesic
+// shell whose every face maps the same triangular panel of the texture, large enough that
+// its texels stay about a pixel on screen.
 Mesh dome() {
     Mesh m = icosphere(1);
+    const DomePanel& p = domePanel;
     for (Face& f : m.faces) {
         for (int k = 0; k < 3; ++k) {
-            const V3 p = normalised(m.positions[f.v[k]]);
-            const double longitude = std::fabs(std::atan2(p.z, p.x)) / pi;
-            // The texture's middle band belongs to the panel's text and its floor to the
-            // panel's reflection: the dome takes the reflected sky alone, from the zenith
-            // (row 37, where a mirror facing up and back shows straight up) at both poles to
-            // the lower sky at its equator, so the panel stands out against it.
-            const double height = std::asin(std::clamp(p.y, -1.0, 1.0)) / (pi / 2);   // -1 top, 1 bottom
-            const double row = 37 + 43 * (1 - std::fabs(height));
-            f.uv[2 * k] = static_cast<std::uint8_t>(std::lround(60 + 136 * longitude));
-            f.uv[2 * k + 1] = static_cast<std::uint8_t>(std::lround(row));
+            f.uv[2 * k] = static_cast<std::uint8_t>(p.u[k]);
+            f.uv[2 * k + 1] = static_cast<std::uint8_t>(p.v[k]);
         }
     }
     flipInside(&m);
@@ -98,14 +92,27 @@ Mesh colonnade() {
     return m;
 }
 
-// Slot 11: a bat, a flat silhouette facing the viewer, drawn in colour 0.
-Mesh bat() {
-    const std::vector<Point2> half = {{0.10, -0.50}, {0.16, -0.28}, {0.30, -0.22}, {0.65, -0.42},
-                                      {1.00, -0.30}, {0.82, 0.02},  {0.70, -0.08}, {0.55, 0.12},
-                                      {0.42, 0.00},  {0.25, 0.22},  {0.12, 0.15}};
-    std::vector<Point2> outline = {{0, -0.30}};
-    outline.insert(outline.end(), half.begin(), half.end());
-    outline.push_back({0, 0.36});
+// Slot 11: the silhouette, drawn flat in colour 0, that flies away spinning in one scene and
+// comes back spinning in a later one: a boomerang. The scenes spin it in the plane of the
+// screen, so its outline must read at every turn; it turns about its elbow, which also
+// fills the view at the start. Eighteen points, for the budget of 47 vertices and faces.
+Mesh boomerang() {
+    // Two arms in a wide V, each bowed outwards and narrowing to a rounded tip; y down.
+    const V3 along{0.82, -0.57, 0}, out{0.57, 0.82, 0};
+    auto width = [](double t) { return 0.28 - 0.08 * t; };
+    auto centre = [&](double t) { return along * (0.9 * t) + out * (0.06 * std::sin(pi * t)); };
+    auto edge = [&](double t, double side) { return centre(t) + out * (side * width(t) / 2); };
+    std::vector<V3> half = {edge(0.15, 1), edge(0.5, 1), edge(0.85, 1)};
+    const V3 tip = centre(1);
+    const double r = width(1) / 2;
+    half.push_back(tip + (out * 0.7 + along * 0.7) * r);
+    half.push_back(tip + along * r);
+    half.push_back(tip + (out * -0.7 + along * 0.7) * r);
+    half.push_back(edge(0.7, -1));
+    half.push_back(edge(0.3, -1));
+    std::vector<Point2> outline = {{0, 0.17}};
+    for (const V3& p : half) outline.push_back({p.x, p.y});
+    outline.push_back({0, -0.17});
     for (auto it = half.rbegin(); it != half.rend(); ++it) outline.push_back({-it->x, it->y});
     Mesh m = flatOutline(outline);
     untiltForAngle64(&m);
@@ -116,12 +123,36 @@ Mesh bat() {
 // are stamped. Any closed convex mirror shows every normal that faces the viewer, so the
 // band stays in view whichever way the panel turns; a flattened ellipsoid spreads it wide
 // across its face.
-Mesh textPanel() { return ellipsoid(1.5, 1.15, 0.55, 18, 11); }
+Mesh textPanel() { return ellipsoid(1.45, 1.1, 0.9, 18, 11); }
 
-Mesh lobedTwist() {
+// Slot 12: a gimbal, seen turning about its upright axis: an upright outer ring, a tilted
+// inner ring and a spiked core. The rings swing from face-on to edge-on and back, so every
+// step of the turn shows, where a mirrored sphere would look still.
+Mesh gimbal() {
     TubeStyle style;
-    style.segments = 32, style.sides = 6, style.radius = 0.38, style.lobes = 3, style.lobeDepth = 0.45, style.twist = 1;
-    return tube(circlePath(32, 1.0), style);
+    style.segments = 22, style.sides = 4, style.radius = 0.09;
+    std::vector<V3> outer, inner;
+    const double tilt = 0.6;
+    for (int i = 0; i < style.segments; ++i) {
+        const double t = 2 * pi * i / style.segments;
+        outer.push_back({std::cos(t), std::sin(t), 0});
+        inner.push_back({0.74 * std::cos(t), 0.74 * std::sin(t) * std::sin(tilt), 0.74 * std::sin(t) * std::cos(tilt)});
+    }
+    Mesh m = tube(outer, style);
+    appendMesh(&m, tube(inner, style));
+    Mesh core = spikyOctahedron(1.2);
+    fitRadius(&core, 0.55);
+    appendMesh(&m, core);
+    untiltForAngle64(&m);
+    return m;
+}
+
+// Slot 1: the rotor the stand holds: a heavy flywheel with a raised hub on its axle, the
+// wheel of a gyroscope, so that its tumbling reads as a spinning top would.
+Mesh rotor() {
+    return lathe({{0.01, -1.0}, {0.08, -0.97}, {0.08, -0.3}, {0.24, -0.25}, {0.5, -0.22}, {0.7, -0.16},
+                  {0.78, -0.08}, {0.78, 0.08}, {0.7, 0.16}, {0.5, 0.22}, {0.24, 0.25}, {0.08, 0.3},
+                  {0.08, 0.97}, {0.01, 1.0}}, 14, 2);
 }
 
 Mesh smoothTorus() {
@@ -146,7 +177,7 @@ Mesh upright(Mesh m) {
 Mesh sceneObject(int slot) {
     switch (slot) {
     case 0: return gyroscopeStand();
-    case 1: return lobedTwist();
+    case 1: return rotor();
     case 2: return spikyIcosahedron(0.9);
     case 3: return smoothTorus();
     case 4: return dome();
@@ -156,8 +187,8 @@ Mesh sceneObject(int slot) {
     case 8: return knot(40, 2, 3, 0.45, 0.25);
     case 9: return plain();
     case 10: return colonnade();
-    case 11: return bat();
-    case 12: return facetedIcosphere(1);
+    case 11: return boomerang();
+    case 12: return gimbal();
     case 13: return knot(56, 2, 5, 0.4, 0.17);
     case 14: return upright(brilliant());
     case 15: return twistedBand(64, 1.0, 0.55, 2);
