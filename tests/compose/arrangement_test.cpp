@@ -2,6 +2,7 @@
 // cannot meet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -12,7 +13,8 @@
 namespace {
 
 // Plays the module's order table row by row, with its tempo changes, and returns the time
-// at which every order position starts.
+// at which every order position starts. Players mix whole samples per tick: at 44100 Hz a
+// tick lasts floor(44100 * 2.5 / BPM) samples.
 std::vector<double> positionStarts(const XmModule& m) {
     std::vector<double> starts;
     double t = 0;
@@ -25,7 +27,7 @@ std::vector<double> positionStarts(const XmModule& m) {
                 const XmCell& c = p.cells[row * m.channels + ch];
                 if (c.effect == XmEffectTempo && c.param >= 0x20) bpm = c.param;
             }
-            t += m.speed * 2.5 / bpm;
+            t += m.speed * std::floor(44100 * 2.5 / bpm) / 44100;
         }
     }
     starts.push_back(t);
@@ -39,7 +41,7 @@ void expectSongMeets(const CuePlan& plan) {
     const XmModule& m = song.module;
     const std::vector<double> starts = positionStarts(m);
 
-    // Marks: on the first row of a pattern, on channel 0 alone, in order, near their cues.
+    // Marks: on the first row of a pattern, on channel 0 alone, in order, inside the tick of their cues.
     std::vector<int> values;
     for (std::size_t pos = 0; pos < m.orders.size(); ++pos) {
         const XmPattern& p = m.patterns[m.orders[pos]];
@@ -56,7 +58,7 @@ void expectSongMeets(const CuePlan& plan) {
                 const std::size_t i = values.size();
                 values.push_back(c.param);
                 if (i < plan.cues.size()) {
-                    EXPECT_NEAR(starts[pos], plan.cues[i].seconds, 0.15) << "mark " << int(c.param);
+                    EXPECT_NEAR(starts[pos], plan.cues[i].seconds, MarkTolerance) << "mark " << int(c.param);
                 }
             }
     }
@@ -64,6 +66,23 @@ void expectSongMeets(const CuePlan& plan) {
     for (const Cue& cue : plan.cues) expected.push_back(cue.syncValue);
     EXPECT_EQ(values, expected);
     EXPECT_GE(starts.back(), plan.cues.back().seconds + plan.outroSeconds - 2.0);
+
+    // Every moment without a mark opens a pattern within the tolerance, on a downbeat: new
+    // notes on at least two instruments in that row.
+    for (const SceneCue& cue : plan.scenes) {
+        SCOPED_TRACE(cue.what);
+        const auto nearest = std::min_element(starts.begin(), starts.end() - 1, [&](double a, double b) {
+            return std::abs(a - cue.seconds) < std::abs(b - cue.seconds);
+        });
+        EXPECT_NEAR(*nearest, cue.seconds, PhraseTolerance);
+        const XmPattern& p = m.patterns[m.orders[nearest - starts.begin()]];
+        int voices = 0;
+        for (int ch = 2; ch < m.channels; ++ch) {
+            const std::uint8_t note = p.cells[ch].note;
+            if (note != 0 && note != XmKeyOff) ++voices;
+        }
+        EXPECT_GE(voices, 2) << "no downbeat at " << *nearest << " s";
+    }
 }
 
 TEST(Arrangement, MeetsTheCueSheet) { expectSongMeets(cueSheetPlan()); }
@@ -76,7 +95,7 @@ TEST(Arrangement, FollowsMovedCues) {
 
     CuePlan later = cueSheetPlan();
     for (Cue& cue : later.cues) cue.seconds = cue.seconds * 1.04 + 0.3;
-    for (SceneChange& scene : later.scenes) scene.seconds = scene.seconds * 1.04 + 0.3;
+    for (SceneCue& scene : later.scenes) scene.seconds = scene.seconds * 1.04 + 0.3;
     later.outroSeconds = 45;
     expectSongMeets(later);
 }
@@ -88,7 +107,8 @@ TEST(Arrangement, RefusesASheetItCannotMeet) {
         {"a value changed", [](CuePlan* p) { p->cues[6].syncValue = 33; }},
         {"a mark missing", [](CuePlan* p) { p->cues.pop_back(); }},
         {"marks too close", [](CuePlan* p) { p->cues[2].seconds = p->cues[1].seconds + 0.05; }},
-        {"scene change after the last mark", [](CuePlan* p) { p->scenes[3].seconds = 270.0; }},
+        {"a moment after the last mark", [](CuePlan* p) { p->scenes.back().seconds = 270.0; }},
+        {"a moment missing", [](CuePlan* p) { p->scenes.pop_back(); }},
         {"outro too short", [](CuePlan* p) { p->outroSeconds = 5.0; }},
     };
     for (const auto& [name, spoil] : cases) {

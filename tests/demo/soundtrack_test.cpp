@@ -1,5 +1,6 @@
 // The soundtrack that the build composes: it loads, plays long enough, carries the sync
-// marks where the cue sheet wants them, never clips, and comes out the same every time.
+// marks where the cue sheet wants them, starts rows on the cue sheet's other moments, never
+// clips, and comes out the same every time.
 #include <gtest/gtest.h>
 #include <xmp.h>
 
@@ -125,8 +126,18 @@ TEST_F(Soundtrack, SyncMarksMeetTheCueSheetInOrderOnASilentChannel) {
             << "the mark's channel plays notes in pattern " << p.mark.pattern;
         const auto start = song->rowStart.find({p.position, p.mark.row});
         ASSERT_NE(start, song->rowStart.end()) << "the mark's row is never played";
-        EXPECT_NEAR(start->second, CueSheet[i].seconds, 0.15);
+        EXPECT_NEAR(start->second, CueSheet[i].seconds, MarkTolerance);
         EXPECT_LT(p.position, song->restart) << "a loop would send the mark again";
+    }
+}
+
+// As the player plays it, a row starts on every moment that the timeline fixes by its ticks.
+TEST_F(Soundtrack, RowsStartOnTheMomentsWithoutMarks) {
+    for (const SceneCue& cue : SceneCues) {
+        double nearest = -1;
+        for (const auto& [where, seconds] : song->rowStart)
+            if (nearest < 0 || std::abs(seconds - cue.seconds) < std::abs(nearest - cue.seconds)) nearest = seconds;
+        EXPECT_NEAR(nearest, cue.seconds, PhraseTolerance) << cue.what;
     }
 }
 

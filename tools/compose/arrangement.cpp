@@ -1,6 +1,7 @@
 #include "tools/compose/arrangement.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
@@ -11,8 +12,8 @@
 
 namespace {
 
-constexpr int Speed = 6;                // ticks per row throughout
-constexpr double MarkTolerance = 0.15;  // how far a mark may land from its cue
+constexpr int Speed = 6;  // ticks per row throughout
+constexpr int RowsPerBeat = 4;
 constexpr int RowsPerBar = 16;
 constexpr int RowsPerPattern = 64;
 
@@ -23,23 +24,30 @@ double rowSeconds(int bpm) { return Speed * std::floor(PlaybackRate * 2.5 / bpm)
 
 // ---- sections and their timing ----------------------------------------------------------
 
-enum class Mood { Drift, Halt, Turn, Particles, Whiteout, Title, Water, Spinning, Groove, Travel, Build, Peak, Melodic, Departure, Outro };
-
-struct Style {
-    int unitRows;   // the grain of a section's length: a bar, a beat or half a beat
-    int bpm;        // its tempo, before any nudge to meet the next cue
-    int grouping;   // preferred multiple of units (4 bars make a phrase)
+// In song order: the tempo of a section follows from where its mood stands in this list.
+enum class Mood {
+    Drift, Halt, Turn, Particles, Whiteout, Title, Water, Splash, SecondLogo,  // the opening, at 120
+    Spinning, Rotate, Star, Reversal, Wobble, Return, Tunnel, FirstPass, SecondPass, Radial,
+    Flight, Sinking, Turning, Approach, Rising,                               // the middle, at 130
+    Peak, Panel, Line, FlyThrough, Slide, Departure, Outro,
 };
 
+struct Style {
+    int unitRows;  // the grain of a section's length: a beat, or half a beat
+    int bpm;       // the tempo it keeps, before the nudges that land it on the next cue
+};
+
+// The opening and the text panel run at 120 (a bar is two seconds, a text line two bars);
+// the scenes between them drive on at 130.
 Style styleOf(Mood mood) {
-    switch (mood) {
-        case Mood::Drift: case Mood::Halt: case Mood::Turn: case Mood::Particles: case Mood::Whiteout:
-            return {4, 120, 1};
-        case Mood::Peak: return {2, 130, 1};
-        case Mood::Departure: return {4, 130, 4};
-        default: return {RowsPerBar, 130, 4};
-    }
+    if (mood == Mood::Peak || mood == Mood::Return) return {2, 130};  // short builds: half beats
+    if (mood >= Mood::Spinning && mood <= Mood::Rising) return {RowsPerBeat, 130};
+    return {RowsPerBeat, 120};
 }
+
+// A section whose whole bars (or half bars) would need a tempo further than this from its
+// style's ends on a short bar instead.
+constexpr double BarTempoSlack = 6.0;
 
 Mood moodOfMark(int syncValue) {
     switch (syncValue) {
@@ -48,35 +56,57 @@ Mood moodOfMark(int syncValue) {
         case 3: return Mood::Particles;
         case 4: return Mood::Whiteout;
         case 5: return Mood::Title;
-        case 6: return Mood::Groove;
+        case 6: return Mood::Rotate;
         case 32: return Mood::Peak;
-        case 48: return Mood::Melodic;
+        case 48: return Mood::Panel;
         case 96: return Mood::Departure;
         default: return Mood::Outro;
     }
 }
 
-constexpr Mood SceneMoods[] = {Mood::Water, Mood::Spinning, Mood::Travel, Mood::Build};
-static_assert(std::size(SceneMoods) == std::size(SceneChanges), "one mood for every scene change");
+// The music for each moment of the cue sheet, in its order: the scenes up to the text panel,
+// one section for every line change after the first, then the flight through the panel and
+// the sliding object.
+constexpr Mood BeforeThePanel[] = {Mood::Water, Mood::Splash, Mood::SecondLogo, Mood::Splash, Mood::Spinning,
+                                   Mood::Star, Mood::Reversal, Mood::Wobble, Mood::Return, Mood::Tunnel,
+                                   Mood::FirstPass, Mood::SecondPass, Mood::Radial, Mood::Flight, Mood::Sinking,
+                                   Mood::Turning, Mood::Approach, Mood::Rising};
+constexpr Mood AfterThePanel[] = {Mood::FlyThrough, Mood::Slide};
+constexpr int TextLineChanges = 21;
+constexpr auto sceneMoods() {
+    std::array<Mood, std::size(BeforeThePanel) + TextLineChanges + std::size(AfterThePanel)> moods{};
+    std::size_t i = 0;
+    for (Mood m : BeforeThePanel) moods[i++] = m;
+    for (int line = 0; line < TextLineChanges; ++line) moods[i++] = Mood::Line;
+    for (Mood m : AfterThePanel) moods[i++] = m;
+    return moods;
+}
+constexpr auto SceneMoods = sceneMoods();
+static_assert(SceneMoods.size() == std::size(SceneCues), "one mood for every moment of the cue sheet");
 constexpr int MarkValues[] = {1, 2, 3, 4, 5, 6, 32, 48, 96, 112};
 static_assert(std::size(MarkValues) == std::size(CueSheet), "the cue sheet holds every mark");
 
 struct Section {
     Mood mood = Mood::Drift;
     int syncValue = 0;        // 0 when the section starts without a mark
+    const char* what = nullptr;  // the moment it starts on, when it has no mark
     double cueStart = 0;
     double cueEnd = 0;
-    bool endsOnMark = false;  // the next section starts with a mark: its length is fitted to the cue
+    bool endsOnCue = false;   // every section but the outro ends where the next one's cue is
     int firstRow = 0;
     int rows = 0;
-    int unitRows = RowsPerBar;
+    int unitRows = RowsPerBeat;
     std::vector<int> unitBpm;
+    int stretchBar = 0;       // bars since the text panel began, for its sections
     int bars() const { return rows / RowsPerBar; }
+    int tailRows() const { return rows % RowsPerBar; }  // a short last bar
+    int end() const { return firstRow + rows; }
 };
 
 bool checkPlan(const CuePlan& plan, std::string* error) {
-    if (plan.cues.size() != std::size(MarkValues) || plan.scenes.size() != std::size(SceneMoods)) {
-        *error = "cue sheet: ten marks and four scene changes expected";
+    if (plan.cues.size() != std::size(MarkValues) || plan.scenes.size() != SceneMoods.size()) {
+        *error = "cue sheet: " + std::to_string(std::size(MarkValues)) + " marks and " +
+                 std::to_string(SceneMoods.size()) + " moments without marks expected";
         return false;
     }
     for (std::size_t i = 0; i < plan.cues.size(); ++i) {
@@ -92,7 +122,7 @@ bool checkPlan(const CuePlan& plan, std::string* error) {
     for (std::size_t i = 0; i < plan.scenes.size(); ++i)
         if (!(plan.scenes[i].seconds > (i == 0 ? 0.0 : plan.scenes[i - 1].seconds)) ||
             !(plan.scenes[i].seconds < plan.cues.back().seconds)) {
-            *error = std::string("cue sheet: the scene change to ") + plan.scenes[i].scene + " is out of order";
+            *error = std::string("cue sheet: the moment \"") + plan.scenes[i].what + "\" is out of order";
             return false;
         }
     if (!(plan.outroSeconds >= 20.0 && plan.outroSeconds <= 600.0)) {
@@ -102,52 +132,65 @@ bool checkPlan(const CuePlan& plan, std::string* error) {
     return true;
 }
 
+// How many units fill `duration` at a tempo near the style's: whole bars if they fit within
+// the slack, else half bars, else whole units (a short last bar).
+int unitsFor(const Style& style, double duration) {
+    const double unitAtTempo = style.unitRows * rowSeconds(style.bpm);
+    const double ideal = duration / unitAtTempo;
+    const int perBar = RowsPerBar / style.unitRows;
+    for (int step : {perBar, perBar / 2}) {
+        const int n = std::max(step, static_cast<int>(std::lround(ideal / step)) * step);
+        const double bpm = 15.0 * n * style.unitRows / duration;
+        if (std::abs(bpm - style.bpm) <= BarTempoSlack) return n;
+    }
+    return std::max(1, static_cast<int>(std::lround(ideal)));
+}
+
 bool planSections(const CuePlan& cuePlan, std::vector<Section>* sections, std::string* error) {
     if (!checkPlan(cuePlan, error)) return false;
-    auto startAt = [](Mood mood, int syncValue, double seconds) {
+    std::vector<Section> plan(1);  // the drift before the first mark
+    for (const Cue& cue : cuePlan.cues) {
         Section s;
-        s.mood = mood;
-        s.syncValue = syncValue;
-        s.cueStart = seconds;
-        return s;
-    };
-    std::vector<Section> plan;
-    plan.push_back(startAt(Mood::Drift, 0, 0.0));
-    for (const Cue& cue : cuePlan.cues) plan.push_back(startAt(moodOfMark(cue.syncValue), cue.syncValue, cue.seconds));
-    for (std::size_t i = 0; i < cuePlan.scenes.size(); ++i)
-        plan.push_back(startAt(SceneMoods[i], 0, cuePlan.scenes[i].seconds));
+        s.mood = moodOfMark(cue.syncValue);
+        s.syncValue = cue.syncValue;
+        s.cueStart = cue.seconds;
+        plan.push_back(s);
+    }
+    for (std::size_t i = 0; i < cuePlan.scenes.size(); ++i) {
+        Section s;
+        s.mood = SceneMoods[i];
+        s.what = cuePlan.scenes[i].what;
+        s.cueStart = cuePlan.scenes[i].seconds;
+        plan.push_back(s);
+    }
     std::stable_sort(plan.begin(), plan.end(), [](const Section& a, const Section& b) { return a.cueStart < b.cueStart; });
 
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const bool last = i + 1 == plan.size();
         plan[i].cueEnd = last ? plan[i].cueStart + cuePlan.outroSeconds : plan[i + 1].cueStart;
-        plan[i].endsOnMark = !last && plan[i + 1].syncValue != 0;
+        plan[i].endsOnCue = !last;
     }
 
     double now = 0;
     int row = 0;
+    int stretchBar = 0;
     for (Section& s : plan) {
         const Style style = styleOf(s.mood);
         s.unitRows = style.unitRows;
-        const double unitAtTempo = style.unitRows * rowSeconds(style.bpm);
         const double duration = s.cueEnd - now;
-        if (duration < unitAtTempo * 0.5) {
+        if (duration < style.unitRows * rowSeconds(style.bpm) * 0.5) {
             *error = "cue sheet: the cue at " + std::to_string(s.cueEnd) + " s comes too soon after the one before";
             return false;
         }
-        const double ideal = duration / unitAtTempo;
-        int units = std::max(1, static_cast<int>(std::lround(ideal)));
-        const int grouped = std::max(style.grouping,
-                                     static_cast<int>(std::lround(ideal / style.grouping)) * style.grouping);
-        auto bpmFor = [&](int n) { return style.unitRows * Speed * 2.5 * n / duration; };  // near enough to pick n
-        if (s.endsOnMark ? std::abs(bpmFor(grouped) - style.bpm) <= 4.0 : std::abs(grouped - ideal) <= 1.0)
-            units = grouped;
+        // The outro has no cue to meet: whole bars at its own tempo, at least four.
+        const int outroBars = std::max(4, static_cast<int>(std::lround(duration / (RowsPerBar * rowSeconds(style.bpm)))));
+        const int units = s.endsOnCue ? unitsFor(style, duration) : outroBars * RowsPerBar / style.unitRows;
 
         // Unit by unit, the integer BPM that keeps the running time closest to the ideal line.
         double t = now;
         for (int u = 0; u < units; ++u) {
             int bpm = style.bpm;
-            if (s.endsOnMark) {
+            if (s.endsOnCue) {
                 const double target = now + duration * (u + 1) / units;
                 const double wanted = style.unitRows * Speed * 2.5 / std::max(1e-6, target - t);
                 const int low = std::clamp(static_cast<int>(std::floor(wanted)) - 1, 32, 255);
@@ -161,6 +204,9 @@ bool planSections(const CuePlan& cuePlan, std::vector<Section>* sections, std::s
         }
         s.firstRow = row;
         s.rows = units * style.unitRows;
+        if (s.mood == Mood::Panel) stretchBar = 0;
+        s.stretchBar = stretchBar;
+        stretchBar += (s.rows + RowsPerBar - 1) / RowsPerBar;
         row += s.rows;
         now = t;
     }
@@ -181,13 +227,16 @@ std::vector<Chord> progression(std::string_view names) {
         if (names[i] < 'A' || names[i] > 'G') continue;
         int root = pitchClassOf(names[i]);
         if (i + 1 < names.size() && names[i + 1] == '#') root = (root + 1) % 12;
+        if (i + 1 < names.size() && names[i + 1] == 'b') root = (root + 11) % 12;
         std::size_t j = i + 1;
-        while (j < names.size() && names[j] == '#') ++j;
+        while (j < names.size() && (names[j] == '#' || names[j] == 'b')) ++j;
         const bool minor = j < names.size() && names[j] == 'm';
         chords.push_back({root, minor ? 3 : 4});
     }
     return chords;
 }
+
+Chord chordNamed(std::string_view name) { return progression(name).front(); }
 
 // The lowest pitch of the given class at or above `floor`.
 int pitchAtOrAbove(int pitchClass, int floor) { return floor + ((pitchClass - floor) % 12 + 12) % 12; }
@@ -205,8 +254,9 @@ Chord transposed(Chord c, int semitones) { return {((c.root + semitones) % 12 + 
 void pan(SongGrid* g, int row, int channel, int position) { putEffect(g, row, channel, 0x08, position); }
 
 // A held chord stays; a new one swells on the other bank while the old one is released.
+// Its three voices sit left, centre and right, each with a twin on the other side.
 void padChord(SongGrid* g, int row, const Chord& c, int volume) {
-    static constexpr int Pans[] = {0x50, 0x80, 0xB0};
+    static constexpr int Pans[] = {0x20, 0x68, 0xC8};
     const int key = c.root * 16 + c.third;
     if (key == g->padChord || !rowInWindow(g, row)) return;
     std::vector<int> tones;
@@ -216,10 +266,13 @@ void padChord(SongGrid* g, int row, const Chord& c, int volume) {
     g->padBank = 1 - g->padBank;
     g->padChord = key;
     const int bank = PadChannel1 + 3 * g->padBank;
+    const int twinVolume = volume * 3 / 4;  // the pair is about as loud as the single voice was
     for (int i = 0; i < 3; ++i) {
-        putKeyOff(g, row, released + i);
-        putNote(g, row, bank + i, tones[i], Pad, volume);
-        pan(g, row, bank + i, Pans[i]);
+        for (int twin : {0, PadTwinChannel1 - PadChannel1}) {
+            putKeyOff(g, row, released + twin + i);
+            putNote(g, row, bank + twin + i, tones[i], twin ? WidePad : Pad, twinVolume);
+            pan(g, row, bank + twin + i, twin ? 255 - Pans[i] : Pans[i]);
+        }
     }
 }
 
@@ -239,10 +292,25 @@ void bassRolling(SongGrid* g, int bar, const Chord& c, int volume) {
                     volume - (step == 2 ? 8 : 0));
 }
 
+// Syncopated: the root on one, the octave pushed ahead of two and four.
+void bassPushed(SongGrid* g, int bar, const Chord& c, int volume) {
+    static constexpr int Rows[] = {0, 3, 6, 10, 14};
+    static constexpr int Octave[] = {0, 12, 0, 12, 7};
+    for (int i = 0; i < 5; ++i) {
+        putNote(g, bar + Rows[i], BassChannel, bassRoot(c) + Octave[i], Bass, volume - (i % 2 ? 6 : 0));
+        putKeyOff(g, bar + Rows[i] + 2, BassChannel);
+    }
+}
+
 void bassLong(SongGrid* g, int bar, const Chord& c, int volume) { putNote(g, bar, BassChannel, bassRoot(c), Bass, volume); }
 
 void kicks(SongGrid* g, int bar, bool halfTime, int volume) {
     for (int beat = 0; beat < 4; beat += halfTime ? 2 : 1) putNote(g, bar + beat * 4, KickChannel, 60, Kick, volume);
+}
+
+// Kick on one, the and of two and on three: a broken beat.
+void brokenKicks(SongGrid* g, int bar, int volume) {
+    for (int r : {0, 6, 8, 11}) putNote(g, bar + r, KickChannel, 60, Kick, volume - (r % 4 ? 8 : 0));
 }
 
 void claps(SongGrid* g, int bar, int volume) {
@@ -285,7 +353,7 @@ void arpeggio(SongGrid* g, int row, int rows, const Chord& c, int step, int volu
         const int index = i % 8;
         const int tone = base + chordTone({0, c.third}, index % 4 == 3 ? 3 : index % 4) + (index >= 4 ? 12 : 0);
         putNote(g, row + r, PluckChannel, tone, Pluck, volume - (i % 4 == 0 ? 0 : 6));
-        pan(g, row + r, PluckChannel, i % 2 ? 0x58 : 0xA8);
+        pan(g, row + r, PluckChannel, i % 2 ? 0x30 : 0xD0);
     }
 }
 
@@ -300,6 +368,14 @@ constexpr std::string_view HookBars[] = {
 };
 constexpr std::string_view HookAnswer = "d5 . - g5 . - b5 . c6 . - b5 . - g5 .";
 
+// The hook turned round, falling where it climbed, over F G Em Am.
+constexpr std::string_view TurnedBars[] = {
+    "c6 . . . a5 . . . c6 . d6 . c6 . a5 .",
+    "b5 . . . g5 . . . d5 . . . g5 . b5 .",
+    "b5 . . . . . . . g5 . e5 . g5 . b5 .",
+    "c6 . . . b5 . a5 . . . . . e5 . . -",
+};
+
 // The long melody over F G Am Am Dm G C E.
 constexpr std::string_view ThemeBars[] = {
     "a5 . . . . . . . c6 . . . a5 . g5 .",
@@ -310,6 +386,14 @@ constexpr std::string_view ThemeBars[] = {
     "d6 . . . . . c6 . b5 . . . g5 . . .",
     "e6 . . . . . d6 . c6 . . . g5 . . .",
     "g#5 . . . . . . . b5 . . . e6 . . -",
+};
+
+// A driving figure for the tunnel over Am G F E, on the lead an octave down.
+constexpr std::string_view TunnelRiff[] = {
+    "a4 . a4 c5 . a4 e5 . a4 . g5 . e5 . c5 .",
+    "g4 . g4 b4 . g4 d5 . g4 . f5 . d5 . b4 .",
+    "f4 . f4 a4 . f4 c5 . f4 . e5 . c5 . a4 .",
+    "e4 . e4 g#4 . e4 b4 . e4 . d5 . b4 . g#4 .",
 };
 
 // Slow bell lines: the opening's call, the water's, the flight's.
@@ -335,178 +419,404 @@ void hookBar(SongGrid* g, int row, int bar, int volume, int transpose) {
     playBar(g, row, LeadChannel, Lead, answer ? HookAnswer : HookBars[bar % 4], volume, transpose);
 }
 
-// ---- sections ---------------------------------------------------------------------------
-
 const std::vector<Chord>& mainChords() {
     static const std::vector<Chord> chords = progression("Am F C G");
     return chords;
 }
 
+// ---- building blocks of the sections ----------------------------------------------------
+
+using BassLine = void (*)(SongGrid*, int, const Chord&, int);
+
+// The full groove: drums, bass, pad, at `level` (0 quiet .. 13 loudest).
+void fullBar(SongGrid* g, int bar, const Chord& c, bool withCrash, int level = 8, BassLine bass = bassOffbeats) {
+    if (withCrash) crash(g, bar, 40 + level);
+    kicks(g, bar, false, 44 + level);
+    claps(g, bar, 36 + level);
+    closedHats(g, bar, 1, 26 + level);
+    openHats(g, bar, 18 + level);
+    bass(g, bar, c, 36 + level);
+    padChord(g, bar, c, 18 + level);
+}
+
+// The short last bar of a section: a kick, then a snare fill that swells into the next cue.
+void shortBarFill(SongGrid* g, const Section& s, int from, int to) {
+    const int tail = s.tailRows();
+    if (tail == 0) return;
+    const int row = s.end() - tail;
+    putNote(g, row, KickChannel, 60, Kick, to);
+    snareRoll(g, s.end(), tail, tail > 4 ? 1 : 2, from, to);
+}
+
+// Every section that follows another opens on a downbeat: kick and crash, loud or soft.
+void downbeat(SongGrid* g, int row, int volume) {
+    crash(g, row, volume);
+    putNote(g, row, KickChannel, 60, Kick, volume + 6);
+}
+
+template <typename Body>
+void eachBar(const Section& s, Body body) {
+    for (int b = 0; b < s.bars(); ++b) body(s.firstRow + b * RowsPerBar, b);
+}
+
+// ---- sections ---------------------------------------------------------------------------
+
 void writeOpening(SongGrid* g, const Section& s) {
     const int r = s.firstRow;
-    const std::vector<Chord> am = progression("Am"), f = progression("F"), c = progression("C"), gm = progression("G");
     switch (s.mood) {
         case Mood::Drift:
-            padChord(g, r, am[0], 34);
-            playLine(g, r, BellChannel, Bell, "a4", 22, 0);
+            padChord(g, r, chordNamed("Am"), 26);
+            playLine(g, r, BellChannel, Bell, "a4", 20, 0);
             break;
         case Mood::Halt:  // the object stops: a soft thump and a bell
-            putNote(g, r, KickChannel, 60, Kick, 34);
-            putNote(g, r, BassChannel, 33, Bass, 40);
-            playLine(g, r, BellChannel, Bell, "a5", 44, 0);
+            putNote(g, r, KickChannel, 60, Kick, 30);
+            putNote(g, r, BassChannel, 33, Bass, 34);
+            playLine(g, r, BellChannel, Bell, "a5", 40, 0);
             break;
         case Mood::Turn:
-            padChord(g, r, f[0], 34);
-            playLine(g, r, BellChannel, Bell, "e5 . . . g5", 40, 0);
+            padChord(g, r, chordNamed("F"), 28);
+            playLine(g, r, BellChannel, Bell, "e5 . . . g5", 36, 0);
             break;
         case Mood::Particles:  // sparkles that climb while the picture assembles
-            padChord(g, r, c[0], 36);
+            padChord(g, r, chordNamed("C"), 30);
             playLine(g, r, PluckChannel, Pluck, "a4 c5 e5 a5 c5 e5 a5 c6 e5 a5 c6 e6 a5 c6 e6 a6", 30, 0);
+            for (int i = 0; i < 16; ++i) pan(g, r + i, PluckChannel, i % 2 ? 0x30 : 0xD0);
             for (int i = 0; i < s.rows; i += 2) putNote(g, r + i, ClosedHatChannel, 60, ClosedHat, 10 + i);
             break;
         case Mood::Whiteout:
-            padChord(g, r, gm[0], 38);
+            padChord(g, r, chordNamed("G"), 34);
             playLine(g, r, BellChannel, Bell, "b5 . . . . . . . d6", 34, 0);
-            riserInto(g, r + s.rows, s.rows, s.rows * rowSeconds(s.unitBpm[0]), 52);
+            riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm[0]), 52);
             closedHats(g, r, 1, 30);
-            snareRoll(g, r + s.rows, 4, 1, 20, 42);
+            snareRoll(g, s.end(), 4, 1, 20, 42);
             break;
         default: break;
     }
 }
 
 void writeTitle(SongGrid* g, const Section& s) {
-    crash(g, s.firstRow, 44);
-    putNote(g, s.firstRow, KickChannel, 60, Kick, 56);
-    for (int b = 0; b < s.bars(); ++b) {
-        const int bar = s.firstRow + b * RowsPerBar;
+    downbeat(g, s.firstRow, 44);
+    eachBar(s, [&](int bar, int b) {
         const Chord& c = mainChords()[b % 4];
-        padChord(g, bar, c, 34);
-        bassLong(g, bar, c, 42);
-        if (b % 2 == 0) playLine(g, bar, BellChannel, Bell, TitleBell, 40, 0);
-    }
+        padChord(g, bar, c, 30);
+        bassLong(g, bar, c, 36);
+        if (b % 2 == 0) playLine(g, bar, BellChannel, Bell, TitleBell, 38, 0);
+    });
+    if (s.tailRows() > 0) playLine(g, s.end() - s.tailRows(), BellChannel, Bell, "e5 . g5 .", 26, 0);
 }
 
+// The quiet water, one chord of Am F C G for each of its four phrases (the logos arrive and
+// fall in on the phrase starts, about five beats apart): a soft arpeggio, the bell, a hat that
+// ticks like drops. A logo that falls in splashes: a low thump, a soft crash, the pluck falling
+// through the chord; the second logo arrives on a climbing shimmer.
 void writeWater(SongGrid* g, const Section& s) {
-    for (int b = 0; b < s.bars(); ++b) {
-        const int bar = s.firstRow + b * RowsPerBar;
-        const Chord& c = mainChords()[b % 4];
-        padChord(g, bar, c, 32);
-        bassLong(g, bar, c, 40);
-        arpeggio(g, bar, RowsPerBar, c, 2, 26);
-        if (b >= 2) closedHats(g, bar, 4, 26), putNote(g, bar + 2, ClosedHatChannel, 60, ClosedHat, 18);
-        if (b % 4 == 0) playLine(g, bar, BellChannel, Bell, WaterBell, 34, 0);
+    static constexpr std::string_view Bells[] = {"a5 . . . . . . . e5", "f5 . . . . . . . c5", "e5 . . . . . . . g5",
+                                                 "d5 . . . . . . . b4"};
+    const int phrase = g->waterPhrase++ % 4;
+    const Chord& c = mainChords()[phrase];
+    const int r = s.firstRow;
+    padChord(g, r, c, 20);
+    bassLong(g, r, c, 26);
+    playLine(g, r, BellChannel, Bell, Bells[phrase], 28, 0);
+    switch (s.mood) {
+        case Mood::Water:
+            downbeat(g, r, 26);
+            arpeggio(g, r, s.rows, c, 2, 22);
+            break;
+        case Mood::Splash: {
+            crash(g, r, 30);
+            putNote(g, r, KickChannel, 60, Kick, 40);
+            const int root = pitchAtOrAbove(c.root, 67);
+            for (int i = 0; i < 6; ++i) {
+                putNote(g, r + i, PluckChannel, root + chordTone({0, c.third}, 5 - i), Pluck, 30 - 2 * i);
+                pan(g, r + i, PluckChannel, i % 2 ? 0x30 : 0xD0);
+            }
+            arpeggio(g, r + 8, s.rows - 8, c, 2, 20);
+            break;
+        }
+        default:  // the second logo
+            for (int i = 0; i < 8; ++i) putNote(g, r + i, ClosedHatChannel, 60, ClosedHat, 8 + 2 * i);
+            arpeggio(g, r, s.rows, c, 1, 20);
+            break;
     }
+    for (int row = r + 6; row < s.end(); row += 8) putNote(g, row, ClosedHatChannel, 60, ClosedHat, 16);
 }
 
+// The beat arrives: half-time kicks, then claps, hats opening, the hook's first notes, and a
+// roll with the riser into the rotating picture.
 void writeSpinning(SongGrid* g, const Section& s) {
     const int n = s.bars();
-    for (int b = 0; b < n; ++b) {
-        const int bar = s.firstRow + b * RowsPerBar;
+    downbeat(g, s.firstRow, 40);
+    eachBar(s, [&](int bar, int b) {
         const Chord& c = mainChords()[b % 4];
-        padChord(g, bar, c, 32);
-        bassOffbeats(g, bar, c, 42);
-        kicks(g, bar, b < n / 2, 54);
+        padChord(g, bar, c, 24);
+        bassOffbeats(g, bar, c, 36);
+        kicks(g, bar, b < n / 2, 50);
         if (b >= n / 2) claps(g, bar, 36);
-        closedHats(g, bar, 1, 26);
+        closedHats(g, bar, b < 2 ? 2 : 1, 28);
         if (b >= n * 3 / 4) openHats(g, bar, 22);
-        arpeggio(g, bar, RowsPerBar, c, 1, 26);
+        arpeggio(g, bar, RowsPerBar, c, 1, 24);
         if (b >= n - 4 && b < n - 1) hookBar(g, bar, b, 30, 0);
-    }
-    const int end = s.firstRow + s.rows;
-    snareRoll(g, end, RowsPerBar, 1, 16, 50);
-    riserInto(g, end, 2 * RowsPerBar, 2 * RowsPerBar * rowSeconds(s.unitBpm.back()), 50);
+    });
+    shortBarFill(g, s, 20, 44);
+    snareRoll(g, s.end(), RowsPerBar, 1, 16, 48);
+    riserInto(g, s.end(), 2 * RowsPerBar, 2 * RowsPerBar * rowSeconds(s.unitBpm.back()), 48);
 }
 
-// The full groove: drums, bass, pad, arpeggio, and the hook once the beat has settled.
-void fullBar(SongGrid* g, int bar, const Chord& c, bool withCrash) {
-    if (withCrash) crash(g, bar, 46);
-    kicks(g, bar, false, 60);
-    claps(g, bar, 50);
-    closedHats(g, bar, 1, 28);
-    openHats(g, bar, 26);
-    bassOffbeats(g, bar, c, 50);
-    padChord(g, bar, c, 25);
+// The picture turns: drums and bass alone under a held chord, waiting for the star.
+void writeRotate(SongGrid* g, const Section& s) {
+    downbeat(g, s.firstRow, 50);
+    const Chord am = chordNamed("Am");
+    padChord(g, s.firstRow, am, 22);
+    eachBar(s, [&](int bar, int) {
+        kicks(g, bar, false, 54);
+        closedHats(g, bar, 2, 30);
+        bassPushed(g, bar, am, 42);
+    });
+    const int tail = s.tailRows();
+    for (int r = 0; r < tail; r += RowsPerBeat) putNote(g, s.end() - tail + r, KickChannel, 60, Kick, 50);
+    snareRoll(g, s.end(), std::min(tail > 0 ? tail : RowsPerBar, 12), 1, 18, 50);
 }
 
-void writeGroove(SongGrid* g, const Section& s) {
-    const int n = s.bars();
-    for (int b = 0; b < n; ++b) {
-        const int bar = s.firstRow + b * RowsPerBar;
-        const Chord& c = mainChords()[b % 4];
-        const bool breakdown = b >= 24 && b < 28 && n >= 32;
-        if (breakdown) {
-            padChord(g, bar, c, 36);
-            bassLong(g, bar, c, 44);
-            closedHats(g, bar, 2, 22);
-            hookBar(g, bar, b, 36, 0);
-            arpeggio(g, bar, RowsPerBar, c, 1, 28);
-            if (b == 27) {
-                snareRoll(g, bar + RowsPerBar, RowsPerBar, 1, 16, 48);
-                riserInto(g, bar + RowsPerBar, RowsPerBar, RowsPerBar * rowSeconds(s.unitBpm[b]), 44);
-            }
-            continue;
+// The star: the whole band and the hook, loud; after four bars the answer over E turns the
+// phrase towards the reversal.
+void writeStar(SongGrid* g, const Section& s) {
+    eachBar(s, [&](int bar, int b) {
+        const bool turn = b >= 4;
+        const Chord c = turn ? chordNamed("E") : mainChords()[b % 4];
+        fullBar(g, bar, c, b % 4 == 0 && !turn, 13, turn ? bassPushed : bassOffbeats);
+        arpeggio(g, bar, RowsPerBar, c, 1, 30);
+        if (turn) {
+            playBar(g, bar, LeadChannel, Lead, "b5 . - g#5 . - e5 . d6 . - b5 . - g#5 .", 54, 0);
+            snareRoll(g, bar + RowsPerBar, 8, 2, 24, 40);
+        } else {
+            hookBar(g, bar, b, 54, 0);
+            playBar(g, bar, BellChannel, Bell, HookBars[b % 4], 22, 12);
         }
-        fullBar(g, bar, c, b % 8 == 0);
-        if (b % 8 == 7 && b + 1 < n) snareRoll(g, bar + RowsPerBar, 4, 1, 20, 40);  // a fill between phrases
-        arpeggio(g, bar, RowsPerBar, c, b < 8 ? 2 : 1, b < 8 ? 30 : 24);
-        if (b >= 8) hookBar(g, bar, b, 46, 0);
-        if (b >= 28 && b % 2 == 0) playLine(g, bar, BellChannel, Bell, b % 4 == 0 ? "e6 . . . . . . . c6" : "d6 . . . . . . . b5", 26, 0);
-    }
-    snareRoll(g, s.firstRow + s.rows, 8, 1, 24, 48);
+    });
+    shortBarFill(g, s, 24, 48);
+    snareRoll(g, s.end(), 4, 1, 26, 44);
 }
 
-void writeTravel(SongGrid* g, const Section& s) {
+// The star turns back: the hook turned round over F G Em Am, a broken beat, the bass pushed.
+void writeReversal(SongGrid* g, const Section& s) {
+    const std::vector<Chord> chords = progression("F G Em Am");
+    eachBar(s, [&](int bar, int b) {
+        const Chord& c = chords[b % 4];
+        if (b == 0) crash(g, bar, 50);
+        if (b >= 4) closedHats(g, bar, 2, 30), openHats(g, bar, 26);
+        brokenKicks(g, bar, 56);
+        claps(g, bar, 44);
+        closedHats(g, bar, 1, 32);
+        bassPushed(g, bar, c, 44);
+        padChord(g, bar, c, 26);
+        arpeggio(g, bar, RowsPerBar, c, 2, 26);
+        if (b < 4) playBar(g, bar, LeadChannel, Lead, TurnedBars[b % 4], 46, 0);
+        else playBar(g, bar, BellChannel, Bell, "a5 . . . c6 . . . e6 . . . . . . .", 36, 0);
+    });
+    shortBarFill(g, s, 22, 46);
+    snareRoll(g, s.end(), 8, 1, 20, 46);
+}
+
+// The wobble: the band drops out; pad, bell and a slow bass, quiet, until the silhouette
+// comes back and a riser lifts into the tunnel.
+void writeWobble(SongGrid* g, const Section& s) {
+    const std::vector<Chord> chords = progression("Dm Bb F C Dm Bb C E");
+    const int n = s.bars();
+    crash(g, s.firstRow, 24);
+    eachBar(s, [&](int bar, int b) {
+        const Chord& c = chords[b % 8];
+        padChord(g, bar, c, 13);
+        bassLong(g, bar, c, 16);
+        playBar(g, bar, BellChannel, Bell, ThemeBars[(b + 4) % 8], 20, 0);
+        if (b == n - 1) closedHats(g, bar, 4, 14);
+    });
+    if (s.tailRows() > 0) padChord(g, s.end() - s.tailRows(), chords[n % 8], 13);
+}
+
+// The silhouette comes back and grows towards the viewer: hats, a roll and the riser lift out
+// of the breakdown into the tunnel.
+void writeReturn(SongGrid* g, const Section& s) {
+    const Chord e = chordNamed("E");
+    crash(g, s.firstRow, 34);
+    putNote(g, s.firstRow, KickChannel, 60, Kick, 44);
+    padChord(g, s.firstRow, e, 22);
+    bassLong(g, s.firstRow, e, 30);
+    for (int r = 0; r < s.rows; ++r)
+        putNote(g, s.firstRow + r, ClosedHatChannel, 60, ClosedHat, 14 + 16 * r / s.rows - (r % 2 ? 4 : 0));
+    snareRoll(g, s.end(), std::min(s.rows, RowsPerBar), 1, 10, 44);
+    riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm.back()), 50);
+}
+
+// The tunnel: rolling bass, four on the floor, the riff.
+void writeTunnel(SongGrid* g, const Section& s) {
+    const std::vector<Chord> chords = progression("Am G F E");
+    eachBar(s, [&](int bar, int b) {
+        const Chord& c = chords[b % 4];
+        if (b == 0) crash(g, bar, 48);
+        kicks(g, bar, false, 54);
+        if (b >= 1) claps(g, bar, 38);
+        closedHats(g, bar, 1, 32);
+        openHats(g, bar, 20);
+        bassRolling(g, bar, c, 40);
+        if (b % 2 == 0) padChord(g, bar, c, 22);
+        playBar(g, bar, LeadChannel, Lead, TunnelRiff[b % 4], 40, 0);
+        playBar(g, bar, BellChannel, Bell, FlightBell[(2 * b) % 8], 26, 0);
+    });
+    shortBarFill(g, s, 24, 50);
+}
+
+// The first object flies past: the key a whole tone up, the band at full strength over a
+// rolling bass; the hook, then its turned answer on the lead while the bell plays the hook
+// above it.
+void writeFirstPass(SongGrid* g, const Section& s) {
+    eachBar(s, [&](int bar, int b) {
+        const Chord c = transposed(mainChords()[b % 4], 2);
+        fullBar(g, bar, c, b % 4 == 0, 11, bassRolling);
+        arpeggio(g, bar, RowsPerBar, c, 1, 28);
+        if (b < 4) {
+            hookBar(g, bar, b, 54, 2);
+            if (b % 2 == 1) playLine(g, bar, BellChannel, Bell, ". . . . . . . . f#6", 26, 0);
+        } else {
+            playBar(g, bar, LeadChannel, Lead, TurnedBars[b % 4], 52, 2);
+            playBar(g, bar, BellChannel, Bell, HookBars[b % 4], 28, 14);
+        }
+    });
+    shortBarFill(g, s, 24, 48);
+    snareRoll(g, s.end(), 8, 1, 24, 48);
+}
+
+// The second object flies past: half time, the theme on the bell, the key home again.
+void writeSecondPass(SongGrid* g, const Section& s) {
+    const std::vector<Chord> theme = progression("F G Am Am");
+    downbeat(g, s.firstRow, 46);
+    eachBar(s, [&](int bar, int b) {
+        const Chord& c = theme[b % 4];
+        kicks(g, bar, true, 50);
+        putNote(g, bar + 8, SnareChannel, 60, Clap, 42);
+        closedHats(g, bar, 2, 28);
+        bassLong(g, bar, c, 38);
+        padChord(g, bar, c, 26);
+        playBar(g, bar, BellChannel, Bell, ThemeBars[b % 4], 38, 0);
+        arpeggio(g, bar, RowsPerBar, c, 2, 22);
+    });
+    shortBarFill(g, s, 20, 44);
+}
+
+// The radial tunnel: dark and pulsing, the theme's closing bars low on the lead, a riser into
+// the flight.
+void writeRadial(SongGrid* g, const Section& s) {
+    const std::vector<Chord> chords = progression("Am Am Dm E");
+    const int n = s.bars();
+    downbeat(g, s.firstRow, 40);
+    const std::vector<Chord> climb = progression("F G");
+    eachBar(s, [&](int bar, int b) {
+        const bool climbing = b >= 4;  // the last bars climb out of the dark towards the flight
+        const Chord& c = climbing ? climb[b % 2] : chords[b % 4];
+        kicks(g, bar, false, 46);
+        closedHats(g, bar, 1, climbing ? 30 : 24);
+        bassRolling(g, bar, c, 34);
+        padChord(g, bar, c, climbing ? 26 : 22);
+        arpeggio(g, bar, RowsPerBar, c, 1, climbing ? 26 : 20);
+        playBar(g, bar, LeadChannel, Lead, climbing ? TurnedBars[b % 2] : ThemeBars[4 + b % 4], 34, climbing ? 0 : -12);
+    });
+    shortBarFill(g, s, 20, 44);
+    if (n >= 2) {
+        snareRoll(g, s.end(), RowsPerBar, 2, 20, 46);
+        riserInto(g, s.end(), 2 * RowsPerBar, 2 * RowsPerBar * rowSeconds(s.unitBpm.back()), 50);
+    }
+}
+
+// The camera flight: the travelling groove with the flight's bell, the hook in the last phrase.
+void writeFlight(SongGrid* g, const Section& s) {
     const std::vector<Chord> chords = progression("Am Am G G F F E E");
     const int n = s.bars();
-    for (int b = 0; b < n; ++b) {
-        const int bar = s.firstRow + b * RowsPerBar;
+    eachBar(s, [&](int bar, int b) {
         const Chord& c = chords[b % 8];
-        if (b % 8 == 0) crash(g, bar, 42);
-        kicks(g, bar, false, 58);
-        claps(g, bar, 34);
-        closedHats(g, bar, 1, 30);
-        if (b >= 2) openHats(g, bar, 20);
-        bassRolling(g, bar, c, 46);
-        if (b % 4 == 3 && b + 1 < n) snareRoll(g, bar + RowsPerBar, 2, 1, 22, 34);
-        if (b % 2 == 0) padChord(g, bar, c, 28);
-        arpeggio(g, bar, RowsPerBar, c, 1, 34);
-        playBar(g, bar, BellChannel, Bell, FlightBell[b % 8], 40, 0);
-    }
-    snareRoll(g, s.firstRow + s.rows, 4, 1, 24, 44);
+        if (b % 8 == 0) crash(g, bar, 50);
+        kicks(g, bar, false, 54);
+        claps(g, bar, 46);
+        closedHats(g, bar, 1, 38);
+        if (b >= 2) openHats(g, bar, 28);
+        bassRolling(g, bar, c, 40);
+        if (b % 4 == 3 && b + 1 < n) snareRoll(g, bar + RowsPerBar, 2, 1, 24, 36);
+        if (b % 2 == 0) padChord(g, bar, c, 26);
+        arpeggio(g, bar, RowsPerBar, c, 1, 30);
+        playBar(g, bar, BellChannel, Bell, FlightBell[b % 8], 44, 0);
+        if (b >= n - 4) playBar(g, bar, LeadChannel, Lead, ThemeBars[b % 8], 48, 0);
+    });
+    shortBarFill(g, s, 24, 46);
+    snareRoll(g, s.end(), 4, 1, 24, 44);
 }
 
-void writeBuild(SongGrid* g, const Section& s) {
-    const std::vector<Chord> chords = progression("F G Am Am");
+// The small object sinks into view: the band thins to kick, pad and the theme on the lead.
+void writeSinking(SongGrid* g, const Section& s) {
+    const std::vector<Chord> theme = progression("F G Am Am");
+    downbeat(g, s.firstRow, 36);
+    eachBar(s, [&](int bar, int b) {
+        const Chord& c = theme[b % 4];
+        kicks(g, bar, true, 44);
+        closedHats(g, bar, 2, 22);
+        bassLong(g, bar, c, 32);
+        padChord(g, bar, c, 22);
+        playBar(g, bar, LeadChannel, Lead, ThemeBars[b % 4], 36, 0);
+    });
+    shortBarFill(g, s, 16, 36);
+}
+
+// It turns, then comes closer: the arpeggio climbs alone over the pad, hats join for the approach.
+void writeTurning(SongGrid* g, const Section& s) {
+    const std::vector<Chord> chords = progression("Dm G C E");
     const int n = s.bars();
-    for (int b = 0; b < n; ++b) {
-        const int bar = s.firstRow + b * RowsPerBar;
+    downbeat(g, s.firstRow, 30);
+    eachBar(s, [&](int bar, int b) {
         const Chord& c = chords[b % 4];
-        if (b == 0) crash(g, bar, 40);
-        kicks(g, bar, b < 4, 58);
-        if (b >= 4) claps(g, bar, 38);
-        closedHats(g, bar, b < 4 ? 2 : 1, 28);
-        bassOffbeats(g, bar, c, 46);
-        padChord(g, bar, c, 30);
+        padChord(g, bar, c, 22);
+        bassLong(g, bar, c, 28);
         arpeggio(g, bar, RowsPerBar, c, 1, 26);
-        if (b >= 4) playBar(g, bar, LeadChannel, Lead, ThemeBars[b % 4], 36, 0);
-        if (b >= n - 4 && b < n - 2) snareRoll(g, bar + RowsPerBar, RowsPerBar, 4, 18 + 6 * (b - n + 4), 30 + 6 * (b - n + 4));
-        if (b >= n - 2) snareRoll(g, bar + RowsPerBar, RowsPerBar, b == n - 1 ? 1 : 2, 30, 52);
+        playBar(g, bar, BellChannel, Bell, ThemeBars[4 + b % 4], 30, 0);
+        if (b == n - 1) closedHats(g, bar, 2, 20);
+    });
+    if (s.tailRows() > 0) {
+        const int tail = s.end() - s.tailRows();
+        padChord(g, tail, chords[n % 4], 22);
+        arpeggio(g, tail, s.tailRows(), chords[n % 4], 1, 26);
     }
-    const int end = s.firstRow + s.rows;
-    riserInto(g, end, 2 * RowsPerBar, 2 * RowsPerBar * rowSeconds(s.unitBpm.back()), 54);
+}
+
+// It stops turning and comes closer: kicks and hats come in, a roll into the rising object.
+void writeApproach(SongGrid* g, const Section& s) {
+    const Chord e = chordNamed("E");
+    downbeat(g, s.firstRow, 40);
+    padChord(g, s.firstRow, e, 26);
+    bassLong(g, s.firstRow, e, 34);
+    arpeggio(g, s.firstRow, s.rows, e, 1, 28);
+    for (int r = 0; r < s.rows; r += RowsPerBeat) putNote(g, s.firstRow + r, KickChannel, 60, Kick, 48);
+    for (int r = 0; r < s.rows; ++r) putNote(g, s.firstRow + r, ClosedHatChannel, 60, ClosedHat, 22 + (r % 2 ? 0 : 6));
+    snareRoll(g, s.end(), std::min(s.rows, 8), 1, 20, 44);
+}
+
+// The object rises out of the ground: everything builds into the peak.
+void writeRising(SongGrid* g, const Section& s) {
+    eachBar(s, [&](int bar, int b) {
+        const Chord& c = mainChords()[b % 4];
+        fullBar(g, bar, c, b == 0, 9);
+        arpeggio(g, bar, RowsPerBar, c, 1, 26);
+        hookBar(g, bar, b, 44, 0);
+    });
+    shortBarFill(g, s, 26, 50);
+    riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm.back()), 50);
 }
 
 // The peak: everything at once for a few beats, then the roll into the flash.
 void writePeak(SongGrid* g, const Section& s) {
     const int r = s.firstRow;
-    const Chord am = progression("Am")[0];
+    const Chord am = chordNamed("Am");
     crash(g, r, 56);
-    fullBar(g, r, am, false);
-    if (s.rows > RowsPerBar) fullBar(g, r + RowsPerBar, progression("F")[0], false);
+    fullBar(g, r, am, false, 10);
+    if (s.rows > RowsPerBar) fullBar(g, r + RowsPerBar, chordNamed("F"), false, 10);
     hookBar(g, r, 0, 52, 0);
     playBar(g, r, BellChannel, Bell, HookBars[0], 30, 12);
-    openHats(g, r, 30);
     if (s.rows > RowsPerBar) {
         hookBar(g, r + RowsPerBar, 1, 52, 0);
         playBar(g, r + RowsPerBar, BellChannel, Bell, HookBars[1], 30, 12);
@@ -521,134 +831,177 @@ void writePeak(SongGrid* g, const Section& s) {
     putKeyOff(g, r + s.rows - 1, LeadChannel);
 }
 
-// About ninety seconds under the text panel, so it travels: the melody on a bell, then on the
-// lead with the band coming in, a breakdown that lifts the key a whole tone, the hook in the
-// new key, and a cadence that brings the key home for the hook's last round.
-enum class MelodicRole { Afterglow, Settling, Band, Breakdown, LiftedHook, Cadence, FinalHook };
+// About ninety seconds under the text panel, two bars for every line, so it travels: the
+// melody on a bell, then on the lead with the band coming in, a breakdown that lifts the key a
+// whole tone, the hook in the new key, and a cadence that brings the key home for the hook's
+// last round. `bar` counts from the flash.
+enum class PanelRole { Afterglow, Settling, Band, Breakdown, LiftedHook, Cadence, FinalHook };
 
-MelodicRole melodicRole(int bar, int bars, int* themeBar) {
-    const int finalStart = std::max(0, bars - 8);
-    if (bar >= finalStart) {
-        *themeBar = bar - finalStart;
-        return MelodicRole::FinalHook;
+constexpr int PanelBars = 2 * (1 + TextLineChanges);  // the flash's two bars and two for every line after it
+
+PanelRole panelRole(int bar, int* themeBar) {
+    static constexpr PanelRole Order[] = {PanelRole::Afterglow, PanelRole::Settling, PanelRole::Band,
+                                          PanelRole::Breakdown, PanelRole::LiftedHook};
+    if (bar >= PanelBars - 4) {
+        *themeBar = bar - (PanelBars - 8);
+        return PanelRole::FinalHook;
     }
-    if (bar >= finalStart / 8 * 8) {  // a short phrase before the end: the theme's closing bars
-        *themeBar = bar - finalStart + 8;
-        return MelodicRole::Cadence;
+    if (bar >= PanelBars - 8) {  // four bars before the last round: the theme's closing bars
+        *themeBar = bar - (PanelBars - 12);
+        return PanelRole::Cadence;
     }
     *themeBar = bar % 8;
-    static constexpr MelodicRole Order[] = {MelodicRole::Afterglow, MelodicRole::Settling, MelodicRole::Band,
-                                            MelodicRole::Breakdown, MelodicRole::LiftedHook};
-    const int phrase = bar / 8;
-    return phrase < 5 ? Order[phrase] : Order[2 + (phrase - 2) % 3];
+    return Order[std::min(4, bar / 8)];
 }
 
-void writeMelodic(SongGrid* g, const Section& s) {
-    const std::vector<Chord> theme = progression("F G Am Am Dm G C E");
-    const int n = s.bars();
-    for (int b = 0; b < n; ++b) {
-        const int bar = s.firstRow + b * RowsPerBar;
-        int within = 0;
-        const MelodicRole role = melodicRole(b, n, &within);
-        const bool lifted = role == MelodicRole::Breakdown || role == MelodicRole::LiftedHook;
-        const int lift = lifted ? 2 : 0;
-        const bool hook = role == MelodicRole::LiftedHook || role == MelodicRole::FinalHook;
-        const Chord c = transposed(hook ? mainChords()[within % 4] : theme[within], lift);
-        switch (role) {
-            case MelodicRole::Afterglow:  // the flash fades: pad and bell
-                if (b == 0) crash(g, bar, 50), putNote(g, bar, KickChannel, 60, Kick, 60);
-                padChord(g, bar, c, 34);
-                bassLong(g, bar, c, 40);
-                playBar(g, bar, BellChannel, Bell, ThemeBars[within], 42, lift);
-                break;
-            case MelodicRole::Settling:
-                kicks(g, bar, false, 50);
-                closedHats(g, bar, 2, 24);
-                bassOffbeats(g, bar, c, 42);
-                padChord(g, bar, c, 30);
-                playBar(g, bar, LeadChannel, Lead, ThemeBars[within], 40, lift);
-                break;
-            case MelodicRole::Breakdown:
-                padChord(g, bar, c, 36);
-                bassLong(g, bar, c, 42);
-                arpeggio(g, bar, RowsPerBar, c, 1, 30);
-                playBar(g, bar, BellChannel, Bell, ThemeBars[within], 44, lift);
-                if (within == 7) {
-                    snareRoll(g, bar + RowsPerBar, RowsPerBar, 1, 16, 50);
-                    riserInto(g, bar + RowsPerBar, RowsPerBar, RowsPerBar * rowSeconds(s.unitBpm[b]), 46);
-                }
-                break;
-            case MelodicRole::LiftedHook:
-            case MelodicRole::FinalHook:
-                fullBar(g, bar, c, within == 0);
-                arpeggio(g, bar, RowsPerBar, c, 1, 24);
-                hookBar(g, bar, within, 46, lift);
-                if (role == MelodicRole::FinalHook && within % 2 == 1)
-                    playLine(g, bar, BellChannel, Bell, ". . . . . . . . e6", 24, 0);
-                break;
-            case MelodicRole::Band:
-            case MelodicRole::Cadence: {
-                if (within == 7) snareRoll(g, bar + RowsPerBar, 4, 1, 20, 40);
-                int previous = 0;
-                const bool opensPhrase = b == 0 || melodicRole(b - 1, n, &previous) != role || within == 0;
-                fullBar(g, bar, c, opensPhrase);
-                arpeggio(g, bar, RowsPerBar, c, 2, 28);
-                playBar(g, bar, LeadChannel, Lead, ThemeBars[within], 46, lift);
-                break;
+void panelBar(SongGrid* g, int bar, int panelBarIndex, int tempoBpm) {
+    static const std::vector<Chord> theme = progression("F G Am Am Dm G C E");
+    int within = 0;
+    const PanelRole role = panelRole(panelBarIndex, &within);
+    const bool lifted = role == PanelRole::Breakdown || role == PanelRole::LiftedHook;
+    const int lift = lifted ? 2 : 0;
+    const bool hook = role == PanelRole::LiftedHook || role == PanelRole::FinalHook;
+    const Chord c = transposed(hook ? mainChords()[within % 4] : theme[within % 8], lift);
+    const bool phraseStart = within % 8 == 0 || (role == PanelRole::Cadence && within == 4);
+    switch (role) {
+        case PanelRole::Afterglow:  // the flash fades: pad and bell
+            if (panelBarIndex == 0) downbeat(g, bar, 44);
+            padChord(g, bar, c, 24);
+            bassLong(g, bar, c, 30);
+            playBar(g, bar, BellChannel, Bell, ThemeBars[within], 34, lift);
+            if (within % 2 == 0) arpeggio(g, bar, RowsPerBar, c, 4, 18);
+            break;
+        case PanelRole::Settling:
+            if (phraseStart) crash(g, bar, 34);
+            kicks(g, bar, within < 4, 46);
+            closedHats(g, bar, 2, 24);
+            bassOffbeats(g, bar, c, 36);
+            padChord(g, bar, c, 24);
+            playBar(g, bar, LeadChannel, Lead, ThemeBars[within], 38, lift);
+            break;
+        case PanelRole::Breakdown:
+            if (phraseStart) crash(g, bar, 28);
+            padChord(g, bar, c, 22);
+            bassLong(g, bar, c, 28);
+            arpeggio(g, bar, RowsPerBar, c, 2, 22);
+            playBar(g, bar, BellChannel, Bell, ThemeBars[within], 32, lift);
+            if (within == 7) {
+                snareRoll(g, bar + RowsPerBar, RowsPerBar, 1, 12, 46);
+                riserInto(g, bar + RowsPerBar, RowsPerBar, RowsPerBar * rowSeconds(tempoBpm), 44);
             }
-        }
+            break;
+        case PanelRole::LiftedHook:
+        case PanelRole::FinalHook:
+            fullBar(g, bar, c, within % 4 == 0, role == PanelRole::FinalHook ? 10 : 9);
+            arpeggio(g, bar, RowsPerBar, c, 1, 24);
+            hookBar(g, bar, within, 46, lift);
+            if (role == PanelRole::FinalHook && within % 2 == 1)
+                playLine(g, bar, BellChannel, Bell, ". . . . . . . . e6", 24, 0);
+            break;
+        case PanelRole::Band:
+        case PanelRole::Cadence:
+            if (within == 7) snareRoll(g, bar + RowsPerBar, 4, 1, 20, 40);
+            fullBar(g, bar, c, phraseStart, role == PanelRole::Cadence ? 9 : 7);
+            arpeggio(g, bar, RowsPerBar, c, 2, 26);
+            playBar(g, bar, LeadChannel, Lead, ThemeBars[within], 44, lift);
+            break;
     }
-    snareRoll(g, s.firstRow + s.rows, 8, 1, 24, 50);
+}
+
+void writePanel(SongGrid* g, const Section& s) {
+    eachBar(s, [&](int bar, int b) { panelBar(g, bar, std::min(s.stretchBar + b, PanelBars - 1), s.unitBpm[b * 4]); });
+    if (s.tailRows() > 0) shortBarFill(g, s, 20, 40);
+}
+
+// The camera flies through the panel: one bar of drums and roll, rising.
+void writeFlyThrough(SongGrid* g, const Section& s) {
+    const Chord am = chordNamed("Am");
+    crash(g, s.firstRow, 50);
+    eachBar(s, [&](int bar, int) {
+        kicks(g, bar, false, 54);
+        bassRolling(g, bar, am, 40);
+        padChord(g, bar, am, 26);
+        arpeggio(g, bar, RowsPerBar, am, 1, 26);
+    });
+    snareRoll(g, s.end(), s.rows, 1, 20, 48);
+}
+
+// The sliding object: the band gone, a soft pad, the bell and a slow arpeggio.
+void writeSlide(SongGrid* g, const Section& s) {
+    const std::vector<Chord> chords = progression("F G Am");
+    crash(g, s.firstRow, 28);
+    eachBar(s, [&](int bar, int b) {
+        const Chord& c = chords[b % 3];
+        padChord(g, bar, c, 20);
+        bassLong(g, bar, c, 24);
+        arpeggio(g, bar, RowsPerBar, c, 2, 20);
+        playBar(g, bar, BellChannel, Bell, ThemeBars[b % 4], 28, 0);
+    });
+    shortBarFill(g, s, 10, 24);
 }
 
 void writeDeparture(SongGrid* g, const Section& s) {
     const int r = s.firstRow;
-    const Chord e = progression("E")[0];
-    crash(g, r, 50);
-    putNote(g, r, KickChannel, 60, Kick, 58);
-    padChord(g, r, e, 36);
-    bassLong(g, r, e, 44);
-    playLine(g, r, BellChannel, Bell, "b5 . . . . . . . g#5 . . . . . . . e5", 40, 0);
-    riserInto(g, r + s.rows, s.rows, s.rows * rowSeconds(s.unitBpm[0]), 44);
+    const Chord e = chordNamed("E");
+    downbeat(g, r, 46);
+    padChord(g, r, e, 30);
+    bassLong(g, r, e, 38);
+    playLine(g, r, BellChannel, Bell, "b5 . . . . . . . g#5 . . . . . . . e5", 38, 0);
+    arpeggio(g, r, s.rows, e, 2, 22);
+    riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm[0]), 44);
 }
 
 void writeOutro(SongGrid* g, const Section& s) {
     const int n = s.bars();
-    for (int b = 0; b < n; ++b) {
-        const int bar = s.firstRow + b * RowsPerBar;
+    eachBar(s, [&](int bar, int b) {
         const Chord& c = mainChords()[b % 4];
         if (b == 0 || b == n / 2) crash(g, bar, b == 0 ? 46 : 30);
-        padChord(g, bar, c, 34);
-        arpeggio(g, bar, RowsPerBar, c, 2, 26);
+        padChord(g, bar, c, 28);
+        arpeggio(g, bar, RowsPerBar, c, 2, 24);
         if (b < n / 2) {
-            kicks(g, bar, false, 48);
-            closedHats(g, bar, 2, 22);
-            bassOffbeats(g, bar, c, 40);
+            kicks(g, bar, false, 46);
+            closedHats(g, bar, 2, 24);
+            bassOffbeats(g, bar, c, 36);
             hookBar(g, bar, b, 34, 0);
         } else {
-            bassLong(g, bar, c, 36);
-            playBar(g, bar, BellChannel, Bell, ThemeBars[b % 4 + 4 * ((b / 4) % 2)], 36, 0);
+            bassLong(g, bar, c, 30);
+            playBar(g, bar, BellChannel, Bell, ThemeBars[b % 4 + 4 * ((b / 4) % 2)], 34, 0);
         }
-    }
+    });
 }
 
 void writeSection(SongGrid* g, const Section& s) {
     switch (s.mood) {
+        case Mood::Drift: case Mood::Halt: case Mood::Turn: case Mood::Particles: case Mood::Whiteout:
+            writeOpening(g, s); break;
         case Mood::Title: writeTitle(g, s); break;
-        case Mood::Water: writeWater(g, s); break;
+        case Mood::Water: case Mood::Splash: case Mood::SecondLogo: writeWater(g, s); break;
         case Mood::Spinning: writeSpinning(g, s); break;
-        case Mood::Groove: writeGroove(g, s); break;
-        case Mood::Travel: writeTravel(g, s); break;
-        case Mood::Build: writeBuild(g, s); break;
+        case Mood::Rotate: writeRotate(g, s); break;
+        case Mood::Star: writeStar(g, s); break;
+        case Mood::Reversal: writeReversal(g, s); break;
+        case Mood::Wobble: writeWobble(g, s); break;
+        case Mood::Return: writeReturn(g, s); break;
+        case Mood::Tunnel: writeTunnel(g, s); break;
+        case Mood::FirstPass: writeFirstPass(g, s); break;
+        case Mood::SecondPass: writeSecondPass(g, s); break;
+        case Mood::Radial: writeRadial(g, s); break;
+        case Mood::Flight: writeFlight(g, s); break;
+        case Mood::Sinking: writeSinking(g, s); break;
+        case Mood::Turning: writeTurning(g, s); break;
+        case Mood::Approach: writeApproach(g, s); break;
+        case Mood::Rising: writeRising(g, s); break;
         case Mood::Peak: writePeak(g, s); break;
-        case Mood::Melodic: writeMelodic(g, s); break;
+        case Mood::Panel: case Mood::Line: writePanel(g, s); break;
+        case Mood::FlyThrough: writeFlyThrough(g, s); break;
+        case Mood::Slide: writeSlide(g, s); break;
         case Mood::Departure: writeDeparture(g, s); break;
         case Mood::Outro: writeOutro(g, s); break;
-        default: writeOpening(g, s); break;
     }
 }
 
-// A part again `delay` rows later, softer and to one side: the tracker's echo.
+// A part again `delay` rows later, softer: the tracker's echo. A panning of -1 mirrors the
+// original's (left becomes right); otherwise the echo sits at that panning.
 void writeEcho(SongGrid* g, int source, int echoChannel, int delay, int percent, int panning) {
     for (int row = g->rows - 1; row >= delay; --row) {
         const XmCell& original = g->at(row - delay, source);
@@ -658,7 +1011,7 @@ void writeEcho(SongGrid* g, int source, int echoChannel, int delay, int percent,
         if (original.note != XmKeyOff) {
             echo.volume = static_cast<std::uint8_t>(0x10 + (original.volume - 0x10) * percent / 100);
             echo.effect = 0x08;
-            echo.param = static_cast<std::uint8_t>(panning);
+            echo.param = static_cast<std::uint8_t>(panning >= 0 ? panning : original.effect == 0x08 ? 255 - original.param : 0x80);
         }
     }
 }
@@ -668,7 +1021,7 @@ void writeEcho(SongGrid* g, int source, int echoChannel, int delay, int percent,
 CuePlan cueSheetPlan() {
     CuePlan plan;
     plan.cues.assign(std::begin(CueSheet), std::end(CueSheet));
-    plan.scenes.assign(std::begin(SceneChanges), std::end(SceneChanges));
+    plan.scenes.assign(std::begin(SceneCues), std::end(SceneCues));
     return plan;
 }
 
@@ -677,22 +1030,24 @@ bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error) {
     if (!planSections(plan, &sections, error)) return false;
 
     SongGrid grid;
-    grid.grow(sections.back().firstRow + sections.back().rows);
+    grid.grow(sections.back().end());
     for (const Section& s : sections) {
         grid.windowBegin = s.firstRow;
-        grid.windowEnd = s.firstRow + s.rows;
+        grid.windowEnd = s.end();
         writeSection(&grid, s);
         putKeyOff(&grid, s.firstRow, LeadChannel);  // no held lead note outlives its section
     }
     grid.windowBegin = 0;
     grid.windowEnd = grid.rows;
-    // The lead a little right of centre, its echo to the left, the arpeggio's echo in the middle.
+    // The lead left of centre, its echo to the right, the arpeggio's echo mirrored, the bell's
+    // echo on the left of the bell.
     for (int row = 0; row < grid.rows; ++row) {
         XmCell& lead = grid.at(row, LeadChannel);
-        if (lead.note != 0 && lead.note != XmKeyOff) lead.effect = 0x08, lead.param = 0xA8;
+        if (lead.note != 0 && lead.note != XmKeyOff) lead.effect = 0x08, lead.param = 0x58;
     }
-    writeEcho(&grid, LeadChannel, EchoChannel, 3, 40, 0x40);
-    writeEcho(&grid, PluckChannel, PluckEchoChannel, 3, 35, 0x80);
+    writeEcho(&grid, LeadChannel, EchoChannel, 3, 42, 0xD0);
+    writeEcho(&grid, PluckChannel, PluckEchoChannel, 3, 40, -1);
+    writeEcho(&grid, BellChannel, BellEchoChannel, 6, 45, 0x38);
 
     // Control channels: the marks, and every change of tempo at the start of its unit.
     int tempo = sections.front().unitBpm.front();
@@ -737,18 +1092,20 @@ bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error) {
     }
     m.restartPosition = restart;
 
-    // Where the marks land, row by row on the real tempo.
+    // Where the marks and phrases land, row by row on the real tempo.
     std::vector<double> rowTime(grid.rows + 1, 0.0);
     for (int r = 0; r < grid.rows; ++r) rowTime[r + 1] = rowTime[r] + rowSeconds(rowBpm[r]);
     song->loopSeconds = rowTime[grid.rows];
     song->marks.clear();
+    song->sceneCues.clear();
     for (const Section& s : sections) {
-        if (s.syncValue == 0) continue;
         const double at = rowTime[s.firstRow];
-        song->marks.push_back({s.syncValue, at, s.cueStart});
-        if (std::abs(at - s.cueStart) > MarkTolerance) {
-            *error = "mark " + std::to_string(s.syncValue) + " lands at " + std::to_string(at) + " s, cue " +
-                     std::to_string(s.cueStart) + " s";
+        if (s.syncValue != 0) song->marks.push_back({s.syncValue, at, s.cueStart});
+        if (s.what) song->sceneCues.push_back({s.what, at, s.cueStart});
+        const double tolerance = s.syncValue != 0 ? MarkTolerance : PhraseTolerance;
+        if ((s.syncValue != 0 || s.what) && std::abs(at - s.cueStart) > tolerance) {
+            *error = (s.what ? std::string(s.what) : "mark " + std::to_string(s.syncValue)) + " lands at " +
+                     std::to_string(at) + " s, cue " + std::to_string(s.cueStart) + " s";
             return false;
         }
     }

@@ -14,21 +14,30 @@ struct PlacedMark {
     double cueSeconds;
 };
 
+// Where the phrase for a moment without a mark begins.
+struct PlacedSceneCue {
+    const char* what;
+    double seconds;
+    double cueSeconds;
+};
+
 struct ComposedSong {
     XmModule module;
     std::vector<PlacedMark> marks;
+    std::vector<PlacedSceneCue> sceneCues;
     double loopSeconds = 0;  // playing time before the song first loops
 };
 
 // The times the song is built around; the composer takes them from cue_sheet.h.
 struct CuePlan {
-    std::vector<Cue> cues;              // the demo's ten marks, in song order
-    std::vector<SceneChange> scenes;    // the four scene changes without marks, in time order
+    std::vector<Cue> cues;            // the demo's ten marks, in song order
+    std::vector<SceneCue> scenes;     // the moments without marks, in time order
     double outroSeconds = OutroSeconds;
 };
 
 CuePlan cueSheetPlan();
 
 // False with a message when the plan cannot be met (values or times not rising, the wrong
-// marks, cues too close for a beat to fit, a mark that would land more than 0.15 s from its cue).
+// marks or the wrong number of moments, cues too close for a beat to fit, a mark or a phrase
+// that would land further from its cue than its tolerance).
 bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error);

@@ -37,7 +37,9 @@ int main(int argc, char** argv) {
         }
         std::printf("%s: %.1f s before it loops, %zu patterns, %zu orders, %zu bytes; marks:", path.c_str(),
                     song.loopSeconds, song.module.patterns.size(), song.module.orders.size(), bytes.size());
-        for (const PlacedMark& mark : song.marks) std::printf(" %d@%.2f", mark.syncValue, mark.seconds);
+        for (const PlacedMark& mark : song.marks) std::printf(" %d@%.3f", mark.syncValue, mark.seconds);
+        std::printf("\nphrases:");
+        for (const PlacedSceneCue& cue : song.sceneCues) std::printf(" %.3f", cue.seconds);
         std::printf("\n");
         return 0;
     } catch (const std::exception& e) {

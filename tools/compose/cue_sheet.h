@@ -1,5 +1,5 @@
-// When the music must say what to the picture: the times of the sync marks and of the scene
-// changes that the arrangement follows. Move a time here and the song is rebuilt around it.
+// When the music must say what to the picture: the times of the sync marks and of the moments
+// that the timeline fixes by its ticks. Move a time here and the song is rebuilt around it.
 #pragma once
 
 struct Cue {
@@ -7,33 +7,79 @@ struct Cue {
     double seconds;  // from the start of the song
 };
 
-// In song order; the values must rise, every one is sent exactly once.
+// In song order; the values must rise, every one is sent exactly once. Each time is the middle
+// of the 10-ms tick in which its mark has always arrived: the scenes that wait for a mark start
+// on the same tick however the music around it changes.
 inline constexpr Cue CueSheet[] = {
-    {1, 1.5},     // the first object stops flying in
-    {2, 2.5},     // it starts to turn
-    {3, 3.5},     // the particle picture assembles
-    {4, 5.5},     // fade to white
-    {5, 7.5},     // title
-    {6, 40.3},    // the rotating picture begins
-    {32, 153.4},  // the object rises out of view
-    {48, 155.0},  // white flash, then the text panel
-    {96, 251.1},  // the sliding object leaves
-    {112, 255.2}, // the last scene: the program fades the music over 10 s
+    {1, 1.495},     // the first object stops flying in
+    {2, 2.495},     // it starts to turn
+    {3, 3.505},     // the particle picture assembles
+    {4, 5.495},     // fade to white
+    {5, 7.495},     // title
+    {6, 40.305},    // the rotating picture begins
+    {32, 153.395},  // the object rises out of view
+    {48, 155.005},  // white flash, then the text panel
+    {96, 251.095},  // the sliding object leaves
+    {112, 255.195}, // the last scene: the program fades the music over 10 s
 };
 
-// Scene changes that run on ticks alone and carry no mark; the music changes character there,
-// on the bar nearest to each time.
-struct SceneChange {
-    const char* scene;
+// Moments that run on ticks alone and carry no mark, as the recorder shows them: the tick of
+// each scene's first frame, or of the first frame that shows the event. A phrase of the song
+// starts on every one of them.
+struct SceneCue {
+    const char* what;
     double seconds;
 };
 
-inline constexpr SceneChange SceneChanges[] = {
-    {"water", 12.0},
-    {"spinning objects", 21.9},
-    {"camera flight", 113.3},
-    {"sinking and turning objects", 135.8},
+inline constexpr SceneCue SceneCues[] = {
+    {"water", 12.01},
+    {"the first logo falls into the water", 14.44},
+    {"the second logo appears", 17.01},
+    {"the second logo falls into the water", 19.41},
+    {"spinning objects", 21.94},
+    {"the star enters the rotating picture", 43.54},
+    {"the star turns back towards the viewer", 52.51},
+    {"wobbling picture", 61.51},
+    {"the silhouette comes back", 69.54},
+    {"tunnel", 72.45},
+    {"the first tunnel object flies past", 82.37},
+    {"the second tunnel object flies past", 95.37},
+    {"radial tunnel", 102.38},
+    {"camera flight", 113.37},
+    {"sinking object", 135.80},
+    {"turning object", 141.57},
+    {"the turning object stops and comes closer", 148.00},
+    {"rising object", 149.40},
+    // The text panel's lines, 400 ticks apart from the first change on.
+    {"text line 2", 159.12},
+    {"text line 3", 163.12},
+    {"text line 4", 167.12},
+    {"text line 5", 171.12},
+    {"text line 6", 175.12},
+    {"text line 7", 179.12},
+    {"text line 8", 183.12},
+    {"text line 9", 187.12},
+    {"text line 10", 191.12},
+    {"text line 11", 195.12},
+    {"text line 12", 199.12},
+    {"text line 13", 203.12},
+    {"text line 14", 207.12},
+    {"text line 15", 211.12},
+    {"text line 16", 215.12},
+    {"text line 17", 219.12},
+    {"text line 18", 223.12},
+    {"text line 19", 227.12},
+    {"text line 20", 231.12},
+    {"text line 21", 235.12},
+    {"text line 22", 239.12},
+    {"the camera flies through the panel", 243.12},
+    {"sliding object", 245.11},
 };
+
+// How far the music may land from a cue: a phrase within a few milliseconds of tempo
+// rounding, well inside one frame of the picture; a mark inside the 10-ms tick of its cue.
+inline constexpr double PhraseTolerance = 0.02;
+inline constexpr double MarkTolerance = 0.005;
 
 // The song plays on at least this long past the last cue before it loops.
 inline constexpr double OutroSeconds = 32.0;

@@ -84,9 +84,9 @@ std::vector<double> kick() {
     OnePole click = OnePole::at(3000);
     for (std::size_t i = 0; i < w.size(); ++i) {
         const double t = i / Rate;
-        const double hz = 47.0 + 125.0 * std::exp(-t / 0.03) + 300.0 * std::exp(-t / 0.004);
+        const double hz = 50.0 + 125.0 * std::exp(-t / 0.03) + 300.0 * std::exp(-t / 0.004);
         phase += 2.0 * Pi * hz / Rate;
-        const double body = std::sin(phase) * std::exp(-t / 0.2) * std::min(1.0, t / 0.0015);
+        const double body = std::sin(phase) * std::exp(-t / 0.14) * std::min(1.0, t / 0.0015);
         const double tick = click.low(noise.next()) * std::exp(-t / 0.003) * 1.5;
         w[i] = std::tanh(1.6 * (body + tick));
     }
@@ -254,20 +254,19 @@ std::vector<double> struck(double hz, double seconds, double bandLimit, const st
 XmInstrument bass() {
     // Saw plus square an octave up, a quick filter pluck that settles darker.
     const int loop = SynthRate;  // 1 Hz steps
-    ToneShape shape{loop, frames(0.25), 2600, 520, 0.045, 6000};
+    ToneShape shape{loop, frames(0.25), 3200, 850, 0.045, 6000};
     XmInstrument ins = loopedTone("bass", 25, {{65, 1.0, false, 0.0}, {130, 0.35, true, 0.25}}, shape, 64, 128);
     ins.volumeEnvelope = {{{0, 64}, {6, 56}, {24, 44}, {60, 30}, {140, 0}}, -1};
     ins.fadeout = 0x600;
     return ins;
 }
 
-XmInstrument pad() {
-    // Five saws spread over a few cents, darkened, with a slow swell.
+// Five saws spread over a few cents, darkened, with a slow swell. Two sets of detunings
+// and phases: played together on the two sides they never line up, so the chord is wide.
+XmInstrument pad(const char* name, const std::vector<ToneVoice>& voices) {
     const int loop = SynthRate;
-    std::vector<ToneVoice> voices = {{262, 1.0, false, 0.0}, {260, 0.8, false, 0.31}, {264, 0.8, false, 0.57},
-                                     {261, 0.9, false, 0.73}, {263, 0.9, false, 0.12}};
-    ToneShape shape{loop, 0, 1700, 1700, 1, 7000};
-    XmInstrument ins = loopedTone("pad", 49, voices, shape, 50, 128);
+    ToneShape shape{loop, 0, 2600, 2600, 1, 8000};
+    XmInstrument ins = loopedTone(name, 49, voices, shape, 50, 128);
     ins.volumeEnvelope = {{{0, 0}, {14, 50}, {40, 64}, {80, 56}}, 3};
     ins.fadeout = 0x180;
     return ins;
@@ -297,7 +296,7 @@ XmInstrument bell() {
     // Slightly stretched partials: glassy, soft, long.
     std::vector<Partial> partials = {{1.0, 1.0, 0.9}, {2.0, 0.5, 0.6}, {3.01, 0.25, 0.35},
                                      {4.2, 0.18, 0.25}, {5.43, 0.1, 0.15}, {0.5, 0.25, 1.1}};
-    return oneShot("bell", struck(noteHz(61), 1.8, 9000.0, partials), 64, 128, 61);
+    return oneShot("bell", struck(noteHz(61), 1.8, 9000.0, partials), 64, 176, 61);
 }
 
 }  // namespace
@@ -305,16 +304,19 @@ XmInstrument bell() {
 std::vector<XmInstrument> synthesiseInstruments() {
     std::vector<XmInstrument> all;
     all.push_back(oneShot("kick", kick(), 64, 128));
-    all.push_back(oneShot("snare", snare(), 46, 120));
-    all.push_back(oneShot("clap", clap(), 54, 136));
-    all.push_back(oneShot("closed hat", metal(0.12, 0.022, 0xA77u, 0.45), 30, 160));
-    all.push_back(oneShot("open hat", metal(0.6, 0.22, 0xB88u, 0.45), 26, 160));
-    all.push_back(oneShot("crash", crash(), 44, 100));
+    all.push_back(oneShot("snare", snare(), 46, 104));
+    all.push_back(oneShot("clap", clap(), 54, 152));
+    all.push_back(oneShot("closed hat", metal(0.12, 0.022, 0xA77u, 0.45), 30, 200));
+    all.push_back(oneShot("open hat", metal(0.6, 0.22, 0xB88u, 0.45), 26, 64));
+    all.push_back(oneShot("crash", crash(), 44, 80));
     all.push_back(oneShot("riser", riser(), 36, 128));
     all.push_back(bass());
-    all.push_back(pad());
+    all.push_back(pad("pad", {{262, 1.0, false, 0.0}, {260, 0.8, false, 0.31}, {264, 0.8, false, 0.57},
+                              {261, 0.9, false, 0.73}, {263, 0.9, false, 0.12}}));
     all.push_back(lead());
     all.push_back(pluck());
     all.push_back(bell());
+    all.push_back(pad("wide pad", {{262, 1.0, false, 0.5}, {259, 0.7, false, 0.05}, {265, 0.7, false, 0.83},
+                                   {261, 0.9, false, 0.27}, {263, 0.9, false, 0.66}}));
     return all;
 }

@@ -20,7 +20,8 @@ enum Instrument : std::uint8_t {
     Lead,
     Pluck,
     Bell,
-    InstrumentCount = Bell
+    WidePad,   // the pad again with other detunings: its twin on the other side
+    InstrumentCount = WidePad
 };
 
 // Every sample is rendered at this rate: four times the XM reference rate, so a drum played

@@ -33,12 +33,27 @@ int parseNote(std::string_view token) {
 
 }  // namespace
 
+// The mix: each instrument's level against the volumes the parts are written at, in percent.
+// Kick and bass sit lower so that the low end leaves room; hats, claps and the plucks lift
+// the top.
+int mixLevel(Instrument instrument) {
+    switch (instrument) {
+        case Kick: return 88;
+        case Bass: return 86;
+        case Clap: return 110;
+        case ClosedHat: case OpenHat: return 118;
+        case Pluck: return 112;
+        case Lead: return 108;
+        default: return 100;
+    }
+}
+
 void putNote(SongGrid* grid, int row, int channel, int midi, Instrument instrument, int volume) {
     if (!rowInWindow(grid, row)) return;
     XmCell& cell = grid->at(row, channel);
     cell.note = static_cast<std::uint8_t>(std::clamp(xmNoteFromMidi(midi), 1, 96));
     cell.instrument = instrument;
-    cell.volume = static_cast<std::uint8_t>(0x10 + std::clamp(volume, 0, 64));
+    cell.volume = static_cast<std::uint8_t>(0x10 + std::clamp(volume * mixLevel(instrument) / 100, 0, 64));
 }
 
 void putKeyOff(SongGrid* grid, int row, int channel) {

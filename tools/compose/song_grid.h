@@ -24,11 +24,18 @@ enum Channel : int {
     PadChannel4,
     PadChannel5,
     PadChannel6,
+    PadTwinChannel1,   // every pad voice again, on the other side
+    PadTwinChannel2,
+    PadTwinChannel3,
+    PadTwinChannel4,
+    PadTwinChannel5,
+    PadTwinChannel6,
     LeadChannel,
     EchoChannel,       // the lead again, later, softer and on the other side
     PluckChannel,
     PluckEchoChannel,  // and the arpeggio's echo
     BellChannel,
+    BellEchoChannel,   // the bell answered from the left
     ChannelCount
 };
 
@@ -42,6 +49,7 @@ struct SongGrid {
     // The pad chord that is sounding, and on which bank.
     int padChord = -1;
     int padBank = 0;
+    int waterPhrase = 0;  // the water's phrases so far: each takes the next chord
 
     void grow(int more) {
         rows += more;
@@ -59,7 +67,8 @@ bool rowInWindow(const SongGrid* grid, int row);
 // The pitch class (0 = C) of a note letter, either case; -1 for any other character.
 int pitchClassOf(char letter);
 
-// A note with its volume (0..64); rows outside the window are ignored.
+// A note with its volume (0..64, before the instrument's level in the mix); rows outside the
+// window are ignored.
 void putNote(SongGrid* grid, int row, int channel, int midi, Instrument instrument, int volume);
 void putKeyOff(SongGrid* grid, int row, int channel);
 void putEffect(SongGrid* grid, int row, int channel, int effect, int param);
