@@ -11,6 +11,7 @@
 
 #include "hosts/recorder/png_writer.h"
 #include "gfxlib/scanout.h"
+#include "hosts/recorder/frame_hash.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Scenes 8 to 14: the camera flight, the three single-object scenes, the white flash, the text
 // panel, the sliding object and the bump-mapped picture; the program ends here.
 #include <cstring>
+#include <initializer_list>
 
 #include "driver/assets.h"
 #include "driver/clock.h"

@@ -1,4 +1,6 @@
 // Scenes 4 to 7: the rotating and the wobbling picture, the two tunnels.
+#include <initializer_list>
+
 #include "driver/assets.h"
 #include "driver/clock.h"
 #include "driver/scene_helpers.h"

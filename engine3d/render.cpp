@@ -1,6 +1,5 @@
 #include "engine3d/render.h"
 
-#include <bit>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -32,7 +31,9 @@ void classifyObjects(const Camera* camera) {
 // Larger depth gives a smaller key, so ascending keys run from far to near; every double,
 // not-a-number included, gets its place in one total order.
 std::uint64_t farFirstKey(double depth) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(depth);
+    // The bits of the double, copied (the web build's standard library has no std::bit_cast).
+    std::uint64_t bits;
+    std::memcpy(&bits, &depth, sizeof bits);
     const std::uint64_t ascending = (bits >> 63) ? ~bits : bits ^ (std::uint64_t{1} << 63);
     return ~ascending;
 }

@@ -1,9 +1,5 @@
 #include "gfxlib/scanout.h"
 
-#include <xxhash.h>
-
-#include <cstring>
-#include <vector>
 
 void dacToArgb(const std::uint8_t dac[768], std::uint32_t argb[256]) {
     for (int i = 0; i < 256; ++i) {
@@ -22,22 +18,4 @@ void scanoutToArgb(const ScanoutView& view, const std::uint32_t colours[256], vo
                                                      static_cast<std::ptrdiff_t>(y) * targetPitch);
         for (int x = 0; x < view.width; ++x) dst[x] = colours[src[x]];
     }
-}
-
-std::uint64_t hashBytes(const void* bytes, std::size_t count) {
-    return XXH3_64bits(bytes, count);
-}
-
-std::uint64_t hashScanout(const ScanoutView& view) {
-    if (!view.pixels || view.width <= 0 || view.height <= 0) return hashBytes(nullptr, 0);
-    const auto width = static_cast<std::size_t>(view.width);
-    if (view.pitch == view.width) return hashBytes(view.pixels, width * static_cast<std::size_t>(view.height));
-    // Rows apart in memory (a VESA mode with a wide line) are gathered first.
-    thread_local std::vector<std::uint8_t> rows;
-    rows.resize(width * static_cast<std::size_t>(view.height));
-    for (int y = 0; y < view.height; ++y) {
-        std::memcpy(rows.data() + static_cast<std::size_t>(y) * width,
-                    view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.pitch), width);
-    }
-    return hashBytes(rows.data(), rows.size());
 }

@@ -1,5 +1,4 @@
-// What both hosts do with the picture the display scans out: colours through the DAC and a
-// fingerprint of the frame.
+// What every host does with the picture the display scans out: its colours through the DAC.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +18,3 @@ void dacToArgb(const std::uint8_t dac[768], std::uint32_t argb[256]);
 // The picture as 0xAARRGGBB pixels through colours, into rows targetPitch bytes apart.
 void scanoutToArgb(const ScanoutView& view, const std::uint32_t colours[256], void* target,
                    int targetPitch);
-
-// The 64-bit XXH3 hash (xxHash, seed 0) of count bytes.
-std::uint64_t hashBytes(const void* bytes, std::size_t count);
-
-// The hash of the visible rows only (the pitch may be wider than the picture): hashBytes of
-// the rows one after the other.
-std::uint64_t hashScanout(const ScanoutView& view);

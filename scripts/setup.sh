@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Tolvin needs on Debian 12, when it is missing.
+# `scripts/setup.sh web` adds what the web page and its browser test need.
 set -euo pipefail
 
 packages=(
@@ -21,6 +22,19 @@ packages=(
   # the Debian package's test: its manual pages formatted, its menu entry checked
   man-db desktop-file-utils
 )
+
+if [ "${1:-}" = "web" ]; then
+  packages+=(
+    # the compiler to WebAssembly (its optimiser runs on node with Debian's acorn), and
+    # dpkg-source to unpack libxmp's Debian source package for it
+    emscripten node-acorn dpkg-dev
+    # the browser of the page's test, driven headless
+    chromium
+  )
+  # node and npm run the browser test; a machine that has them from elsewhere keeps its own.
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

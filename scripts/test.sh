@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit and recorder tests, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every reader's fuzz target, and
-# the end-to-end tests of the real program.
+# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every reader's fuzz target,
+# the end-to-end tests of the real program, the Debian package installed into a scratch root,
+# and the web page in a headless browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -26,6 +27,14 @@ tests/e2e/run.sh build || status=1
 
 echo "== the Debian package, installed into a scratch root"
 tests/package/run.sh || status=1
+
+echo "== the web page in a headless browser"
+if scripts/build-web.sh; then
+  tests/web/run.sh build build-web/site || status=1
+else
+  echo "the web page did not build"
+  status=1
+fi
 
 if [ "$status" -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
 exit "$status"

@@ -1,12 +1,14 @@
 // What the sound system needs of the machine: an output device that pulls mixed samples.
-// Every host under hosts/ defines it: the real-time host (SDL2 audio) and the recorder
-// (virtual clock, WAV file) among them.
+// Every host under hosts/ defines it: the real-time host (SDL2 audio), the recorder (virtual
+// clock, WAV file) and the web page (Web Audio).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "sound/sound.h"
 
 namespace audiohost {
 
@@ -33,7 +35,9 @@ using Fill = void (*)(void* out, std::size_t bytes);
 // The host's playback devices, by name, for the set-up screen.
 std::vector<std::string> deviceNames();
 
-// How the recorder answers the set-up screen: 0 ask the user, 1 accept the defaults, -1 cancel.
+// How the host answers the set-up screen itself: 0 ask the user on the terminal, 1 accepted
+// (with soundSettings() as the host left it: the defaults, or what the web page's panel chose),
+// -1 cancel.
 int scriptedSetup();
 
 // Opens device (an index of deviceNames, or -1 for "No sound", which still pulls samples in
@@ -61,5 +65,12 @@ using MarkSend = void (*)(const SongMark& mark);
 // Fill then sends none. A host that answers false (or is told of a stop) leaves the marks to
 // Fill.
 bool marksAhead(MarkScan scan, MarkSend send);
+
+// The mixer began a row that carries a sync mark, byteOffset bytes into the block the fill
+// routine is writing. A host whose device plays a block as soon as it is mixed calls
+// routine(value, position, row) at once; a host that mixes ahead of what is heard holds the
+// mark until playback reaches that sample, so the scenes follow the music as it sounds.
+void syncReached(std::size_t byteOffset, SyncRoutine routine, std::int32_t value,
+                 std::int32_t position, std::int32_t row);
 
 }  // namespace audiohost

@@ -14,7 +14,8 @@ int xmpVolume(int volume) { return std::clamp(volume, 0, 64) * 100 / 64; }
 
 std::uint8_t silenceByte(const audiohost::Format& format) { return format.bits == 8 ? 0x80 : 0; }
 
-void sendSyncs(Player* player, int position, int pattern, int row) {
+// byteOffset: where the row begins in the block being filled.
+void sendSyncs(Player* player, std::size_t byteOffset, int position, int pattern, int row) {
     if (!player->marks) return;
     const SyncRoutine routine = player->markSink || player->marksSentElsewhere ? nullptr : player->sync.load();
     if (!routine && !player->markSink) return;
@@ -27,13 +28,14 @@ void sendSyncs(Player* player, int position, int pattern, int row) {
         if (player->markSink) {
             player->markSink->push_back({mark->value, position, row});
         } else {
-            routine(mark->value, position, row);
+            audiohost::syncReached(byteOffset, routine, mark->value, position, row);
         }
     }
 }
 
-// Renders the next frame into carry. False when there is nothing more to play.
-bool renderFrame(Player* player) {
+// Renders the next frame into carry, which will go out byteOffset bytes into the block being
+// filled. False when there is nothing more to play.
+bool renderFrame(Player* player, std::size_t byteOffset) {
     xmp_context context = player->context;
     if (!context || player->ended) return false;
     if (xmp_play_frame(context) != 0) {
@@ -52,7 +54,7 @@ bool renderFrame(Player* player) {
     player->carryAt = 0;
     // A row starts on its frame 0; a pattern delay plays the row again every `speed` frames.
     if (info.speed > 0 && info.frame % info.speed == 0) {
-        sendSyncs(player, info.pos, info.pattern, info.row);
+        sendSyncs(player, byteOffset, info.pos, info.pattern, info.row);
     }
     return true;
 }
@@ -116,9 +118,11 @@ void playerSetVolume(Player* player, int volume) {
 }
 
 void playerRender(Player* player, void* out, std::size_t bytes) {
-    auto* to = static_cast<std::uint8_t*>(out);
+    auto* const start = static_cast<std::uint8_t*>(out);
+    auto* to = start;
     while (bytes > 0) {
-        if (player->carryAt == player->carry.size() && !renderFrame(player)) {
+        if (player->carryAt == player->carry.size() &&
+            !renderFrame(player, static_cast<std::size_t>(to - start))) {
             std::memset(to, silenceByte(player->format), bytes);
             player->bytesOut += bytes;
             return;

@@ -19,19 +19,7 @@
 
 namespace {
 
-struct ModeChoice {
-    const char* word;    // as typed on an answer line
-    const char* label;   // as shown in the menu
-    int bits;
-    int channels;
-};
-
-constexpr ModeChoice modes[] = {
-    {"16s", "16-bit stereo", 16, 2},
-    {"16m", "16-bit mono", 16, 1},
-    {"8s", "8-bit stereo", 8, 2},
-    {"8m", "8-bit mono", 8, 1},
-};
+constexpr const auto& modes = setupModes;
 constexpr int modeCount = static_cast<int>(std::size(modes));
 constexpr int rateCount = static_cast<int>(std::size(setupRates));
 
@@ -329,7 +317,7 @@ SetupAnswer parseSetupAnswer(std::string_view line, int deviceCount) {
         Choice* choice = nullptr;
         int value = 0;
         const auto modeWord = std::find_if(std::begin(modes), std::end(modes),
-                                           [&](const ModeChoice& m) { return word == m.word; });
+                                           [&](const SetupMode& m) { return word == m.word; });
         const auto rateWord = std::find_if(std::begin(setupRates), std::end(setupRates),
                                            [&](int r) { return word == std::to_string(r); });
         const int number = deviceNumber(word);

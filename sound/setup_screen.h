@@ -16,6 +16,20 @@ struct SoundSettings {
 
 inline constexpr int setupRates[] = {48000, 44100, 32000, 22050, 11025};
 
+// The output modes, in the order the set-up screens offer them.
+struct SetupMode {
+    const char* word;    // as typed on an answer line
+    const char* label;   // as shown in the menu
+    int bits;
+    int channels;
+};
+inline constexpr SetupMode setupModes[] = {
+    {"16s", "16-bit stereo", 16, 2},
+    {"16m", "16-bit mono", 16, 1},
+    {"8s", "8-bit stereo", 8, 2},
+    {"8m", "8-bit mono", 8, 1},
+};
+
 // The settings soundInit opens the output with; soundStartup resets them.
 SoundSettings* soundSettings();
 

@@ -346,3 +346,9 @@ void recorderAudioReset() {
     a.frames = 0;
     a.nanoseconds = 0;
 }
+
+void audiohost::syncReached(std::size_t /*byteOffset*/, SyncRoutine routine, std::int32_t value,
+                            std::int32_t position, std::int32_t row) {
+    // Each tick's samples are mixed as the tick passes, so the mark is heard now.
+    routine(value, position, row);
+}

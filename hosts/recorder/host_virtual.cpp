@@ -17,6 +17,7 @@
 #include "hosts/recorder/frame_profile.h"
 #include "hosts/recorder/recorder.h"
 #include "gfxlib/scanout.h"
+#include "hosts/recorder/frame_hash.h"
 #include "hosts/recorder/video_recording.h"
 #include "gfxlib/video.h"
 #include "sound/audio_host.h"

@@ -167,3 +167,9 @@ void audiohost::unlock() {
 bool audiohost::marksAhead(MarkScan, MarkSend) {
     return false;
 }
+
+void audiohost::syncReached(std::size_t /*byteOffset*/, SyncRoutine routine, std::int32_t value,
+                            std::int32_t position, std::int32_t row) {
+    // The device plays a block as soon as it is mixed (one buffer, 23 ms at 44100 Hz).
+    routine(value, position, row);
+}

@@ -17,6 +17,7 @@
 
 #include "farewell.h"
 #include "gfxlib/scanout.h"
+#include "hosts/recorder/frame_hash.h"
 #include "recorder_run.h"
 #include "tools/compose/cue_sheet.h"
 

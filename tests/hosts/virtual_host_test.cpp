@@ -15,6 +15,7 @@
 #include "gfxlib/palette.h"
 #include "hosts/recorder/recorder.h"
 #include "gfxlib/scanout.h"
+#include "hosts/recorder/frame_hash.h"
 #include "gfxlib/video.h"
 #include "sound/audio_host.h"
 #include "hosts/recorder/audio_recorder.h"

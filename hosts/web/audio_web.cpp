@@ -1,0 +1,238 @@
+// The web page's sound output: the set-up panel's answers, and libxmp's mix fed to Web Audio a
+// little ahead of the loudspeakers, with each sync mark held until its row is heard. For
+// "No sound", or while the browser holds the output stopped, the mix is pulled at the pace of
+// the clock and dropped, so the song and its marks go on.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "hosts/web/held_marks.h"
+#include "hosts/web/page_bridge.h"
+#include "hosts/web/sample_convert.h"
+#include "hosts/web/web_host.h"
+#include "sound/audio_host.h"
+#include "sound/setup_screen.h"
+
+namespace {
+
+// How far the mix runs ahead of what the output has taken: enough to cover a long frame of
+// the demo and the browser's timer slack, little enough for the music to follow the volume.
+constexpr double leadSeconds = 0.12;
+constexpr std::size_t chunkFrames = 1024;
+constexpr int startTimeoutMs = 10000;
+
+struct WebAudio {
+    bool open = false;
+    int device = -1;                 // 0 the browser's output, -1 "No sound"
+    audiohost::Format format;
+    audiohost::Fill fill = nullptr;
+    int locks = 0;
+    std::uint64_t mixed = 0;         // sample frames mixed since open
+    std::uint64_t fillStart = 0;     // the first frame of the block being filled
+    std::uint64_t dropped = 0;       // frames mixed and dropped while the output was stopped
+    // The clock that paces the mix while nothing plays it: frame `clockFrame` at `clockNs`.
+    bool onClock = false;
+    std::int64_t clockNs = 0;
+    std::uint64_t clockFrame = 0;
+    HeldMarks marks;
+    std::uint64_t marksSent = 0;
+    std::vector<std::uint8_t> bytes;
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+WebAudio audio;
+
+const std::string browserOutput = "This browser's audio output";
+
+// Mixes frames more; sends them to the output, or drops them.
+void mix(std::uint64_t frames, bool play) {
+    const auto frameBytes = static_cast<std::size_t>(audiohost::frameBytes(audio.format));
+    while (frames > 0) {
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, chunkFrames));
+        audio.bytes.resize(count * frameBytes);
+        audio.fillStart = audio.mixed;
+        audio.fill(audio.bytes.data(), audio.bytes.size());
+        audio.mixed += count;
+        frames -= count;
+        if (play) {
+            audio.left.resize(count);
+            audio.right.resize(count);
+            samplesToStereoFloat(audio.bytes.data(), count, audio.format, audio.left.data(), audio.right.data());
+            tolvin_page_audio_push(audio.left.data(), audio.right.data(), static_cast<int>(count));
+        } else {
+            audio.dropped += count;
+        }
+    }
+}
+
+void sendHeard(std::uint64_t heardFrame) {
+    audio.marksSent += static_cast<std::uint64_t>(deliverHeardMarks(&audio.marks, heardFrame));
+}
+
+// Nothing plays the mix: pull it in real time and drop it; what is mixed counts as heard.
+void pumpOnClock(std::int64_t now) {
+    if (!audio.onClock) {
+        audio.onClock = true;
+        audio.clockNs = now;
+        audio.clockFrame = audio.mixed;
+    }
+    const auto due = audio.clockFrame + static_cast<std::uint64_t>(
+                                            static_cast<double>(now - audio.clockNs) * audio.format.rate / 1e9);
+    if (due > audio.mixed) mix(due - audio.mixed, false);
+    sendHeard(audio.mixed);
+}
+
+// The output plays: keep the lead mixed ahead of what it has taken, and send the marks of
+// what has reached the loudspeakers. Frames dropped on the clock count in the stream's frames,
+// not in the output's.
+void pumpToOutput(double taken) {
+    audio.onClock = false;
+    const auto lead = static_cast<std::uint64_t>(leadSeconds * audio.format.rate);
+    const std::uint64_t target = audio.dropped + static_cast<std::uint64_t>(taken) + lead;
+    if (target > audio.mixed) mix(target - audio.mixed, true);
+    const double heard = std::max(0.0, tolvin_page_audio_heard());
+    sendHeard(audio.dropped + static_cast<std::uint64_t>(heard));
+}
+
+int indexOfRate(int rate) {
+    const auto found = std::find(std::begin(setupRates), std::end(setupRates), rate);
+    return found == std::end(setupRates) ? 0 : static_cast<int>(found - std::begin(setupRates));
+}
+
+int indexOfMode(const audiohost::Format& format) {
+    for (std::size_t i = 0; i < std::size(setupModes); ++i) {
+        if (setupModes[i].bits == format.bits && setupModes[i].channels == format.channels) {
+            return static_cast<int>(i);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+void webAudioPump() {
+    if (!audio.open || audio.locks > 0) return;
+    const double taken = audio.device >= 0 ? tolvin_page_audio_taken() : -1;
+    if (taken < 0) {
+        pumpOnClock(webNowNs());
+    } else {
+        pumpToOutput(taken);
+    }
+}
+
+std::uint64_t webAudioFramesMixed() {
+    return audio.mixed;
+}
+
+std::uint64_t webAudioMarksSent() {
+    return audio.marksSent;
+}
+
+std::vector<std::string> audiohost::deviceNames() {
+    if (!tolvin_page_audio_available()) return {};
+    return {browserOutput};
+}
+
+// The set-up screen is the page's text panel; the viewer answers it there.
+int audiohost::scriptedSetup() {
+    SoundSettings* settings = soundSettings();
+    const std::vector<std::string> devices = deviceNames();
+    std::string choices;
+    for (const std::string& device : devices) choices += "d|" + device + "\n";
+    choices += "d|No sound\n";
+    for (const int rate : setupRates) choices += "r|" + std::to_string(rate) + "|" + std::to_string(rate) + " Hz\n";
+    for (const SetupMode& mode : setupModes) choices += std::string("m|") + mode.label + "\n";
+    const int deviceCount = static_cast<int>(devices.size());
+    const int device = settings->device >= 0 && settings->device < deviceCount ? settings->device : deviceCount;
+    tolvin_page_setup_open(choices.c_str(), device, indexOfRate(settings->format.rate),
+                           indexOfMode(settings->format));
+    int chosenDevice = device;
+    int chosenRate = 0;
+    int chosenMode = 0;
+    int answer;
+    while ((answer = tolvin_page_setup_answer(&chosenDevice, &chosenRate, &chosenMode)) == 0) {
+        tolvin_page_sleep(20);
+    }
+    if (answer < 0) return -1;
+    settings->device = chosenDevice >= 0 && chosenDevice < deviceCount ? chosenDevice : -1;
+    settings->format.rate = setupRates[std::clamp<int>(chosenRate, 0, std::size(setupRates) - 1)];
+    const SetupMode& mode = setupModes[std::clamp<int>(chosenMode, 0, std::size(setupModes) - 1)];
+    settings->format.bits = mode.bits;
+    settings->format.channels = mode.channels;
+    return 1;
+}
+
+bool audiohost::open(int device, const Format& format, Fill fill, std::string* error) {
+    if (audio.open) {
+        *error = "the audio device is already open";
+        return false;
+    }
+    if (!formatSupported(format) || !fill) {
+        *error = "unsupported audio format";
+        return false;
+    }
+    if (device != -1 && (device != 0 || !tolvin_page_audio_available())) {
+        *error = "no audio device number " + std::to_string(device);
+        return false;
+    }
+    if (device == 0) {
+        tolvin_page_audio_open(format.rate);
+        char message[256] = "";
+        int state = 0;
+        for (int waited = 0; (state = tolvin_page_audio_ready(message, sizeof message)) == 0; waited += 10) {
+            if (waited >= startTimeoutMs) {
+                tolvin_page_audio_close();
+                *error = browserOutput + " did not start within " + std::to_string(startTimeoutMs / 1000) + " s";
+                return false;
+            }
+            tolvin_page_sleep(10);
+        }
+        if (state < 0) {
+            tolvin_page_audio_close();
+            *error = message;
+            return false;
+        }
+    }
+    audio = WebAudio{};
+    audio.open = true;
+    audio.device = device;
+    audio.format = format;
+    audio.fill = fill;
+    return true;
+}
+
+void audiohost::close() {
+    if (audio.open && audio.device >= 0) tolvin_page_audio_close();
+    audio.open = false;
+    audio.fill = nullptr;
+    audio.marks.waiting.clear();
+}
+
+void audiohost::lock() {
+    ++audio.locks;
+}
+
+void audiohost::unlock() {
+    if (audio.locks > 0) --audio.locks;
+}
+
+// The marks go out as the music is heard, from the one song that is mixed (syncReached).
+bool audiohost::marksAhead(MarkScan, MarkSend) {
+    return false;
+}
+
+void audiohost::syncReached(std::size_t byteOffset, SyncRoutine routine, std::int32_t value,
+                            std::int32_t position, std::int32_t row) {
+    const auto frame = audio.fillStart + byteOffset / static_cast<std::size_t>(audiohost::frameBytes(audio.format));
+    holdMark(&audio.marks, {frame, routine, value, position, row});
+}
+
+// The sound output asks for more (it runs on, even where the browser slows the demo's timers,
+// as in a hidden tab).
+extern "C" EMSCRIPTEN_KEEPALIVE void tolvin_audio_wanted() {
+    webAudioPump();
+}

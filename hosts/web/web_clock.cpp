@@ -1,0 +1,38 @@
+#include "hosts/web/web_clock.h"
+
+namespace {
+
+constexpr std::int64_t retracesPerSecond = 70;
+constexpr std::int64_t stallNs = 1000000000;
+
+}  // namespace
+
+void tickScheduleStart(TickSchedule* schedule, std::int64_t periodNs, std::int64_t nowNs) {
+    schedule->periodNs = periodNs;
+    schedule->nextNs = nowNs + periodNs;
+    schedule->running = periodNs > 0;
+}
+
+void tickScheduleStop(TickSchedule* schedule) {
+    schedule->running = false;
+}
+
+int tickScheduleDue(TickSchedule* schedule, std::int64_t nowNs) {
+    if (!schedule->running) return 0;
+    if (nowNs - schedule->nextNs > stallNs) schedule->nextNs = nowNs;
+    int due = 0;
+    while (schedule->nextNs <= nowNs) {
+        ++due;
+        schedule->nextNs += schedule->periodNs;
+    }
+    return due;
+}
+
+std::int64_t retraceIndex(std::int64_t nowNs) {
+    return nowNs * retracesPerSecond / 1000000000;
+}
+
+std::int64_t retraceTime(std::int64_t index) {
+    const std::int64_t scaled = index * 1000000000;
+    return scaled / retracesPerSecond + (scaled % retracesPerSecond != 0 ? 1 : 0);
+}

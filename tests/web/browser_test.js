@@ -1,0 +1,322 @@
+'use strict';
+// Drives the web page in Debian's chromium, headless, and checks it against the recorder:
+// the set-up panel, the start on Enter, pictures that move and match the recorder's at the
+// same tick, the sound output running on the mixer's samples, the farewell after Esc byte for
+// byte, and the error lines of a damaged data.dat and a missing tolvin.xm. tests/web/run.sh
+// prepares the folders and the reference; this file only looks.
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { chromium } = require('playwright-core');
+
+function option(name) {
+  const at = process.argv.indexOf(`--${name}`);
+  if (at < 0 || at + 1 >= process.argv.length) throw new Error(`--${name} is missing`);
+  return process.argv[at + 1];
+}
+
+const base = option('base');
+const work = option('work');
+const shots = option('shots');
+
+const results = [];
+function check(name, ok, detail) {
+  results.push({ name, ok });
+  console.log(`${ok ? 'ok  ' : 'FAIL'}  ${name}${detail ? `: ${detail}` : ''}`);
+}
+
+async function waitFor(what, timeoutMs, test) {
+  const start = Date.now();
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() - start > timeoutMs) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+const status = (page) => page.evaluate(() => window.tolvin.status());
+
+// Watches the page's clock and sync value between the demo's waits and keeps the tick at
+// which each sync value first appeared.
+function watchSyncs(page) {
+  return page.evaluate(() => {
+    window.testSyncTicks = {};
+    const watch = () => {
+      const now = window.tolvin.status();
+      if (now.running && now.sync > 0 && !(now.sync in window.testSyncTicks)) window.testSyncTicks[now.sync] = now.tick;
+    };
+    window.testSyncWatch = setInterval(watch, 1);
+  });
+}
+const panelText = (page) => page.evaluate(() => document.getElementById('panel').textContent);
+
+// The recorder's frames by tick, from its trace ("frame tick sync picture-hash dac-hash").
+function referenceFrames() {
+  const frames = [];
+  for (const line of fs.readFileSync(path.join(work, 'reference', 'trace.txt'), 'utf8').split('\n')) {
+    const fields = line.split(' ');
+    if (fields.length === 5) {
+      frames.push({ number: Number(fields[0]), tick: Number(fields[1]), sync: Number(fields[2]) });
+    }
+  }
+  return frames;
+}
+
+function referenceNear(frames, tick) {
+  let best = frames[0];
+  for (const frame of frames) if (Math.abs(frame.tick - tick) < Math.abs(best.tick - tick)) best = frame;
+  const file = path.join(work, 'reference', 'frames', `frame-${String(best.number).padStart(6, '0')}.png`);
+  return { tick: best.tick, dataUrl: `data:image/png;base64,${fs.readFileSync(file).toString('base64')}` };
+}
+
+// Keeps the canvas as it stands now in the page, and returns its tick and a PNG of it.
+async function snapshot(page, name) {
+  const shot = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const context = canvas.getContext('2d');
+    window.testShots = window.testShots || [];
+    window.testShots.push(context.getImageData(0, 0, canvas.width, canvas.height));
+    return { index: window.testShots.length - 1, tick: window.tolvin.status().lastFrameTick, png: canvas.toDataURL() };
+  });
+  fs.writeFileSync(path.join(shots, `${name}.png`), Buffer.from(shot.png.split(',')[1], 'base64'));
+  return shot;
+}
+
+// Mean difference of the red, green and blue values (0..255) of a kept snapshot and a picture.
+function difference(page, shotIndex, dataUrl) {
+  return page.evaluate(async ([index, url]) => {
+    const shot = window.testShots[index];
+    const bitmap = await createImageBitmap(await (await fetch(url)).blob());
+    const canvas = new OffscreenCanvas(shot.width, shot.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0, shot.width, shot.height);
+    const other = context.getImageData(0, 0, shot.width, shot.height).data;
+    let sum = 0;
+    for (let i = 0; i < other.length; i += 4) {
+      sum += Math.abs(other[i] - shot.data[i]) + Math.abs(other[i + 1] - shot.data[i + 1]) +
+             Math.abs(other[i + 2] - shot.data[i + 2]);
+    }
+    return sum / (shot.width * shot.height * 3);
+  }, [shotIndex, dataUrl]);
+}
+
+function sameShots(page, a, b) {
+  return page.evaluate(([i, j]) => {
+    const x = window.testShots[i].data;
+    const y = window.testShots[j].data;
+    return x.length === y.length && x.every((value, k) => value === y[k]);
+  }, [a, b]);
+}
+
+// The output has taken the music as fast as the clock runs: the ticks count from a moment
+// after the music started, so it holds at least as many seconds of samples as the clock does.
+function keepsPace(running) {
+  return running.samplesPushed >= (running.tick / 100 - 0.5) * running.audioRate;
+}
+
+async function openSetUp(page, folder) {
+  await page.goto(`${base}/${folder}/`);
+  await waitFor('the set-up panel', 30000, async () => (await panelText(page)).includes('Tolvin sound set-up'));
+}
+
+// A key held for a moment, as a person presses it: the demo looks at the keyboard once a frame.
+async function hold(page, key) {
+  await page.keyboard.down(key);
+  await page.waitForTimeout(150);
+  await page.keyboard.up(key);
+}
+
+async function theDemo(page) {
+  await openSetUp(page, 'page');
+  const setUp = await panelText(page);
+  const lines = setUp.split('\n');
+  check('the set-up panel is 80 x 25 text', lines.length === 25 && lines.every((l) => Array.from(l).length === 80),
+        `${lines.length} lines`);
+  check('the set-up panel offers the browser output, the rate and the mode',
+        ['Output device', "This browser's audio output", 'Mixing rate', '44100 Hz', 'Output mode', '16-bit stereo']
+          .every((text) => setUp.includes(text)));
+  await page.screenshot({ path: path.join(shots, 'set-up.png') });
+
+  await watchSyncs(page);
+  const pressed = Date.now();
+  await page.keyboard.press('Enter');
+  await waitFor('the first frame', 20000, async () => (await status(page)).framesDrawn > 0);
+  const firstFrameMs = Date.now() - pressed;
+  check('Enter starts the demo', true, `first frame ${firstFrameMs} ms after Enter`);
+
+  await waitFor('tick 250', 20000, async () => (await status(page)).lastFrameTick >= 250);
+  const early = await snapshot(page, 'tick-250');
+  await waitFor('tick 450', 20000, async () => (await status(page)).lastFrameTick >= 450);
+  const later = await snapshot(page, 'tick-450');
+  check('the picture changes over time', !(await sameShots(page, early.index, later.index)),
+        `ticks ${early.tick} and ${later.tick}`);
+
+  const running = await status(page);
+  check('the audio context runs at the chosen rate', running.audioState === 'running' && running.audioRate === 44100,
+        `${running.audioState}, ${running.audioRate} Hz`);
+  check('the mixer has fed the output at the pace of the clock',
+        keepsPace(running) && running.framesMixed === running.samplesPushed,
+        `${running.samplesPushed} sample frames pushed by tick ${running.tick}, ${running.framesMixed} mixed`);
+  check('sync marks have come as the music played', running.marksSent >= 2 && running.sync >= 2,
+        `${running.marksSent} marks, sync value ${running.sync}`);
+  // The recorder's marks fall exactly on the song's time. Mixed 120 ms ahead, a mark given
+  // out when mixed would come a dozen ticks early; given out when heard, it comes as late as
+  // the output's latency, a few ticks.
+  const frames = referenceFrames();
+  const webTicks = await page.evaluate(() => window.testSyncTicks);
+  const offsets = [1, 2].map((value) => webTicks[value] - frames.find((frame) => frame.sync >= value).tick);
+  check('sync marks come when their rows are heard, not when they are mixed',
+        offsets.every((offset) => offset >= -2 && offset <= 25),
+        `ticks after the recorder's: ${offsets.join(', ')}`);
+
+  // The logos over the water of the second scene: the same picture as the recorder's at the
+  // same tick, give or take the few ticks by which the two clocks place the scene.
+  await waitFor('tick 1350', 30000, async () => (await status(page)).lastFrameTick >= 1350);
+  const water = await snapshot(page, 'tick-1350');
+  const same = referenceNear(frames, water.tick);
+  const other = referenceNear(frames, 450);
+  const near = await difference(page, water.index, same.dataUrl);
+  const far = await difference(page, water.index, other.dataUrl);
+  check('the second scene looks as the recorder draws it', near < 24 && near * 2 < far,
+        `mean difference ${near.toFixed(1)} from the recorder's tick ${same.tick}, ` +
+        `${far.toFixed(1)} from its tick ${other.tick}`);
+  await page.screenshot({ path: path.join(shots, 'demo.png') });
+
+  const fit = () => page.evaluate(() => {
+    const canvas = document.getElementById('screen').getBoundingClientRect();
+    return { width: canvas.width, height: canvas.height, windowWidth: innerWidth, windowHeight: innerHeight,
+             full: document.fullscreenElement ? document.fullscreenElement.id : '' };
+  });
+  await page.setViewportSize({ width: 1200, height: 700 });
+  const wide = await waitFor('the new layout', 5000, async () => {
+    const now = await fit();
+    return now.windowWidth === 1200 && now.height <= 700 ? now : null;
+  }).catch(() => fit());
+  check('the picture scales to the window at 4:3',
+        Math.abs(wide.width - Math.floor(wide.windowHeight * 4 / 3)) <= 1 && Math.abs(wide.width * 3 - wide.height * 4) <= 4,
+        `${wide.width} x ${wide.height} in ${wide.windowWidth} x ${wide.windowHeight}`);
+  await page.setViewportSize({ width: 1024, height: 768 });
+  await page.dblclick('#screen');
+  const full = await waitFor('full screen', 5000, async () => ((await fit()).full ? fit() : null));
+  await page.dblclick('#screen');
+  await waitFor('the window again', 5000, async () => !(await fit()).full);
+  check('a double click toggles full screen', full.full === 'stage');
+
+  await hold(page, 'Escape');
+  await waitFor('the end of the run', 10000, async () => !(await status(page)).running);
+  const farewell = await panelText(page);
+  const expected = fs.readFileSync(path.join(work, 'reference', 'console.txt'), 'utf8');
+  check('Esc ends it with the console text of the desktop program, farewell and credits included',
+        farewell === expected, farewell === expected ? '' : JSON.stringify(farewell.slice(-300)));
+  const shown = await page.evaluate(() => ({
+    canvasHidden: document.getElementById('screen').hidden,
+    status: document.getElementById('status').textContent,
+  }));
+  check('the text panel is back and says the demo has ended',
+        shown.canvasHidden && shown.status.includes('The demo has ended'), shown.status);
+  await page.screenshot({ path: path.join(shots, 'farewell.png') });
+  return firstFrameMs;
+}
+
+// "No sound" still plays the song on the clock, so the marks still come.
+async function withoutSound(page) {
+  await openSetUp(page, 'page');
+  await page.keyboard.press('ArrowLeft');
+  const chosen = await panelText(page);
+  await page.keyboard.press('Enter');
+  await waitFor('tick 350', 20000, async () => (await status(page)).lastFrameTick >= 350);
+  const running = await status(page);
+  check('"No sound" plays the song silently and its marks still come',
+        chosen.includes('No sound') && running.audioState === 'none' && running.samplesPushed === 0 &&
+        running.framesMixed > 44100 && running.sync >= 2,
+        `${running.framesMixed} sample frames mixed, sync value ${running.sync}, audio ${running.audioState}`);
+  await hold(page, 'Escape');
+  await waitFor('the end of the run', 10000, async () => !(await status(page)).running);
+}
+
+// Where the browser has no AudioWorklet (a page served over plain http from another machine
+// is no secure context), a ScriptProcessor plays the same queue.
+async function withoutWorklet(context) {
+  const page = await context.newPage();
+  await page.addInitScript(() => {
+    Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });
+  });
+  try {
+    await openSetUp(page, 'page');
+    // 22050 Hz in 8-bit mono, this time: two steps down the rates, three along the modes.
+    for (const key of ['ArrowDown', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowRight', 'ArrowRight', 'ArrowRight']) {
+      await page.keyboard.press(key);
+    }
+    const chosen = await panelText(page);
+    await page.keyboard.press('Enter');
+    await waitFor('tick 350', 20000, async () => (await status(page)).lastFrameTick >= 350);
+    const running = await status(page);
+    check('without an AudioWorklet a ScriptProcessor plays the mix, and the marks come',
+          chosen.includes('22050 Hz') && chosen.includes('8-bit mono') && running.audioState === 'running' &&
+          running.audioRate === 22050 && keepsPace(running) && running.sync >= 2,
+          `${running.audioRate} Hz, ${running.samplesPushed} sample frames pushed, sync value ${running.sync}`);
+  } finally {
+    await page.close();
+  }
+}
+
+async function brokenFolder(page, folder, what) {
+  await openSetUp(page, folder);
+  await page.keyboard.press('Enter');
+  await waitFor('the end of the run', 20000, async () => !(await status(page)).running);
+  const text = await panelText(page);
+  const expected = fs.readFileSync(path.join(work, 'native', `${folder}.txt`), 'utf8');
+  const code = fs.readFileSync(path.join(work, 'native', `${folder}.code`), 'utf8').trim();
+  const end = await page.evaluate(() => ({
+    framesDrawn: window.tolvin.status().framesDrawn,
+    status: document.getElementById('status').textContent,
+  }));
+  check(`${what} shows the desktop program's error line, and nothing runs`,
+        text === expected && end.framesDrawn === 0 && end.status.includes(`exit code ${code}`),
+        `${JSON.stringify(text.split('\n').filter(Boolean).pop())}; ${end.status}`);
+  await page.screenshot({ path: path.join(shots, `${folder}.png`) });
+}
+
+(async () => {
+  fs.mkdirSync(shots, { recursive: true });
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvin-chromium-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args,
+    viewport: { width: 1024, height: 768 },
+  });
+  // Errors on the browser console; the only one allowed is the browser's own note of the
+  // missing file's 404 where the file is missing on purpose.
+  const problems = [];
+  let allowedMissing = null;
+  try {
+    context.on('console', (message) => {
+      if (message.type() !== 'error') return;
+      const url = message.location().url || '';
+      if (allowedMissing && url.endsWith(allowedMissing) && message.text().includes('404')) return;
+      problems.push(`console: ${message.text()} (${url})`);
+    });
+    context.on('weberror', (error) => problems.push(`page error: ${error.error().message}`));
+    const page = context.pages()[0] || (await context.newPage());
+    await theDemo(page);
+    await withoutSound(page);
+    await withoutWorklet(context);
+    await brokenFolder(page, 'damaged-data', 'a damaged data.dat');
+    allowedMissing = '/missing-music/tolvin.xm';
+    await brokenFolder(page, 'missing-music', 'a missing tolvin.xm');
+  } catch (error) {
+    check('the run went to its end', false, error.message);
+  } finally {
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  check('no errors on the browser console', problems.length === 0, problems.join(' | '));
+  const failed = results.filter((result) => !result.ok).length;
+  console.log(`web page: ${results.length - failed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
+})();

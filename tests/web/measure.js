@@ -1,0 +1,106 @@
+'use strict';
+// Measures the web page in Debian's chromium, headless: the time from Enter to the first
+// frame, the frames per second and the longest gap between two frames over a window of the
+// demo, and the processor time the page takes. tests/web/measure.sh serves the folder.
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { chromium } = require('playwright-core');
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(`--${name}`);
+  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
+}
+
+const base = option('base');
+const seconds = Number(option('seconds', '30'));
+const skip = Number(option('skip', '2'));
+
+// Processor time (user + system, in seconds) of every process below this one: the browser's.
+function browserCpuSeconds() {
+  const children = new Map();
+  const times = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch {
+      continue;
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const parent = Number(fields[1]);
+    if (!children.has(parent)) children.set(parent, []);
+    children.get(parent).push(Number(entry));
+    times.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / 100);
+  }
+  let total = 0;
+  const queue = [...(children.get(process.pid) || [])];
+  while (queue.length > 0) {
+    const pid = queue.pop();
+    total += times.get(pid) || 0;
+    queue.push(...(children.get(pid) || []));
+  }
+  return total;
+}
+
+(async () => {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvin-chromium-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium', headless: true, args, viewport: { width: 1280, height: 960 },
+  });
+  try {
+    const page = context.pages()[0] || (await context.newPage());
+    const status = () => page.evaluate(() => window.tolvin.status());
+    const opened = Date.now();
+    await page.goto(`${base}/`);
+    await page.waitForFunction(() => document.getElementById('panel').textContent.includes('Tolvin sound set-up'),
+                               null, { timeout: 30000 });
+    const loadedMs = Date.now() - opened;
+    const pressed = Date.now();
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.tolvin.status().framesDrawn > 0, null, { timeout: 30000, polling: 5 });
+    const firstFrameMs = Date.now() - pressed;
+    await page.waitForTimeout(skip * 1000);
+
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const taskSeconds = async () => (await cdp.send('Performance.getMetrics')).metrics
+      .find((metric) => metric.name === 'TaskDuration').value;
+
+    await page.evaluate(() => window.tolvin.resetFrameTiming());
+    const before = await status(page);
+    const cpuBefore = browserCpuSeconds();
+    const taskBefore = await taskSeconds();
+    const start = Date.now();
+    await page.waitForTimeout(seconds * 1000);
+    const elapsed = (Date.now() - start) / 1000;
+    const after = await status(page);
+    const cpu = (browserCpuSeconds() - cpuBefore) / elapsed;
+    const task = ((await taskSeconds()) - taskBefore) / elapsed;
+
+    const frames = after.framesShown - before.framesShown;
+    const pictures = after.picturesDrawn;
+    console.log(`page loaded to the set-up panel: ${loadedMs} ms`);
+    console.log(`first frame: ${firstFrameMs} ms after Enter`);
+    console.log(`window: ${elapsed.toFixed(1)} s from tick ${before.tick} to tick ${after.tick} ` +
+                `(${((after.tick - before.tick) / elapsed).toFixed(1)} ticks per second)`);
+    console.log(`frames shown by the demo: ${frames}, ${(frames / elapsed).toFixed(1)} per second; ` +
+                `longest gap ${after.longestFrameGapMs.toFixed(1)} ms`);
+    console.log(`pictures put on the canvas (frames, and DAC changes under them): ${pictures}, ` +
+                `${(pictures / elapsed).toFixed(1)} per second; longest gap ${after.longestPictureGapMs.toFixed(1)} ms`);
+    console.log(`sound: ${after.audioState} at ${after.audioRate} Hz, ${after.samplesPushed} sample frames played, ` +
+                `${after.marksSent} sync marks heard`);
+    console.log(`processor: the page's main thread busy ${(100 * task).toFixed(1)} % of the time; ` +
+                `all browser processes ${(100 * cpu).toFixed(1)} % of one core`);
+  } finally {
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+})().catch((error) => {
+  console.error(`measure: ${error.message}`);
+  process.exit(1);
+});
