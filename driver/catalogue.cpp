@@ -2,6 +2,7 @@
 
 #include "driver/assets.h"
 #include "gfxlib/errors.h"
+#include "gfxlib/readers.h"
 
 namespace {
 constexpr auto pcx = PictureFormat::pcx;
@@ -84,4 +85,20 @@ ErrorCode checkPictureUse(const Picture& picture, PictureUse use) {
         break;
     }
     return fits ? ErrorCode{0} : ErrorCode{errPictureWrongSize};
+}
+
+ErrorCode readPictureEntry(const char* fileName, const PictureEntry& entry) {
+    Picture loaded;
+    Palette* palette = paletteSlot(entry);
+    ErrorCode code = entry.format == PictureFormat::pcx
+                         ? readPcx(fileName, &loaded, palette, entry.offset, entry.length)
+                         : readBmp(fileName, &loaded, palette, entry.offset);
+    // The scenes index every picture with a fixed size; a picture of another size stops here.
+    if (code == 0) code = checkPictureUse(loaded, entry.use);
+    if (code != 0) {
+        delete[] loaded.pixels;
+        return code;
+    }
+    *pictureSlot(entry) = loaded;
+    return 0;
 }

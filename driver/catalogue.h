@@ -63,3 +63,8 @@ Palette* paletteSlot(const PictureEntry& entry);
 
 // The size check of a picture against its use: 0 or errPictureWrongSize.
 ErrorCode checkPictureUse(const Picture& picture, PictureUse use);
+
+// Reads one entry of the file into its slots with the entry's reader and checks it against
+// its use: 0, or the code start-up stops with. A picture of the wrong size is released again,
+// so after any failure the picture slot is as it was and nothing stays allocated.
+ErrorCode readPictureEntry(const char* fileName, const PictureEntry& entry);

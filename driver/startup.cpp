@@ -55,13 +55,7 @@ void loadPictures() {
     consolePrint("Tolvin --> mAnDRiL's oPeNiNg\n");
     progress(" \376 Loading textures...................");
     for (const PictureEntry& entry : pictureCatalogue) {
-        Picture* picture = pictureSlot(entry);
-        Palette* palette = paletteSlot(entry);
-        ErrorCode code = entry.format == PictureFormat::pcx
-                             ? readPcx(dataFile, picture, palette, entry.offset, entry.length)
-                             : readBmp(dataFile, picture, palette, entry.offset);
-        // The scenes index every picture with a fixed size; a picture of another size stops here.
-        if (code == 0) code = checkPictureUse(*picture, entry.use);
+        const ErrorCode code = readPictureEntry(dataFile, entry);
         if (code != 0) {
             printError(entry.errorPrefix, code);
             soundClose();

@@ -17,6 +17,8 @@ packages=(
   imagemagick
   # turning a recording into a video
   ffmpeg
+  # the readers' fuzz targets: clang with libFuzzer and the sanitizers' runtimes
+  clang libclang-rt-14-dev
   # the Debian package's test: its manual pages formatted, its menu entry checked
   man-db desktop-file-utils
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit and recorder tests, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end tests of the real program,
-# the Debian package installed into a scratch root, and the web page in a headless browser.
+# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every reader's fuzz target,
+# the end-to-end tests of the real program, the Debian package installed into a scratch root,
+# and the web page in a headless browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -17,6 +18,9 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLVIN_SANITIZE=ON -DTOL
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE demo || status=1
+
+echo "== every reader fuzzed for 20 seconds, all at once"
+scripts/fuzz.sh 20 || status=1
 
 echo "== end-to-end tests of the real program"
 tests/e2e/run.sh build || status=1

@@ -13,6 +13,7 @@
 
 #include "driver/demo.h"
 #include "driver/timeline.h"
+#include "hosts/recorder/command_line.h"
 #include "hosts/recorder/ffmpeg_pipe.h"
 #include "hosts/recorder/recorder.h"
 #include "hosts/recorder/video_recording.h"
@@ -48,23 +49,9 @@ constexpr const char* usage =
     std::exit(2);
 }
 
-std::int64_t parseCount(const char* option, const char* text, std::int64_t least) {
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < least || value > 0x7FFFFFFF) {
-        badUsage(std::string(option) + " needs a whole number from " + std::to_string(least) +
-                 ", not \"" + text + "\"");
-    }
-    return value;
-}
-
-// The folder the demo reads its files from; empty: the current one.
-std::string dataDir;
-
 // The demo finds data.dat and tolvin.xm in the current folder, as it always does, so --data
 // moves there; the output names, given from where the user stands, are made absolute first.
-void enterDataFolder(RecorderOptions* options) {
+void enterDataFolder(const std::string& dataDir, RecorderOptions* options) {
     std::string here;
     for (std::size_t size = 256; here.empty(); size *= 2) {
         std::string buffer(size, '\0');
@@ -82,58 +69,16 @@ void enterDataFolder(RecorderOptions* options) {
     }
 }
 
+// The command line, then what it names outside: the frames folder and the video's folder must
+// exist, and the data folder is entered.
 RecorderOptions parseOptions(int argc, char** argv) {
-    RecorderOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--help") {
-            std::fputs(usage, stdout);
-            std::exit(0);
-        }
-        if (option == "--timings") {
-            options.profile = true;
-            continue;
-        }
-        if (option == "--mix-inline") {
-            options.mixInline = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            const bool known = option == "--setup" || option == "--esc-at" || option == "--frames" ||
-                               option == "--every" || option == "--wav" || option == "--video" ||
-                               option == "--trace" || option == "--max-ticks" || option == "--data";
-            badUsage(known ? option + " needs a value" : "unknown option \"" + option + "\"");
-        }
-        const char* value = argv[++i];
-        if (option == "--setup") {
-            if (std::strcmp(value, "accept") == 0) {
-                options.setup = 1;
-            } else if (std::strcmp(value, "cancel") == 0) {
-                options.setup = -1;
-            } else {
-                badUsage(std::string("--setup takes accept or cancel, not \"") + value + "\"");
-            }
-        } else if (option == "--esc-at") {
-            options.escAtTick = parseCount("--esc-at", value, 0);
-        } else if (option == "--frames") {
-            options.framesDir = value;
-        } else if (option == "--every") {
-            options.every = static_cast<int>(parseCount("--every", value, 1));
-        } else if (option == "--wav") {
-            options.wavPath = value;
-        } else if (option == "--video") {
-            options.videoPath = value;
-        } else if (option == "--trace") {
-            options.tracePath = value;
-        } else if (option == "--max-ticks") {
-            options.maxTicks = parseCount("--max-ticks", value, 0);
-        } else if (option == "--data") {
-            dataDir = value;
-        } else {
-            --i;
-            badUsage("unknown option \"" + option + "\"");
-        }
+    RecorderCommandLine line = parseRecorderCommandLine(argc, argv);
+    if (line.action == RecorderCommandLine::Action::help) {
+        std::fputs(usage, stdout);
+        std::exit(0);
     }
+    if (line.action == RecorderCommandLine::Action::badUsage) badUsage(line.error);
+    RecorderOptions options = line.options;
     if (!options.framesDir.empty()) {
         struct stat info {};
         if (stat(options.framesDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -152,7 +97,7 @@ RecorderOptions parseOptions(int argc, char** argv) {
             badUsage("--video: cannot write files into the folder \"" + folder + "\"");
         }
     }
-    if (!dataDir.empty()) enterDataFolder(&options);
+    if (!line.dataDir.empty()) enterDataFolder(line.dataDir, &options);
     return options;
 }
 
