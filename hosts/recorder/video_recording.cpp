@@ -12,10 +12,11 @@
 
 namespace {
 
-// "veryfast" encodes in less than half the time of "medium"; one step lower on the CRF keeps
-// the flight's and the tunnel's frames as close to the source as "medium" at 18 had them (no
-// difference to be seen side by side; 0.4 dB of PSNR). Four threads are the encoder's share.
-const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "17", "-threads", "4"};
+// "ultrafast" encodes in a third of the time of "veryfast". Its frames, flat areas of a few
+// colours enlarged four times, keep closer to the source at CRF 20 than "veryfast" did at 17
+// (46.0 against 45.1 dB of PSNR to a lossless encoding, no difference to be seen side by
+// side), for a file about 1.6 times as large. Four threads are the encoder's share.
+const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20", "-threads", "4"};
 const std::vector<std::string> vp9 = {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0",
                                       "-row-mt", "1", "-deadline", "good", "-cpu-used", "4"};
 const std::vector<std::string> aac = {"-c:a", "aac", "-b:a", "192k"};
