@@ -20,3 +20,10 @@ void freeObjectArrays(SceneObject* object);
 // dividend / n truncated toward zero, for n >= 1 and dividends of at most 2^31 - 1 in size;
 // the fillers' division, by reciprocal where that is exact.
 std::int32_t fixedQuotient(std::int32_t dividend, std::int32_t n);
+
+// Nearest-first filling: between begin and end the fillers write only the pixels that no
+// triangle filled since begin holds, so drawing a list from its last entry to its first gives
+// the picture that drawing it in order gives. begin refuses (and nothing changes) when the
+// clip rectangle is empty or too wide, or when rows of the back buffer share bytes.
+bool beginNearestFirst();
+void endNearestFirst();

@@ -109,9 +109,80 @@ SpanEnd<N> spanEnd(const Edge<N>& edge) {
     return end;
 }
 
+// Nearest first: which pixels of the clip rectangle a nearer polygon already holds, one bit
+// per column, rows from the clip rectangle's top and columns from its left.
+struct Coverage {
+    static constexpr std::int32_t maxColumns = 2048;
+    std::int32_t left = 0, top = 0, wordsPerRow = 0;
+    bool active = false;
+    std::uint64_t bits[maxScreenLines * (maxColumns / 64)];
+};
+Coverage coverage;
+
+// The first column from c on whose bit, exclusive-ored with flip (all ones looks for a clear
+// bit, zero for a set one), is set; any column past last when there is none up to last.
+inline std::int32_t nextColumn(const std::uint64_t* row, std::int32_t c, std::int32_t last, std::uint64_t flip) {
+    std::int32_t w = c >> 6;
+    std::uint64_t word = (row[w] ^ flip) & (~std::uint64_t{0} << (c & 63));
+    while (word == 0) {
+        if (++w > last >> 6) return last + 1;
+        word = row[w] ^ flip;
+    }
+    return (w << 6) + __builtin_ctzll(word);
+}
+
+// Nearest first, the columns first..last of row y that no nearer polygon holds: the row's
+// coverage and its first such column, or a column past last when it has none.
+struct UncoveredColumns {
+    std::uint64_t* row;
+    std::int32_t from;
+};
+
+UncoveredColumns findUncovered(std::int32_t y, std::int32_t first, std::int32_t last) {
+    std::uint64_t* row = coverage.bits + static_cast<std::ptrdiff_t>(y - coverage.top) * coverage.wordsPerRow;
+    return {row, nextColumn(row, first - coverage.left, last - coverage.left, ~std::uint64_t{0}) + coverage.left};
+}
+
+// Nearest first, whether nearer polygons hold every column left..right of the rows top..bottom:
+// a triangle within that box would write nothing.
+bool boxCovered(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    left = std::max(left, clipLeft);
+    right = std::min(right, clipRight);
+    top = std::max(top, clipTop);
+    bottom = std::min(bottom, clipBottom);
+    if (left > right || top > bottom) return true;
+    for (std::int32_t y = top; y <= bottom; ++y) {
+        if (findUncovered(y, left, right).from <= right) return false;
+    }
+    return true;
+}
+
+// Calls write(from, to) for each run of uncovered columns from the first one found up to last,
+// then marks the columns first..last as held.
+template <class Write>
+void forEachUncoveredRun(const UncoveredColumns& uncovered, std::int32_t first, std::int32_t last,
+                         const Write& write) {
+    std::uint64_t* row = uncovered.row;
+    const std::int32_t c0 = first - coverage.left, c1 = last - coverage.left;
+    for (std::int32_t c = uncovered.from - coverage.left; c <= c1;) {
+        const std::int32_t end = std::min(nextColumn(row, c, c1, 0), c1 + 1);
+        write(c + coverage.left, end - 1 + coverage.left);
+        if (end > c1) break;
+        c = nextColumn(row, end, c1, ~std::uint64_t{0});
+    }
+    for (std::int32_t w = c0 >> 6; w <= c1 >> 6; ++w) {
+        std::uint64_t range = ~std::uint64_t{0};
+        if (w == c0 >> 6) range &= ~std::uint64_t{0} << (c0 & 63);
+        if (w == c1 >> 6) range &= ~std::uint64_t{0} >> (63 - (c1 & 63));
+        row[w] |= range;
+    }
+}
+
 // The span between the two edges of row y. The first edge (P to Q, then Q to R) stays the left
 // end unless its column is strictly greater than the second's: on a tie its attributes start the
-// span. The edges' integer parts lie between the vertices' columns, so they fit 32 bits.
+// span. The edges' integer parts lie between the vertices' columns, so they fit 32 bits. The
+// span routine spreads its attributes over the whole clipped span and writes the columns that
+// runs(write) hands it: all of them, or nearest first only those no nearer polygon holds.
 template <int N, class Fill>
 void drawSpan(std::int32_t y, const Edge<N>& first, const Edge<N>& second, Fill& fill) {
     SpanEnd<N> a = spanEnd(first), b = spanEnd(second);
@@ -120,7 +191,15 @@ void drawSpan(std::int32_t y, const Edge<N>& first, const Edge<N>& second, Fill&
     a.x = std::max(a.x, clipLeft);
     b.x = std::min(b.x, clipRight);
     if (a.x > b.x) return;   // a clip rectangle turned inside out holds nothing
-    fill(backBuffer + rowOffset[y], a, b);
+    std::uint8_t* row = backBuffer + rowOffset[y];
+    if (coverage.active) {
+        // A span wholly behind nearer polygons costs no gradient.
+        const UncoveredColumns uncovered = findUncovered(y, a.x, b.x);
+        if (uncovered.from > b.x) return;
+        fill(row, a, b, [&](const auto& write) { forEachUncoveredRun(uncovered, a.x, b.x, write); });
+    } else {
+        fill(row, a, b, [&](const auto& write) { write(a.x, b.x); });
+    }
 }
 
 template <int N, class Fill>
@@ -164,6 +243,8 @@ void scanTriangle(Vertex<N> p, Vertex<N> q, Vertex<N> r, Fill fill) {
     if (q.y > r.y) std::swap(q, r);
     if (p.y > q.y) std::swap(p, q);
     if (!fitsFixedPoint(p, q, r)) return;
+    // Every span lies between the vertices' columns and rows.
+    if (coverage.active && boxCovered(std::min({p.x, q.x, r.x}), p.y, std::max({p.x, q.x, r.x}), r.y)) return;
 
     const Edge<N> stepPQ = edgeGradient(p, q);
     const Edge<N> stepPR = edgeGradient(p, r);
@@ -181,42 +262,53 @@ void scanTriangle(Vertex<N> p, Vertex<N> q, Vertex<N> r, Fill fill) {
     }
 }
 
+// Each span routine writes the columns from..to of its span a..b, with the attributes that
+// as many additions of the gradients as from lies past a give.
 struct FlatSpan {
     std::uint8_t colour;
-    void operator()(std::uint8_t* row, const SpanEnd<0>& a, const SpanEnd<0>& b) const {
-        std::memset(row + a.x, colour, static_cast<std::size_t>(b.x - a.x + 1));
+    template <class Runs>
+    void operator()(std::uint8_t* row, const SpanEnd<0>&, const SpanEnd<0>&, const Runs& runs) const {
+        runs([&](std::int32_t from, std::int32_t to) {
+            std::memset(row + from, colour, static_cast<std::size_t>(to - from + 1));
+        });
     }
 };
 
 struct GouraudSpan {
-    void operator()(std::uint8_t* row, const SpanEnd<1>& a, const SpanEnd<1>& b) const {
-        const std::int32_t n = b.x - a.x;
-        const std::int32_t g = gradient(a.attribute[0], b.attribute[0], n);
-        std::int32_t c = a.attribute[0] * 65536;
-        std::uint8_t* out = row + a.x;
-        for (std::int32_t i = 0; i <= n; ++i, c += g) out[i] = static_cast<std::uint8_t>(c >> 16);
+    template <class Runs>
+    void operator()(std::uint8_t* row, const SpanEnd<1>& a, const SpanEnd<1>& b, const Runs& runs) const {
+        const std::int32_t g = gradient(a.attribute[0], b.attribute[0], b.x - a.x);
+        runs([&](std::int32_t from, std::int32_t to) {
+            // The colour stays between its byte ends, so g times the offset cannot overflow.
+            std::int32_t c = a.attribute[0] * 65536 + g * (from - a.x);
+            for (std::int32_t x = from; x <= to; ++x, c += g) row[x] = static_cast<std::uint8_t>(c >> 16);
+        });
     }
 };
 
 struct TexturedSpan {
     const std::uint8_t* texture;
-    void operator()(std::uint8_t* row, const SpanEnd<2>& a, const SpanEnd<2>& b) const {
+    template <class Runs>
+    void operator()(std::uint8_t* row, const SpanEnd<2>& a, const SpanEnd<2>& b, const Runs& runs) const {
         const std::int32_t n = b.x - a.x;
         // Both coordinates stay between their byte ends, so they are never negative and their
         // integer parts never pass 255: unsigned arithmetic, and only V needs a mask.
         const auto gu = static_cast<std::uint32_t>(gradient(a.attribute[0], b.attribute[0], n));
         const auto gv = static_cast<std::uint32_t>(gradient(a.attribute[1], b.attribute[1], n));
-        auto u = static_cast<std::uint32_t>(a.attribute[0]) << 16;
-        auto v = static_cast<std::uint32_t>(a.attribute[1]) << 16;
-        std::uint8_t* out = row + a.x;
-        std::uint8_t* const end = out + n + 1;
         // A local copy: the byte stores could otherwise alias the member and force a reload.
         const std::uint8_t* const texels = texture;
-        while (out != end) {
-            *out++ = texels[((v >> 8) & 0xFF00u) | (u >> 16)];
-            u += gu;
-            v += gv;
-        }
+        runs([&](std::int32_t from, std::int32_t to) {
+            const auto skipped = static_cast<std::uint32_t>(from - a.x);
+            auto u = (static_cast<std::uint32_t>(a.attribute[0]) << 16) + gu * skipped;
+            auto v = (static_cast<std::uint32_t>(a.attribute[1]) << 16) + gv * skipped;
+            std::uint8_t* out = row + from;
+            std::uint8_t* const end = row + to + 1;
+            while (out != end) {
+                *out++ = texels[((v >> 8) & 0xFF00u) | (u >> 16)];
+                u += gu;
+                v += gv;
+            }
+        });
     }
 };
 
@@ -240,6 +332,30 @@ void fillTexturedTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std
     if (!texture) return;
     scanTriangle<2>({x0, y0, {u0, v0}}, {x1, y1, {u1, v1}}, {x2, y2, {u2, v2}},
                     TexturedSpan{texture});
+}
+
+bool beginNearestFirst() {
+    if (!backBuffer || clipLeft < 0 || clipTop < 0 || clipLeft > clipRight || clipTop > clipBottom ||
+        clipBottom >= maxScreenLines || clipRight - clipLeft >= Coverage::maxColumns) {
+        return false;
+    }
+    // Each pixel must have a byte of its own: rows that share bytes could not be told apart.
+    const std::int64_t width = std::int64_t{clipRight} - clipLeft + 1;
+    for (std::int32_t y = clipTop; y < clipBottom; ++y) {
+        if (std::int64_t{rowOffset[y + 1]} - rowOffset[y] < width) return false;
+    }
+    coverage.left = clipLeft;
+    coverage.top = clipTop;
+    coverage.wordsPerRow = static_cast<std::int32_t>((width + 63) / 64);
+    std::memset(coverage.bits, 0,
+                sizeof(std::uint64_t) * static_cast<std::size_t>(coverage.wordsPerRow) *
+                    static_cast<std::size_t>(clipBottom - clipTop + 1));
+    coverage.active = true;
+    return true;
+}
+
+void endNearestFirst() {
+    coverage.active = false;
 }
 
 // Kept inside the screen (and the line table), so no filler can write outside the back buffer.

@@ -7,6 +7,7 @@
 #include "engine3d/engine_internal.h"
 #include "engine3d/fillers.h"
 #include "engine3d/objects.h"
+#include "gfxlib/video.h"
 
 namespace {
 
@@ -182,6 +183,36 @@ void drawEntry(const Polygon& entry) {
     }
 }
 
+// A texture that lies in the drawn part of the back buffer would read what earlier polygons
+// wrote; only the order of the list gives that picture.
+bool texturesMeetBackBuffer() {
+    const auto low = reinterpret_cast<std::uintptr_t>(backBuffer + rowOffset[clipTop] + clipLeft);
+    const auto high = reinterpret_cast<std::uintptr_t>(backBuffer + rowOffset[clipBottom] + clipRight);
+    for (std::int32_t i = 0; i < drawCount; ++i) {
+        const auto texture = reinterpret_cast<std::uintptr_t>(DrawList[i].texture);
+        if (texture && texture <= high && low < texture + 65536) return true;
+    }
+    return false;
+}
+
+// Each pixel ends with the value of the last entry that covers it, so the list drawn from its
+// nearest entry back, each pixel written only by the first entry to reach it, gives the same
+// picture at a fraction of the writes (the flight's heaviest frame fills its pixels 1.7 times
+// over in order).
+void drawPolygonListNearestFirst() {
+    if (!beginNearestFirst()) {
+        drawPolygonList();
+        return;
+    }
+    if (texturesMeetBackBuffer()) {
+        endNearestFirst();
+        drawPolygonList();
+        return;
+    }
+    for (std::int32_t i = drawCount - 1; i >= 0; --i) drawEntry(DrawList[i]);
+    endNearestFirst();
+}
+
 }  // namespace
 
 RenderSceneTimer renderSceneTimer = nullptr;
@@ -206,7 +237,7 @@ void renderFrame(Camera* camera) {
     } else if (drawCount == 1) {
         DrawList[0] = *drawKeys[0].source;
     }
-    drawPolygonList();
+    drawPolygonListNearestFirst();
 }
 
 }  // namespace

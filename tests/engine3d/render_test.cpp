@@ -330,4 +330,84 @@ TEST_F(Render, ListIsSortedFarToNearAndNearerPolygonsWin) {
     }
 }
 
+TEST_F(Render, NearestFirstFillingGivesThePictureOfTheListDrawnInOrder) {
+    // Random scenes against drawPolygonList, which draws the sorted list far to near: every
+    // pair of render type and shading mode (some draw nothing), shared textures, twins at one
+    // depth, triangles too wide for 16.16 that the fillers refuse, and clip rectangles from the
+    // whole screen to one column or none.
+    unsigned seed = 2024;
+    const auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const auto uniform = [&](double low, double high) { return low + (high - low) * next(10001) / 10000.0; };
+    std::vector<std::uint8_t> textures[2];
+    for (auto& texture : textures) {
+        texture.resize(65536);
+        for (auto& texel : texture) texel = static_cast<std::uint8_t>(next(256));
+    }
+    struct Clip {
+        std::int32_t left, top, right, bottom;
+    };
+    constexpr Clip clips[] = {{0, 0, 319, 199}, {37, 21, 250, 180}, {100, 0, 100, 199},
+                              {64, 50, 191, 50}, {200, 0, 100, 199}, {-50, -50, 1000, 1000}};
+    constexpr std::uint8_t pairs[][2] = {{1, 1}, {1, 2}, {1, 4}, {2, 1}, {3, 1}, {2, 2}, {0, 1}};
+    constexpr std::int32_t objects = 4, trianglesPerObject = 60;
+    std::vector<std::uint8_t> background(64000);
+    for (int scene = 0; scene < 60; ++scene) {
+        start(objects, objects * trianglesPerObject, 2);
+        for (std::int32_t slot = 0; slot < objects; ++slot) {
+            kob::Model model;
+            for (std::uint16_t t = 0; t < trianglesPerObject; ++t) {
+                const bool twin = t > 0 && next(8) == 0;   // the previous triangle again
+                const bool wide = next(30) == 0;            // projects beyond 16 bits
+                const double z = wide ? uniform(-4, -3) : uniform(-20, 40);
+                const double x = uniform(-30, 30), y = uniform(-20, 20), size = wide ? 400 : uniform(1, 25);
+                for (int corner = 0; corner < 3; ++corner) {
+                    const Vec3 v = twin ? model.vertices[model.vertices.size() - 3]
+                                        : Vec3{x + uniform(-size, size), y + uniform(-size, size), z + uniform(0, 4)};
+                    model.vertices.push_back(v);
+                    model.vertexNormals.push_back({uniform(-1, 1), uniform(-1, 1), uniform(-1, 0)});
+                }
+                const auto b = static_cast<std::uint16_t>(3 * t);
+                kob::Triangle triangle{b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
+                                       {uniform(-1, 1), uniform(-1, 1), -1}, {}};
+                for (auto& uv : triangle.uv) uv = static_cast<std::uint8_t>(next(256));
+                model.triangles.push_back(triangle);
+            }
+            ASSERT_EQ(load(model, slot), 0);
+            setShading(slot, 1, static_cast<std::uint8_t>(next(128)), static_cast<std::uint8_t>(1 + next(64)));
+            setTexture(slot, textures[next(2)].data());
+            for (std::int32_t i = 0; i < trianglesPerObject; ++i) {
+                Polygon& polygon = objectTable[slot].polygons[i];
+                const auto& pair = pairs[next(std::size(pairs))];
+                polygon.renderType = pair[0];
+                polygon.shadingMode = pair[1];
+                polygon.color = static_cast<std::int32_t>(next(256));
+            }
+            setObjectPosition(slot, uniform(-5, 5), uniform(-5, 5), uniform(10, 60));
+            setObjectAngles(slot, static_cast<Angle8>(next(256)), static_cast<Angle8>(next(256)),
+                            static_cast<Angle8>(next(256)));
+            setObjectFlags(slot, next(2) ? objectShown | objectTwoSided : objectShown, 1);
+        }
+        setLight(0, 0, 0, 0, uniform(-1, 1), uniform(-1, 1), 1);
+        setLight(1, 1, 0, 0, uniform(-1, 1), -1, uniform(-1, 1));
+        const Clip& clip = clips[scene % std::size(clips)];
+        setClipRect(clip.left, clip.top, clip.right, clip.bottom);
+        for (auto& byte : background) byte = static_cast<std::uint8_t>(next(256));
+
+        std::memcpy(backBuffer, background.data(), background.size());
+        renderScene(&camera);
+        const std::vector<std::uint8_t> nearestFirst(backBuffer, backBuffer + screenSize);
+        std::memcpy(backBuffer, background.data(), background.size());
+        drawPolygonList();
+        const std::vector<std::uint8_t> inOrder(backBuffer, backBuffer + screenSize);
+        ASSERT_GT(drawCount, 20) << scene;
+        if (clip.left <= clip.right) {
+            ASSERT_NE(inOrder, background) << scene;
+        }
+        ASSERT_EQ(nearestFirst, inOrder) << "scene " << scene;
+    }
+}
+
 }  // namespace
