@@ -133,6 +133,19 @@ async function theDemo(page) {
   const lines = setUp.split('\n');
   check('the set-up panel is 80 x 25 text', lines.length === 25 && lines.every((l) => Array.from(l).length === 80),
         `${lines.length} lines`);
+  // As drawn: inside the window, and no line carried over into the next (25 lines tall).
+  const drawn = await page.evaluate(() => {
+    const panel = document.getElementById('panel');
+    const box = panel.getBoundingClientRect();
+    const lineHeight = parseFloat(getComputedStyle(panel).lineHeight);
+    const range = document.createRange();
+    range.selectNodeContents(panel);
+    const rows = new Set(Array.from(range.getClientRects(), (r) => Math.round((r.top - box.top) / lineHeight)));
+    return { inside: box.left >= 0 && box.right <= window.innerWidth && box.bottom <= window.innerHeight,
+             rows: rows.size, width: Math.round(box.width), window: window.innerWidth };
+  });
+  check('the set-up panel is drawn whole inside the window, one row per line',
+        drawn.inside && drawn.rows <= 25, `${drawn.rows} rows drawn, ${drawn.width} px wide in ${drawn.window}`);
   check('the set-up panel offers the browser output, the rate and the mode',
         ['Output device', "This browser's audio output", 'Mixing rate', '44100 Hz', 'Output mode', '16-bit stereo']
           .every((text) => setUp.includes(text)));
