@@ -396,11 +396,8 @@ constexpr std::string_view TunnelRiff[] = {
     "e4 . e4 g#4 . e4 b4 . e4 . d5 . b4 . g#4 .",
 };
 
-// Slow bell lines: the opening's call, the water's, the flight's.
+// Slow bell lines: the opening's call, the flight's.
 constexpr std::string_view TitleBell = "e5 . . . . . . . a5 . . . b5 . . . | c6 . . . . . . . b5 . . . g5 . . .";
-constexpr std::string_view WaterBell =
-    "a5 . . . . . . . e5 . . . . . . . | f5 . . . . . . . c5 . . . . . . . | "
-    "e5 . . . . . . . g5 . . . . . . . | d5 . . . . . . . . . . . . . . .";
 constexpr std::string_view FlightBell[] = {
     "e5 . . . . . . . . . . . a5 . . .", "g5 . . . . . . . e5 . . . . . . .",
     "d5 . . . . . . . . . . . g5 . . .", "b5 . . . . . . . a5 . . . g5 . . .",
