@@ -113,10 +113,6 @@ void frameFilesStart(const std::string& folder, int workers) {
     }
 }
 
-bool frameFilesActive() {
-    return files().active;
-}
-
 bool frameFilesAdd(std::uint64_t number, const ScanoutView& view, const std::uint8_t dac[768]) {
     FrameFiles& f = files();
     if (!f.active || !view.pixels || view.width <= 0 || view.height <= 0) return false;

@@ -291,7 +291,7 @@ void recorderMarkScene(int scene) {
         checkTrace();
     }
     videoRecordingScene(scene);
-    frameProfileScene(scene, TickCount.load(std::memory_order_relaxed));
+    frameProfileScene(scene);
 }
 
 void recorderInterrupt(int signalNumber) {
