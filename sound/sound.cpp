@@ -145,11 +145,6 @@ bool readModuleFile(const char* fileName, std::vector<std::uint8_t>* bytes) {
     return true;
 }
 
-// libxmp reports a failed allocation as a damaged file; the allocator's ENOMEM tells them apart.
-bool xmpRanOutOfMemory(int code, int errorAfter) {
-    return code == -XMP_ERROR_SYSTEM || errorAfter == ENOMEM;
-}
-
 const char* xmpLoadProblem(int code) {
     switch (code) {
         case -XMP_ERROR_FORMAT: return "it is not a module format the player knows";
