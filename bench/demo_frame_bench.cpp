@@ -16,7 +16,6 @@
 #include "driver/scenes.h"
 #include "effects/tables.h"
 #include "engine3d/engine.h"
-#include "gfxlib/readers.h"
 #include "tests/engine3d/screen_geometry.h"
 
 namespace {
@@ -30,11 +29,7 @@ std::vector<std::uint8_t> frame(64000);
 bool loadDemoData(std::string* error) {
     const std::string data = std::string(TOLVIN_BUILD_DIR) + "/data.dat";
     for (const PictureEntry& entry : pictureCatalogue) {
-        const ErrorCode code =
-            entry.format == PictureFormat::pcx
-                ? readPcx(data.c_str(), pictureSlot(entry), paletteSlot(entry), entry.offset, entry.length)
-                : readBmp(data.c_str(), pictureSlot(entry), paletteSlot(entry), entry.offset);
-        if (code != 0) {
+        if (readPictureEntry(data.c_str(), entry) != 0) {
             *error = data + ": a picture did not read (build the data first)";
             return false;
         }

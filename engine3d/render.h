@@ -1,12 +1,12 @@
 // One frame of the painter's pipeline: classify, transform, cull, sort, fill.
 #pragma once
 
+#include <cstdint>
+
 #include "engine3d/camera.h"
 
 constexpr double nearDistance = 3.0;
 constexpr double farDistance = 1000.0;
-
-#include <cstdint>
 
 void renderScene(Camera* camera);
 void drawPolygonList();

@@ -2,6 +2,21 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr std::int64_t retracesPerSecond = 70;
+
+}  // namespace
+
+std::int64_t retraceIndex(std::int64_t nowNs) {
+    return nowNs * retracesPerSecond / 1000000000;
+}
+
+std::int64_t retraceTime(std::int64_t index) {
+    const std::int64_t scaled = index * 1000000000;
+    return scaled / retracesPerSecond + (scaled % retracesPerSecond != 0 ? 1 : 0);
+}
+
 void dacToArgb(const std::uint8_t dac[768], std::uint32_t argb[256]) {
     for (int i = 0; i < 256; ++i) {
         const std::uint32_t r = dacTo8Bit(dac[i * 3]);

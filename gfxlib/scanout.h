@@ -12,6 +12,11 @@ constexpr std::uint8_t dacTo8Bit(std::uint8_t v) {
     return static_cast<std::uint8_t>(v << 2 | v >> 4);
 }
 
+// The 70 Hz retrace grid of a real-time host's clock: boundary k lies k * 10^9 / 70 ns after
+// the clock's origin, exactly (the time of a boundary rounds up to the next nanosecond).
+std::int64_t retraceIndex(std::int64_t nowNs);
+std::int64_t retraceTime(std::int64_t index);
+
 // 0xAARRGGBB for each of the 256 entries, opaque.
 void dacToArgb(const std::uint8_t dac[768], std::uint32_t argb[256]);
 

@@ -27,8 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int startWidth = 960;
 constexpr int startHeight = 720;
-// The retrace grid: boundary k lies k * 10^9 / 70 ns after the epoch, computed exactly.
-constexpr std::int64_t retracesPerSecond = 70;
 
 struct Display {
     SDL_Window* window = nullptr;
@@ -54,14 +52,13 @@ KeyFeed keys;
 Timer timer;
 const Clock::time_point epoch = Clock::now();
 
+// The retrace grid on the steady clock, counted from the epoch.
 std::int64_t boundaryIndex(Clock::time_point t) {
-    const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t - epoch).count();
-    return ns * retracesPerSecond / 1000000000;
+    return retraceIndex(std::chrono::duration_cast<std::chrono::nanoseconds>(t - epoch).count());
 }
 
 Clock::time_point boundaryTime(std::int64_t index) {
-    return epoch + std::chrono::nanoseconds(index * 1000000000 / retracesPerSecond +
-                                            (index * 1000000000 % retracesPerSecond != 0 ? 1 : 0));
+    return epoch + std::chrono::nanoseconds(retraceTime(index));
 }
 
 void toggleFullScreen() {

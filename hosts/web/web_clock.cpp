@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr std::int64_t retracesPerSecond = 70;
 constexpr std::int64_t stallNs = 1000000000;
 
 }  // namespace
@@ -26,13 +25,4 @@ int tickScheduleDue(TickSchedule* schedule, std::int64_t nowNs) {
         schedule->nextNs += schedule->periodNs;
     }
     return due;
-}
-
-std::int64_t retraceIndex(std::int64_t nowNs) {
-    return nowNs * retracesPerSecond / 1000000000;
-}
-
-std::int64_t retraceTime(std::int64_t index) {
-    const std::int64_t scaled = index * 1000000000;
-    return scaled / retracesPerSecond + (scaled % retracesPerSecond != 0 ? 1 : 0);
 }

@@ -1,5 +1,5 @@
-// The clocks of the web host on the browser's monotonic clock (performance.now, in
-// nanoseconds here): the 100 Hz timer and the 70 Hz retrace grid. The page has one thread, so
+// The 100 Hz timer of the web host on the browser's monotonic clock (performance.now, in
+// nanoseconds here; the 70 Hz retrace grid is gfxlib/scanout.h's). The page has one thread, so
 // the timer cannot wake up on its own; every wait asks it instead how many periods have passed.
 #pragma once
 
@@ -18,7 +18,3 @@ void tickScheduleStart(TickSchedule* schedule, std::int64_t periodNs, std::int64
 void tickScheduleStop(TickSchedule* schedule);
 // How many calls are due at nowNs; the schedule moves past them.
 int tickScheduleDue(TickSchedule* schedule, std::int64_t nowNs);
-
-// The retrace grid: boundary k lies k * 10^9 / 70 ns after the clock's origin, exactly.
-std::int64_t retraceIndex(std::int64_t nowNs);
-std::int64_t retraceTime(std::int64_t index);

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "gfxlib/scanout.h"
 #include "hosts/keys/scancodes.h"
 #include "hosts/web/held_marks.h"
 #include "hosts/web/key_codes.h"

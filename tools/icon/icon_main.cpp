@@ -8,14 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "driver/catalogue.h"
 #include "gfxlib/errors.h"
-#include "gfxlib/readers.h"
 
 namespace {
 
@@ -172,19 +170,17 @@ int main(int argc, char** argv) {
         std::fputs("usage: tolvin-icon DATA.DAT OUTDIR SIZE...\n", stderr);
         return 2;
     }
+    // Read as start-up reads it, into its slots: the title's own palette comes with it.
     const PictureEntry* entry = titleEntry();
-    Picture picture{};
-    Palette palette{};
-    const ErrorCode code = entry->format == PictureFormat::pcx
-                               ? readPcx(argv[1], &picture, &palette, entry->offset, entry->length)
-                               : readBmp(argv[1], &picture, &palette, entry->offset);
+    const ErrorCode code = readPictureEntry(argv[1], *entry);
     if (code != 0) {
         const char* message = errorMessage(code);
         std::fprintf(stderr, "tolvin-icon: cannot read the title picture of %s: %s", argv[1],
                      message ? message : ("I/O error nr " + std::to_string(code) + ".\n").c_str());
         return 1;
     }
-    std::unique_ptr<std::uint8_t[]> owner(picture.pixels);
+    const Picture& picture = *pictureSlot(*entry);
+    const Palette& palette = *paletteSlot(*entry);
     for (int i = 3; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
         if (size < 1 || size > 1024) {
