@@ -1,5 +1,7 @@
 #include "gfxlib/scanout.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::int64_t retracesPerSecond = 70;
@@ -31,5 +33,13 @@ void scanoutToArgb(const ScanoutView& view, const std::uint32_t colours[256], vo
         auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) +
                                                      static_cast<std::ptrdiff_t>(y) * targetPitch);
         for (int x = 0; x < view.width; ++x) dst[x] = colours[src[x]];
+    }
+}
+
+void scanoutToPacked(const ScanoutView& view, std::uint8_t* packed) {
+    const auto width = static_cast<std::size_t>(view.width);
+    for (int y = 0; y < view.height; ++y) {
+        std::copy_n(view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch, width,
+                    packed + static_cast<std::size_t>(y) * width);
     }
 }

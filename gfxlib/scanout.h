@@ -20,6 +20,10 @@ std::int64_t retraceTime(std::int64_t index);
 // 0xAARRGGBB for each of the 256 entries, opaque.
 void dacToArgb(const std::uint8_t dac[768], std::uint32_t argb[256]);
 
+// The picture's rows side by side, width bytes each, into packed (width * height bytes): a
+// mode whose lines are wider than the picture leaves the gaps behind.
+void scanoutToPacked(const ScanoutView& view, std::uint8_t* packed);
+
 // The picture as 0xAARRGGBB pixels through colours, into rows targetPitch bytes apart.
 void scanoutToArgb(const ScanoutView& view, const std::uint32_t colours[256], void* target,
                    int targetPitch);

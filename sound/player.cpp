@@ -78,8 +78,8 @@ bool playerStart(Player* player, xmp_context context, const std::vector<SyncMark
     errno = 0;
     const int started = xmp_start_player(context, format.rate, flags);
     if (started != 0) {
-        // The player's mixing buffers come from malloc, whose failure leaves ENOMEM behind.
-        const bool noMemory = started == -XMP_ERROR_SYSTEM || errno == ENOMEM;
+        // The player's mixing buffers come from malloc.
+        const bool noMemory = xmpRanOutOfMemory(started, errno);
         if (error) {
             *error = std::string(noMemory ? "Not enough memory to start the player at "
                                           : "The player could not start at ") +

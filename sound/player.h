@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,13 @@ struct Player {
     bool marksSentElsewhere = false;          // the host sends the marks: this player sends none
     std::vector<audiohost::SongMark>* markSink = nullptr;   // when set, marks met go here
 };
+
+// Whether a libxmp call that answered code ran out of memory: libxmp reports a failed
+// allocation as a damaged file or a refusal too, and only the allocator's ENOMEM (errno just
+// after the call) tells them apart.
+inline bool xmpRanOutOfMemory(int code, int errnoAfter) {
+    return code == -XMP_ERROR_SYSTEM || errnoAfter == ENOMEM;
+}
 
 // Orders marks by pattern, row and channel, the order in which a row's marks are sent.
 void sortSyncMarks(std::vector<SyncMark>* marks);

@@ -106,9 +106,8 @@ void offerMarksAhead(SoundModule* module, bool loop) {
         audiohost::marksAhead(nullptr, nullptr);
         return;
     }
-    audiohost::lock();
+    const AudioLock lock;
     player.marksSentElsewhere = true;
-    audiohost::unlock();
 }
 
 void timerTick() {
@@ -146,11 +145,6 @@ bool readModuleFile(const char* fileName, std::vector<std::uint8_t>* bytes) {
     return true;
 }
 
-// libxmp reports a failed allocation as a damaged file; the allocator's ENOMEM tells them apart.
-bool xmpRanOutOfMemory(int code, int errorAfter) {
-    return code == -XMP_ERROR_SYSTEM || errorAfter == ENOMEM;
-}
-
 const char* xmpLoadProblem(int code) {
     switch (code) {
         case -XMP_ERROR_FORMAT: return "it is not a module format the player knows";
@@ -177,11 +171,12 @@ void stopPlayback() {
         audiohost::marksAhead(nullptr, nullptr);
         playerStop(&markPlayer);
     }
-    audiohost::lock();
-    playerStop(&player);
-    player.sync.store(nullptr);
-    player.marksSentElsewhere = false;
-    audiohost::unlock();
+    {
+        const AudioLock lock;
+        playerStop(&player);
+        player.sync.store(nullptr);
+        player.marksSentElsewhere = false;
+    }
     playingModule = nullptr;
     playHandle = 0;
 }
@@ -332,9 +327,8 @@ int soundSetMusicVolume(std::int32_t handle, std::int32_t volume) {
     if (!validPlayHandle(handle)) return 0;
     // Fades may step past the ends; the volume stays within 0..64.
     musicVolume = std::clamp<std::int32_t>(volume, 0, 64);
-    audiohost::lock();
+    const AudioLock lock;
     playerSetVolume(&player, musicVolume);
-    audiohost::unlock();
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "gfxlib/scanout.h"
 #include "hosts/recorder/png_writer.h"
 
 namespace {
@@ -112,10 +113,6 @@ void frameFilesStart(const std::string& folder, int workers) {
     }
 }
 
-bool frameFilesActive() {
-    return files().active;
-}
-
 bool frameFilesAdd(std::uint64_t number, const ScanoutView& view, const std::uint8_t dac[768]) {
     FrameFiles& f = files();
     if (!f.active || !view.pixels || view.width <= 0 || view.height <= 0) return false;
@@ -133,10 +130,7 @@ bool frameFilesAdd(std::uint64_t number, const ScanoutView& view, const std::uin
         f.changed.notify_all();
         return false;
     }
-    for (int y = 0; y < view.height; ++y) {
-        std::copy_n(view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.pitch),
-                    view.width, job.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width));
-    }
+    scanoutToPacked(view, job.pixels.data());
     std::copy_n(dac, 768, job.dac);
     std::unique_lock<std::mutex> guard(f.mutex);
     f.changed.wait(guard, [&] { return f.failed || f.inFlight < f.limit; });

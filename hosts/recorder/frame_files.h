@@ -10,7 +10,6 @@
 
 // Starts the workers for files in folder (named frame-NNNNNN.png).
 void frameFilesStart(const std::string& folder, int workers);
-bool frameFilesActive();
 // Queues frame number as view and dac stand now; waits while the workers are full. False once
 // a file has failed (its message is already on standard error); nothing more is queued then.
 bool frameFilesAdd(std::uint64_t number, const ScanoutView& view, const std::uint8_t dac[768]);

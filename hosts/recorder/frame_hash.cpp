@@ -2,8 +2,9 @@
 
 #include <xxhash.h>
 
-#include <cstring>
 #include <vector>
+
+#include "gfxlib/scanout.h"
 
 std::uint64_t hashBytes(const void* bytes, std::size_t count) {
     return XXH3_64bits(bytes, count);
@@ -16,9 +17,6 @@ std::uint64_t hashScanout(const ScanoutView& view) {
     // Rows apart in memory (a VESA mode with a wide line) are gathered first.
     thread_local std::vector<std::uint8_t> rows;
     rows.resize(width * static_cast<std::size_t>(view.height));
-    for (int y = 0; y < view.height; ++y) {
-        std::memcpy(rows.data() + static_cast<std::size_t>(y) * width,
-                    view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.pitch), width);
-    }
+    scanoutToPacked(view, rows.data());
     return hashBytes(rows.data(), rows.size());
 }

@@ -70,7 +70,7 @@ void frameProfileReset() {
 
 bool frameProfileActive() { return profile().active; }
 
-void frameProfileScene(int scene, std::int32_t) {
+void frameProfileScene(int scene) {
     Profile& p = profile();
     if (!p.active) return;
     SceneTimes times;

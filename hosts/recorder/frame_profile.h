@@ -12,7 +12,7 @@ void frameProfileReset();
 bool frameProfileActive();
 
 // The scene that the next frames belong to.
-void frameProfileScene(int scene, std::int32_t tick);
+void frameProfileScene(int scene);
 // The main thread stopped waiting for a tick, or showed a frame: the next frame's drawing may
 // begin (a frame loop whose tick has already come goes straight from one to the next).
 void frameProfileWaitEnded();

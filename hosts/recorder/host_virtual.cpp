@@ -13,15 +13,15 @@
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
+#include "gfxlib/scanout.h"
+#include "gfxlib/video.h"
+#include "hosts/recorder/audio_recorder.h"
 #include "hosts/recorder/frame_files.h"
+#include "hosts/recorder/frame_hash.h"
 #include "hosts/recorder/frame_profile.h"
 #include "hosts/recorder/recorder.h"
-#include "gfxlib/scanout.h"
-#include "hosts/recorder/frame_hash.h"
 #include "hosts/recorder/video_recording.h"
-#include "gfxlib/video.h"
 #include "sound/audio_host.h"
-#include "hosts/recorder/audio_recorder.h"
 
 namespace {
 
@@ -291,7 +291,7 @@ void recorderMarkScene(int scene) {
         checkTrace();
     }
     videoRecordingScene(scene);
-    frameProfileScene(scene, TickCount.load(std::memory_order_relaxed));
+    frameProfileScene(scene);
 }
 
 void recorderInterrupt(int signalNumber) {

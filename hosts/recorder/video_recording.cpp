@@ -75,10 +75,7 @@ bool sameAsLastFrame(VideoRecording& r, const ScanoutView& view, const std::uint
     r.lastHeight = height;
     std::copy_n(dac, 768, r.lastDac);
     r.lastPixels.resize(rowBytes * static_cast<std::size_t>(std::max(height, 0)));
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch, rowBytes,
-                    r.lastPixels.data() + static_cast<std::size_t>(y) * rowBytes);
-    }
+    if (rowBytes > 0 && height > 0) scanoutToPacked(view, r.lastPixels.data());
     return false;
 }
 

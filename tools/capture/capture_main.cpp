@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,15 +54,9 @@ constexpr const char* usage =
 // The demo finds data.dat and tolvin.xm in the current folder, as it always does, so --data
 // moves there; the output names, given from where the user stands, are made absolute first.
 void enterDataFolder(const std::string& dataDir, RecorderOptions* options) {
-    std::string here;
-    for (std::size_t size = 256; here.empty(); size *= 2) {
-        std::string buffer(size, '\0');
-        if (getcwd(buffer.data(), size) != nullptr) {
-            here = buffer.c_str();
-        } else if (errno != ERANGE) {
-            badUsage(std::string("--data: cannot tell the current folder: ") + std::strerror(errno));
-        }
-    }
+    std::error_code failure;
+    const std::string here = std::filesystem::current_path(failure).string();
+    if (failure) badUsage("--data: cannot tell the current folder: " + failure.message());
     for (std::string* path : {&options->framesDir, &options->wavPath, &options->tracePath, &options->videoPath}) {
         if (!path->empty() && (*path)[0] != '/') *path = here + "/" + *path;
     }
