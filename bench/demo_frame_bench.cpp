@@ -15,6 +15,7 @@
 #include "driver/scene_helpers.h"
 #include "driver/scenes.h"
 #include "effects/tables.h"
+#include "gfxlib/drawing_threads.h"
 #include "engine3d/engine.h"
 #include "tests/engine3d/screen_geometry.h"
 
@@ -101,6 +102,9 @@ void heaviestDemoFrame(benchmark::State& state) {
         cameraFlightTick(&flight);
     }
     placeCamera(heaviest);
+    // The argument: threads that fill the polygons, the caller included.
+    const std::int32_t threads = setDrawingThreads(static_cast<std::int32_t>(state.range(0)));
+    if (threads != state.range(0)) state.SkipWithError("the system gave fewer threads than asked");
 
     for (auto _ : state) {
         drawFlightFrame();
@@ -109,8 +113,10 @@ void heaviestDemoFrame(benchmark::State& state) {
     state.counters["polygons_drawn"] = drawCount;
     state.counters["pixels_drawn"] = static_cast<double>(coveredPixels());
     state.counters["flight_tick"] = heaviestTick;
+    setDrawingThreads(1);
     engineRelease();
 }
-BENCHMARK(heaviestDemoFrame)->Unit(benchmark::kMicrosecond);
+// Timed by the clock on the wall: with threads, the caller's own time is only its share.
+BENCHMARK(heaviestDemoFrame)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -15,6 +15,13 @@ struct DepthKey {
 extern DepthKey* drawKeys;        // polygonCapacity keys each, and as many for the sort
 extern DepthKey* drawKeysSpare;
 
+// The rows a draw list entry's triangle spans on screen, so that a band passes over the
+// entries that miss it without looking at them; polygonCapacity of them.
+struct RowRange {
+    std::int32_t top, bottom;
+};
+extern RowRange* drawRows;
+
 void freeObjectArrays(SceneObject* object);
 
 // dividend / n truncated toward zero, for n >= 1 and dividends of at most 2^31 - 1 in size;
@@ -27,3 +34,20 @@ std::int32_t fixedQuotient(std::int32_t dividend, std::int32_t n);
 // clip rectangle is empty or too wide, or when rows of the back buffer share bytes.
 bool beginNearestFirst();
 void endNearestFirst();
+
+// A rectangle the fillers cut to, inclusive: the clip rectangle, or one band of its rows when a
+// frame is drawn in bands side by side. Bands of one nearest-first frame share its coverage.
+struct ClipArea {
+    std::int32_t left, top, right, bottom;
+};
+ClipArea currentClipArea();
+
+void fillFlatTriangle(const ClipArea& area, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                      std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t colour);
+void fillGouraudTriangle(const ClipArea& area, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                         std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t c0,
+                         std::uint8_t c1, std::uint8_t c2);
+void fillTexturedTriangle(const ClipArea& area, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                          std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t u0,
+                          std::uint8_t v0, std::uint8_t u1, std::uint8_t v1, std::uint8_t u2,
+                          std::uint8_t v2, const std::uint8_t* texture);

@@ -145,11 +145,12 @@ UncoveredColumns findUncovered(std::int32_t y, std::int32_t first, std::int32_t 
 
 // Nearest first, whether nearer polygons hold every column left..right of the rows top..bottom:
 // a triangle within that box would write nothing.
-bool boxCovered(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
-    left = std::max(left, clipLeft);
-    right = std::min(right, clipRight);
-    top = std::max(top, clipTop);
-    bottom = std::min(bottom, clipBottom);
+bool boxCovered(const ClipArea& area, std::int32_t left, std::int32_t top, std::int32_t right,
+                std::int32_t bottom) {
+    left = std::max(left, area.left);
+    right = std::min(right, area.right);
+    top = std::max(top, area.top);
+    bottom = std::min(bottom, area.bottom);
     if (left > right || top > bottom) return true;
     for (std::int32_t y = top; y <= bottom; ++y) {
         if (findUncovered(y, left, right).from <= right) return false;
@@ -184,12 +185,12 @@ void forEachUncoveredRun(const UncoveredColumns& uncovered, std::int32_t first, 
 // span routine spreads its attributes over the whole clipped span and writes the columns that
 // runs(write) hands it: all of them, or nearest first only those no nearer polygon holds.
 template <int N, class Fill>
-void drawSpan(std::int32_t y, const Edge<N>& first, const Edge<N>& second, Fill& fill) {
+void drawSpan(const ClipArea& area, std::int32_t y, const Edge<N>& first, const Edge<N>& second, Fill& fill) {
     SpanEnd<N> a = spanEnd(first), b = spanEnd(second);
     if (a.x > b.x) std::swap(a, b);
-    if (b.x < clipLeft || a.x > clipRight) return;
-    a.x = std::max(a.x, clipLeft);
-    b.x = std::min(b.x, clipRight);
+    if (b.x < area.left || a.x > area.right) return;
+    a.x = std::max(a.x, area.left);
+    b.x = std::min(b.x, area.right);
     if (a.x > b.x) return;   // a clip rectangle turned inside out holds nothing
     std::uint8_t* row = backBuffer + rowOffset[y];
     if (coverage.active) {
@@ -203,16 +204,16 @@ void drawSpan(std::int32_t y, const Edge<N>& first, const Edge<N>& second, Fill&
 }
 
 template <int N, class Fill>
-void drawHalf(std::int32_t yFirst, std::int32_t yLast, Edge<N> first, const Edge<N>& firstStep,
-              Edge<N> second, const Edge<N>& secondStep, Fill& fill) {
-    const std::int32_t top = std::max(yFirst, clipTop);
-    const std::int32_t bottom = std::min(yLast, clipBottom);
+void drawHalf(const ClipArea& area, std::int32_t yFirst, std::int32_t yLast, Edge<N> first,
+              const Edge<N>& firstStep, Edge<N> second, const Edge<N>& secondStep, Fill& fill) {
+    const std::int32_t top = std::max(yFirst, area.top);
+    const std::int32_t bottom = std::min(yLast, area.bottom);
     if (top > bottom) return;
     // Rows above the clip rectangle are not drawn, but the edges move through them.
     first = advance(first, firstStep, top - yFirst);
     second = advance(second, secondStep, top - yFirst);
     for (std::int32_t y = top;; ++y) {
-        drawSpan(y, first, second, fill);
+        drawSpan(area, y, first, second, fill);
         if (y == bottom) break;
         step(&first, firstStep);
         step(&second, secondStep);
@@ -236,7 +237,7 @@ bool fitsFixedPoint(const Vertex<N>& p, const Vertex<N>& q, const Vertex<N>& r) 
 }
 
 template <int N, class Fill>
-void scanTriangle(Vertex<N> p, Vertex<N> q, Vertex<N> r, Fill fill) {
+void scanTriangle(const ClipArea& area, Vertex<N> p, Vertex<N> q, Vertex<N> r, Fill fill) {
     if (!backBuffer) return;
     // Three conditional swaps of whole vertices; equal y keep their order.
     if (p.y > q.y) std::swap(p, q);
@@ -244,21 +245,23 @@ void scanTriangle(Vertex<N> p, Vertex<N> q, Vertex<N> r, Fill fill) {
     if (p.y > q.y) std::swap(p, q);
     if (!fitsFixedPoint(p, q, r)) return;
     // Every span lies between the vertices' columns and rows.
-    if (coverage.active && boxCovered(std::min({p.x, q.x, r.x}), p.y, std::max({p.x, q.x, r.x}), r.y)) return;
+    if (coverage.active && boxCovered(area, std::min({p.x, q.x, r.x}), p.y, std::max({p.x, q.x, r.x}), r.y)) {
+        return;
+    }
 
     const Edge<N> stepPQ = edgeGradient(p, q);
     const Edge<N> stepPR = edgeGradient(p, r);
     const Edge<N> fromP = edgeStart(p);
     // A flat top starts its first edge at Q, beside P.
     const Edge<N> first = q.y != p.y ? fromP : edgeStart(q);
-    drawHalf(p.y, q.y, first, stepPQ, fromP, stepPR, fill);
+    drawHalf(area, p.y, q.y, first, stepPQ, fromP, stepPR, fill);
 
     if (r.y != q.y) {
         const Edge<N> stepQR = edgeGradient(q, r);
         const Edge<N> lowerFirst = advance(edgeStart(q), stepQR, 1);
         // The long edge continues from where the upper half's last addition left it.
         const Edge<N> lowerSecond = advance(fromP, stepPR, static_cast<std::int64_t>(q.y) - p.y + 1);
-        drawHalf(q.y + 1, r.y, lowerFirst, stepQR, lowerSecond, stepPR, fill);
+        drawHalf(area, q.y + 1, r.y, lowerFirst, stepQR, lowerSecond, stepPR, fill);
     }
 }
 
@@ -314,24 +317,46 @@ struct TexturedSpan {
 
 }  // namespace
 
+ClipArea currentClipArea() {
+    return {clipLeft, clipTop, clipRight, clipBottom};
+}
+
+void fillFlatTriangle(const ClipArea& area, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                      std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t colour) {
+    scanTriangle<0>(area, {x0, y0, {}}, {x1, y1, {}}, {x2, y2, {}}, FlatSpan{colour});
+}
+
+void fillGouraudTriangle(const ClipArea& area, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                         std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t c0,
+                         std::uint8_t c1, std::uint8_t c2) {
+    scanTriangle<1>(area, {x0, y0, {c0}}, {x1, y1, {c1}}, {x2, y2, {c2}}, GouraudSpan{});
+}
+
+void fillTexturedTriangle(const ClipArea& area, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                          std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t u0,
+                          std::uint8_t v0, std::uint8_t u1, std::uint8_t v1, std::uint8_t u2,
+                          std::uint8_t v2, const std::uint8_t* texture) {
+    if (!texture) return;
+    scanTriangle<2>(area, {x0, y0, {u0, v0}}, {x1, y1, {u1, v1}}, {x2, y2, {u2, v2}},
+                    TexturedSpan{texture});
+}
+
 void fillFlatTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                       std::int32_t x2, std::int32_t y2, std::uint8_t colour) {
-    scanTriangle<0>({x0, y0, {}}, {x1, y1, {}}, {x2, y2, {}}, FlatSpan{colour});
+    fillFlatTriangle(currentClipArea(), x0, y0, x1, y1, x2, y2, colour);
 }
 
 void fillGouraudTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                          std::int32_t x2, std::int32_t y2, std::uint8_t c0, std::uint8_t c1,
                          std::uint8_t c2) {
-    scanTriangle<1>({x0, y0, {c0}}, {x1, y1, {c1}}, {x2, y2, {c2}}, GouraudSpan{});
+    fillGouraudTriangle(currentClipArea(), x0, y0, x1, y1, x2, y2, c0, c1, c2);
 }
 
 void fillTexturedTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                           std::int32_t x2, std::int32_t y2, std::uint8_t u0, std::uint8_t v0,
                           std::uint8_t u1, std::uint8_t v1, std::uint8_t u2, std::uint8_t v2,
                           const std::uint8_t* texture) {
-    if (!texture) return;
-    scanTriangle<2>({x0, y0, {u0, v0}}, {x1, y1, {u1, v1}}, {x2, y2, {u2, v2}},
-                    TexturedSpan{texture});
+    fillTexturedTriangle(currentClipArea(), x0, y0, x1, y1, x2, y2, u0, v0, u1, v1, u2, v2, texture);
 }
 
 bool beginNearestFirst() {

@@ -21,6 +21,7 @@ Vec3* viewLightDirections = nullptr;
 // The sort's working storage, sized with the draw list so that no frame allocates.
 DepthKey* drawKeys = nullptr;
 DepthKey* drawKeysSpare = nullptr;
+RowRange* drawRows = nullptr;
 
 void freeObjectArrays(SceneObject* object) {
     delete[] object->vertices;
@@ -45,12 +46,14 @@ void freeEngineArrays() {
     delete[] viewLightDirections;
     delete[] drawKeys;
     delete[] drawKeysSpare;
+    delete[] drawRows;
     objectTable = nullptr;
     DrawList = nullptr;
     lightDirections = nullptr;
     viewLightDirections = nullptr;
     drawKeys = nullptr;
     drawKeysSpare = nullptr;
+    drawRows = nullptr;
 }
 }  // namespace
 
@@ -71,7 +74,9 @@ ErrorCode engineInit(std::int32_t maxObjects, std::int32_t maxPolygons, std::int
     viewLightDirections = new (std::nothrow) Vec3[lightCount]();
     drawKeys = new (std::nothrow) DepthKey[polygonCapacity];
     drawKeysSpare = new (std::nothrow) DepthKey[polygonCapacity];
-    if (!objectTable || !DrawList || !lightDirections || !viewLightDirections || !drawKeys || !drawKeysSpare) {
+    drawRows = new (std::nothrow) RowRange[polygonCapacity];
+    if (!objectTable || !DrawList || !lightDirections || !viewLightDirections || !drawKeys || !drawKeysSpare ||
+        !drawRows) {
         freeEngineArrays();
         objectCapacity = polygonCapacity = lightCount = 0;
         return errNoMemory;

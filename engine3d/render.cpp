@@ -1,5 +1,6 @@
 #include "engine3d/render.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "engine3d/engine_internal.h"
 #include "engine3d/fillers.h"
 #include "engine3d/objects.h"
+#include "gfxlib/drawing_threads.h"
 #include "gfxlib/video.h"
 
 namespace {
@@ -145,7 +147,7 @@ constexpr unsigned fillerKey(unsigned renderType, unsigned shadingMode) {
     return renderType << 8 | shadingMode;
 }
 
-void drawEntry(const Polygon& entry) {
+void drawEntry(const Polygon& entry, const ClipArea& area) {
     const SceneObject* object = &objectTable[entry.objectIndex];
     const std::int32_t i0 = entry.vertexIndex[0], i1 = entry.vertexIndex[1], i2 = entry.vertexIndex[2];
     const ScreenPoint s0 = object->screenPoints[i0];
@@ -153,26 +155,26 @@ void drawEntry(const Polygon& entry) {
     const ScreenPoint s2 = object->screenPoints[i2];
     switch (fillerKey(entry.renderType, entry.shadingMode)) {
     case fillerKey(1, 1):
-        fillFlatTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, static_cast<std::uint8_t>(entry.color));
+        fillFlatTriangle(area, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, static_cast<std::uint8_t>(entry.color));
         break;
     case fillerKey(1, 2):
-        fillFlatTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, litColor(object, entry.viewNormal));
+        fillFlatTriangle(area, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, litColor(object, entry.viewNormal));
         break;
     case fillerKey(1, 4):
-        fillGouraudTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y,
+        fillGouraudTriangle(area, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y,
                             litColor(object, object->viewNormals[i0]),
                             litColor(object, object->viewNormals[i1]),
                             litColor(object, object->viewNormals[i2]));
         break;
     case fillerKey(2, 1):
-        fillTexturedTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, entry.texU0, entry.texV0,
+        fillTexturedTriangle(area, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, entry.texU0, entry.texV0,
                              entry.texU1, entry.texV1, entry.texU2, entry.texV2, entry.texture);
         break;
     case fillerKey(3, 1): {
         const Vec3& n0 = object->viewNormals[i0];
         const Vec3& n1 = object->viewNormals[i1];
         const Vec3& n2 = object->viewNormals[i2];
-        fillTexturedTriangle(s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, environmentCoordinate(n0.x),
+        fillTexturedTriangle(area, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, environmentCoordinate(n0.x),
                              environmentCoordinate(n0.y), environmentCoordinate(n1.x),
                              environmentCoordinate(n1.y), environmentCoordinate(n2.x),
                              environmentCoordinate(n2.y), entry.texture);
@@ -195,10 +197,34 @@ bool texturesMeetBackBuffer() {
     return false;
 }
 
+// Bands of rows are drawn side by side only when the frame has enough entries to be worth
+// their hand-over.
+constexpr std::int32_t entriesWorthBands = 64;
+
+void findEntryRows() {
+    for (std::int32_t i = 0; i < drawCount; ++i) {
+        const Polygon& entry = DrawList[i];
+        const ScreenPoint* points = objectTable[entry.objectIndex].screenPoints;
+        const std::int32_t y0 = points[entry.vertexIndex[0]].y;
+        const std::int32_t y1 = points[entry.vertexIndex[1]].y;
+        const std::int32_t y2 = points[entry.vertexIndex[2]].y;
+        drawRows[i] = {std::min({y0, y1, y2}), std::max({y0, y1, y2})};
+    }
+}
+
+// The rows top..bottom of the nearest-first frame: the entries that reach them, nearest first.
+void drawRowsNearestFirst(const ClipArea& area) {
+    for (std::int32_t i = drawCount - 1; i >= 0; --i) {
+        if (drawRows[i].bottom < area.top || drawRows[i].top > area.bottom) continue;
+        drawEntry(DrawList[i], area);
+    }
+}
+
 // Each pixel ends with the value of the last entry that covers it, so the list drawn from its
 // nearest entry back, each pixel written only by the first entry to reach it, gives the same
 // picture at a fraction of the writes (the flight's heaviest frame fills its pixels 1.7 times
-// over in order).
+// over in order). A pixel depends only on the entries that cover it, so bands of rows can be
+// drawn each on its own, in any order, to the same picture.
 void drawPolygonListNearestFirst() {
     if (!beginNearestFirst()) {
         drawPolygonList();
@@ -209,7 +235,17 @@ void drawPolygonListNearestFirst() {
         drawPolygonList();
         return;
     }
-    for (std::int32_t i = drawCount - 1; i >= 0; --i) drawEntry(DrawList[i]);
+    const ClipArea area = currentClipArea();
+    const std::int32_t bands = bandsFor(area.bottom - area.top + 1);
+    if (bands > 1 && drawCount >= entriesWorthBands) {
+        findEntryRows();
+        drawInBands(bands, [&](std::int32_t band) {
+            const BandRows rows = bandRows(area.top, area.bottom, band, bands);
+            drawRowsNearestFirst({area.left, rows.first, area.right, rows.last});
+        });
+    } else {
+        for (std::int32_t i = drawCount - 1; i >= 0; --i) drawEntry(DrawList[i], area);
+    }
     endNearestFirst();
 }
 
@@ -256,5 +292,7 @@ void renderScene(Camera* camera) {
 }
 
 void drawPolygonList() {
-    for (std::int32_t i = 0; i < drawCount; ++i) drawEntry(DrawList[i]);
+    const ClipArea area = currentClipArea();
+    for (std::int32_t i = 0; i < drawCount; ++i) drawEntry(DrawList[i], area);
 }
+

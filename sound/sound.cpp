@@ -95,8 +95,13 @@ bool startMarkCopy(SoundModule* module, bool loop) {
         }
         module->markCopy = copy;
     }
-    // The volume changes no mark, so the copy keeps the one it starts with.
-    return playerStart(&markPlayer, module->markCopy, &module->marks, outputFormat, loop, musicVolume, nullptr);
+    // The volume changes no mark, so the copy keeps the one it starts with; nor does the way
+    // samples are resampled, so the copy, whose sound nobody hears, takes the cheapest.
+    if (!playerStart(&markPlayer, module->markCopy, &module->marks, outputFormat, loop, musicVolume, nullptr)) {
+        return false;
+    }
+    xmp_set_player(module->markCopy, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
+    return true;
 }
 
 // Offers the host to find the marks of the song that has just started.

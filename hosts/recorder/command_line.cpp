@@ -25,7 +25,7 @@ bool parseCount(const char* option, const char* text, std::int64_t least, std::i
 bool takesValue(const std::string& option) {
     return option == "--setup" || option == "--esc-at" || option == "--frames" || option == "--every" ||
            option == "--wav" || option == "--video" || option == "--trace" || option == "--max-ticks" ||
-           option == "--data";
+           option == "--data" || option == "--threads";
 }
 
 RecorderCommandLine bad(RecorderCommandLine line, std::string why) {
@@ -85,6 +85,10 @@ RecorderCommandLine parseRecorderCommandLine(int argc, const char* const* argv) 
         } else if (option == "--max-ticks") {
             if (!parseCount("--max-ticks", value, 0, &number, &error)) return bad(std::move(line), error);
             options.maxTicks = number;
+        } else if (option == "--threads") {
+            if (!parseCount("--threads", value, 1, &number, &error)) return bad(std::move(line), error);
+            if (number > 16) return bad(std::move(line), std::string("--threads takes 1 to 16, not \"") + value + "\"");
+            options.drawingThreads = static_cast<int>(number);
         } else if (option == "--data") {
             line.dataDir = value;
         } else {

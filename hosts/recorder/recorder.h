@@ -20,6 +20,7 @@ struct RecorderOptions {
     bool videoProgress = false;    // show the progress line on standard error
     bool mixInline = false;        // mix on the main thread, on the clock (to compare)
     bool profile = false;          // time the frames' drawing and renderScene, per scene
+    int drawingThreads = 0;        // threads that draw the frames; 0: one per core, up to 8
 };
 
 // Sets the options and opens the trace; false with a message when an output cannot be made.

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine_fixture.h"
+#include "gfxlib/drawing_threads.h"
 
 namespace {
 
@@ -399,10 +400,17 @@ TEST_F(Render, NearestFirstFillingGivesThePictureOfTheListDrawnInOrder) {
         std::memcpy(backBuffer, background.data(), background.size());
         renderScene(&camera);
         const std::vector<std::uint8_t> nearestFirst(backBuffer, backBuffer + screenSize);
+        // The same frame in bands of rows on 2 to 5 threads.
+        ASSERT_EQ(setDrawingThreads(2 + scene % 4), 2 + scene % 4);
+        std::memcpy(backBuffer, background.data(), background.size());
+        renderScene(&camera);
+        setDrawingThreads(1);
+        const std::vector<std::uint8_t> inBands(backBuffer, backBuffer + screenSize);
         std::memcpy(backBuffer, background.data(), background.size());
         drawPolygonList();
         const std::vector<std::uint8_t> inOrder(backBuffer, backBuffer + screenSize);
         ASSERT_GT(drawCount, 20) << scene;
+        ASSERT_EQ(inBands, inOrder) << "scene " << scene << " in bands";
         if (clip.left <= clip.right) {
             ASSERT_NE(inOrder, background) << scene;
         }

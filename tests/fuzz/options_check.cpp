@@ -25,7 +25,7 @@ bool sameOptions(const RecorderCommandLine& a, const RecorderCommandLine& b) {
     const RecorderOptions& y = b.options;
     return a.action == b.action && a.dataDir == b.dataDir && x.setup == y.setup && x.escAtTick == y.escAtTick &&
            x.framesDir == y.framesDir && x.every == y.every && x.wavPath == y.wavPath && x.tracePath == y.tracePath &&
-           x.maxTicks == y.maxTicks && x.videoPath == y.videoPath && x.profile == y.profile &&
+           x.maxTicks == y.maxTicks && x.drawingThreads == y.drawingThreads && x.videoPath == y.videoPath && x.profile == y.profile &&
            x.mixInline == y.mixInline;
 }
 
@@ -71,6 +71,9 @@ void checkRecorderOptions(const std::uint8_t* data, std::size_t size) {
     if (options.mixInline) again.push_back("--mix-inline");
     if (options.escAtTick >= 0) again.insert(again.end(), {"--esc-at", std::to_string(options.escAtTick)});
     if (options.maxTicks >= 0) again.insert(again.end(), {"--max-ticks", std::to_string(options.maxTicks)});
+    if (options.drawingThreads != 0) {
+        again.insert(again.end(), {"--threads", std::to_string(options.drawingThreads)});
+    }
     const std::pair<const char*, const std::string*> paths[] = {{"--frames", &options.framesDir},
                                                                 {"--wav", &options.wavPath},
                                                                 {"--trace", &options.tracePath},

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 
 #include "driver/demo.h"
 #include "driver/timeline.h"
+#include "gfxlib/drawing_threads.h"
 #include "hosts/recorder/command_line.h"
 #include "hosts/recorder/ffmpeg_pipe.h"
 #include "hosts/recorder/recorder.h"
@@ -42,6 +45,8 @@ constexpr const char* usage =
     "                         " TOLVIN_INSTALLED_DATA "); the outputs still go where you are\n"
     "  --mix-inline           mix the music on the main thread, on the clock (the same\n"
     "                         output, more slowly: to compare)\n"
+    "  --threads N            draw the frames on N threads, 1 to 16 (default: one per core,\n"
+    "                         up to 8); the frames are the same byte for byte\n"
     "  --timings              at the end, per scene on standard error: median, 99th percentile\n"
     "                         and maximum time of the frames' drawing and of renderScene\n"
     "  --help                 show this text\n";
@@ -200,5 +205,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     sceneObserver = recorderMarkScene;
+    // Nothing waits for the clock here, so the frames are drawn on a thread per core (up to
+    // 8) unless --threads says otherwise: the same frames, byte for byte, as on one.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    setDrawingThreads(options.drawingThreads > 0 ? options.drawingThreads : static_cast<std::int32_t>(std::min(8u, cores)));
     runDemo();
 }

@@ -1,0 +1,41 @@
+// Threads that draw bands of one frame's rows beside the thread that asked for them: the 3D
+// fillers and the full-screen effects split their rows among them when a program asks for
+// more than one. Each band is drawn as it would be alone, so the frame is the same byte for
+// byte however many threads draw it.
+#pragma once
+
+#include <cstdint>
+
+// How many threads draw, the caller included; 1, the default, starts no thread. Gives the
+// number it now draws with: fewer than asked when the system gives no more (16 at most, and
+// always 1 in the web build, which has no threads).
+std::int32_t setDrawingThreads(std::int32_t threads);
+std::int32_t drawingThreads();
+
+// Runs job(context, band) once for each band 0..bands-1, on the caller and the drawing threads,
+// and returns when all have run: what they wrote is then the caller's to read. One caller at a
+// time, and never from inside a job.
+using BandJob = void (*)(const void* context, std::int32_t band);
+void runBands(std::int32_t bands, BandJob job, const void* context);
+
+// draw(band) for each band 0..bands-1, as runBands.
+template <class Draw>
+void drawInBands(std::int32_t bands, const Draw& draw) {
+    runBands(
+        bands, [](const void* context, std::int32_t band) { (*static_cast<const Draw*>(context))(band); }, &draw);
+}
+
+// Band band of bands over the rows first..last: its first and last row (last < first when it
+// has none); the bands together hold every row once, in order.
+struct BandRows {
+    std::int32_t first, last;
+};
+inline BandRows bandRows(std::int32_t first, std::int32_t last, std::int32_t band, std::int32_t bands) {
+    const std::int64_t rows = std::int64_t{last} - first + 1;
+    return {static_cast<std::int32_t>(first + rows * band / bands),
+            static_cast<std::int32_t>(first + rows * (band + 1) / bands - 1)};
+}
+
+// Bands for a frame of this many rows: a few per thread, so that a slow band is not waited on
+// alone, and 1 when there is no thread to share them with.
+std::int32_t bandsFor(std::int32_t rows);

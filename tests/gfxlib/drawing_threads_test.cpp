@@ -1,0 +1,82 @@
+#include "gfxlib/drawing_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct DrawingThreads : ::testing::Test {
+    void TearDown() override { setDrawingThreads(1); }
+};
+
+TEST_F(DrawingThreads, EveryBandRunsOnceAndItsWorkIsSeenWhenTheRunReturns) {
+    // Runs of every size, back to back, so that a worker still finishing one run meets the
+    // next: no band may be lost, run twice or run with the previous run's job.
+    ASSERT_EQ(setDrawingThreads(4), 4);
+    std::vector<std::int32_t> written(64);
+    for (std::int32_t run = 1; run <= 3000; ++run) {
+        const std::int32_t bands = 1 + run % 64;
+        std::vector<std::atomic<int>> calls(static_cast<std::size_t>(bands));
+        drawInBands(bands, [&](std::int32_t band) {
+            calls[static_cast<std::size_t>(band)].fetch_add(1);
+            written[static_cast<std::size_t>(band)] = run;   // plain writes, read after the run
+        });
+        for (std::int32_t band = 0; band < bands; ++band) {
+            ASSERT_EQ(calls[static_cast<std::size_t>(band)].load(), 1) << "run " << run << " band " << band;
+            ASSERT_EQ(written[static_cast<std::size_t>(band)], run) << "run " << run << " band " << band;
+        }
+    }
+}
+
+TEST_F(DrawingThreads, BandsAreDrawnBesideTheCaller) {
+    ASSERT_EQ(setDrawingThreads(3), 3);
+    // Each band waits until three bands have begun: only three threads at once get through.
+    std::atomic<int> begun{0};
+    std::vector<std::thread::id> ids(3);
+    drawInBands(3, [&](std::int32_t band) {
+        begun.fetch_add(1);
+        while (begun.load() < 3) std::this_thread::yield();
+        ids[static_cast<std::size_t>(band)] = std::this_thread::get_id();
+    });
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    EXPECT_NE(ids[0], ids[2]);
+}
+
+TEST_F(DrawingThreads, TheThreadCountIsHeldWithinItsRangeAndOneDrawsOnTheCaller) {
+    EXPECT_EQ(setDrawingThreads(0), 1);
+    EXPECT_EQ(setDrawingThreads(-5), 1);
+    EXPECT_EQ(setDrawingThreads(100), 16);
+    EXPECT_EQ(drawingThreads(), 16);
+    EXPECT_EQ(setDrawingThreads(1), 1);
+    EXPECT_EQ(bandsFor(200), 1);
+    const std::thread::id caller = std::this_thread::get_id();
+    drawInBands(5, [&](std::int32_t) { EXPECT_EQ(std::this_thread::get_id(), caller); });
+    EXPECT_EQ(setDrawingThreads(4), 4);
+    EXPECT_EQ(bandsFor(200), 8);
+    EXPECT_EQ(bandsFor(3), 3);
+    EXPECT_EQ(bandsFor(1), 1);
+}
+
+TEST_F(DrawingThreads, BandRowsHoldEveryRowOnceInOrder) {
+    struct Case {
+        std::int32_t first, last, bands;
+    };
+    for (const Case& c : {Case{0, 199, 8}, Case{21, 180, 7}, Case{50, 50, 6}, Case{0, 2, 5}, Case{10, 9, 3}}) {
+        std::int32_t next = c.first;
+        for (std::int32_t band = 0; band < c.bands; ++band) {
+            const BandRows rows = bandRows(c.first, c.last, band, c.bands);
+            EXPECT_EQ(rows.first, next) << c.first << ".." << c.last << " band " << band;
+            EXPECT_GE(rows.last, rows.first - 1);
+            next = rows.last + 1;
+        }
+        EXPECT_EQ(next, std::max(c.last + 1, c.first));
+    }
+}
+
+}  // namespace
