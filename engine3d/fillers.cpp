@@ -332,6 +332,21 @@ struct TexturedSpan {
             auto v = (static_cast<std::uint32_t>(a.attribute[1]) << 16) + gv * skipped;
             std::uint8_t* out = row + from;
             std::uint8_t* const end = row + to + 1;
+            // Four texels at a time from four independent coordinates: the same sums, since
+            // unsigned additions wrap alike in any grouping.
+            const std::uint32_t gu2 = gu * 2, gv2 = gv * 2;
+            while (end - out >= 4) {
+                const std::uint32_t u1 = u + gu, v1 = v + gv;
+                out[0] = texels[((v >> 8) & 0xFF00u) | (u >> 16)];
+                out[1] = texels[((v1 >> 8) & 0xFF00u) | (u1 >> 16)];
+                const std::uint32_t u2 = u + gu2, v2 = v + gv2;
+                const std::uint32_t u3 = u1 + gu2, v3 = v1 + gv2;
+                out[2] = texels[((v2 >> 8) & 0xFF00u) | (u2 >> 16)];
+                out[3] = texels[((v3 >> 8) & 0xFF00u) | (u3 >> 16)];
+                u = u2 + gu2;
+                v = v2 + gv2;
+                out += 4;
+            }
             while (out != end) {
                 *out++ = texels[((v >> 8) & 0xFF00u) | (u >> 16)];
                 u += gu;
