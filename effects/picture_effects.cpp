@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effects/gather.h"
+#include "effects/row_bands.h"
 #include "effects/tables.h"
 #include "gfxlib/video.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int frameWidth = 320;
 constexpr int frameHeight = 200;
+constexpr std::size_t frameBytes = frameWidth * frameHeight;
 
 // The 16.16 walks are done in unsigned arithmetic: for the arguments the timeline passes this
 // gives the same integers as signed sums, and for wild arguments it wraps instead of being
@@ -41,13 +43,17 @@ void wobbleDraw(const std::uint8_t* source, std::int32_t phaseX, std::int32_t ph
             ++count;
         }
     }
-    for (int y = 0; y < frameHeight; ++y) {
-        const int sy = y + WobbleTable[(static_cast<std::uint32_t>(phaseY) + y) & 255];
-        if (!insideFromOne(sy, frameHeight - 1)) continue;
-        const std::uint8_t* sourceRow = source + sy * frameWidth;
-        std::uint8_t* out = backBuffer + y * frameWidth;
-        for (int k = 0; k < count; ++k) out[columns[k]] = sourceRow[sourceColumns[k]];
-    }
+    std::uint8_t* frame = backBuffer;
+    const bool overlapping = bytesOverlap(source, frameBytes, frame, frameBytes);
+    drawRowsInBands(0, frameHeight - 1, overlapping, [&](int first, int last) {
+        for (int y = first; y <= last; ++y) {
+            const int sy = y + WobbleTable[(static_cast<std::uint32_t>(phaseY) + y) & 255];
+            if (!insideFromOne(sy, frameHeight - 1)) continue;
+            const std::uint8_t* sourceRow = source + sy * frameWidth;
+            std::uint8_t* out = frame + y * frameWidth;
+            for (int k = 0; k < count; ++k) out[columns[k]] = sourceRow[sourceColumns[k]];
+        }
+    });
 }
 
 namespace {
@@ -111,48 +117,54 @@ void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t
     constexpr std::int64_t lowest = 1 << 16;
     constexpr std::int64_t highestU = (std::int64_t{frameWidth} << 16) - 1;
     constexpr std::int64_t highestV = (std::int64_t{frameHeight} << 16) - 1;
-    std::int32_t offsets[frameWidth];
-    for (int y = 0; y < frameHeight; ++y) {
-        std::uint8_t* out = destination + y * frameWidth;
-        // u and v at x = 0: u = 160·65536 + c·X − s·Y, v = 100·65536 + s·X + c·Y.
-        const std::int64_t Y = y - 100;
-        const std::int64_t rowU = (std::int64_t{160} << 16) - 160 * exactC - exactS * Y;
-        const std::int64_t rowV = (std::int64_t{100} << 16) - 160 * exactS + exactC * Y;
-        const std::uint32_t u0 = static_cast<std::uint32_t>(rowU);
-        const std::uint32_t v0 = static_cast<std::uint32_t>(rowV);
-        if (!fitsInt32(rowU) || !fitsInt32(rowU + 319 * exactC) || !fitsInt32(rowV) ||
-            !fitsInt32(rowV + 319 * exactS)) {
-            rotozoomRowChecked(pixels, out, u0, v0, c, s);
-            continue;
+    const bool overlapping = bytesOverlap(pixels, frameBytes, destination, frameBytes);
+    drawRowsInBands(0, frameHeight - 1, overlapping, [&](int firstRow, int lastRow) {
+        std::int32_t offsets[frameWidth];
+        for (int y = firstRow; y <= lastRow; ++y) {
+            std::uint8_t* out = destination + y * frameWidth;
+            // u and v at x = 0: u = 160·65536 + c·X − s·Y, v = 100·65536 + s·X + c·Y.
+            const std::int64_t Y = y - 100;
+            const std::int64_t rowU = (std::int64_t{160} << 16) - 160 * exactC - exactS * Y;
+            const std::int64_t rowV = (std::int64_t{100} << 16) - 160 * exactS + exactC * Y;
+            const std::uint32_t u0 = static_cast<std::uint32_t>(rowU);
+            const std::uint32_t v0 = static_cast<std::uint32_t>(rowV);
+            if (!fitsInt32(rowU) || !fitsInt32(rowU + 319 * exactC) || !fitsInt32(rowV) ||
+                !fitsInt32(rowV + 319 * exactS)) {
+                rotozoomRowChecked(pixels, out, u0, v0, c, s);
+                continue;
+            }
+            int first = 0, last = frameWidth - 1;
+            if (!narrowColumns(rowU, exactC, lowest, highestU, &first, &last) ||
+                !narrowColumns(rowV, exactS, lowest, highestV, &first, &last)) {
+                std::memset(out, 0, frameWidth);
+                continue;
+            }
+            std::memset(out, 0, first);
+            std::memset(out + last + 1, 0, frameWidth - 1 - last);
+            // Offsets of the whole row first, in a loop of fixed length that the compiler
+            // widens; then the look-ups of the run.
+            std::uint32_t u = u0;
+            std::uint32_t v = v0;
+            for (int x = 0; x < frameWidth; ++x, u += c, v += s) {
+                offsets[x] = (toSigned(v) >> 16) * frameWidth + (toSigned(u) >> 16);
+            }
+            gatherBytes(pixels, offsets + first, out + first, last - first + 1);
         }
-        int first = 0, last = frameWidth - 1;
-        if (!narrowColumns(rowU, exactC, lowest, highestU, &first, &last) ||
-            !narrowColumns(rowV, exactS, lowest, highestV, &first, &last)) {
-            std::memset(out, 0, frameWidth);
-            continue;
-        }
-        std::memset(out, 0, first);
-        std::memset(out + last + 1, 0, frameWidth - 1 - last);
-        // Offsets of the whole row first, in a loop of fixed length that the compiler widens;
-        // then the look-ups of the run.
-        std::uint32_t u = u0;
-        std::uint32_t v = v0;
-        for (int x = 0; x < frameWidth; ++x, u += c, v += s) {
-            offsets[x] = (toSigned(v) >> 16) * frameWidth + (toSigned(u) >> 16);
-        }
-        gatherBytes(pixels, offsets + first, out + first, last - first + 1);
-    }
+    });
 }
 
 void tunnelDraw(const Picture* texture, std::uint8_t* destination, std::uint16_t offset) {
     const std::uint8_t* pixels = texture->pixels;
     const std::int32_t* table = CurrentTunnelTable;
-    // A 16-bit sum: a carry out of the depth byte moves to the next angle row, one out of the
-    // angle byte is dropped.
+    const bool overlapping = bytesOverlap(pixels, 65536, destination, frameBytes);
+    drawRowsInBands(0, frameHeight - 1, overlapping, [&](int first, int last) {
+        // A 16-bit sum: a carry out of the depth byte moves to the next angle row, one out of
+        // the angle byte is dropped.
 #pragma GCC unroll 8
-    for (int n = 0; n < frameWidth * frameHeight; ++n) {
-        destination[n] = pixels[static_cast<std::uint16_t>(offset + static_cast<std::uint32_t>(table[n]))];
-    }
+        for (int n = first * frameWidth; n < (last + 1) * frameWidth; ++n) {
+            destination[n] = pixels[static_cast<std::uint16_t>(offset + static_cast<std::uint32_t>(table[n]))];
+        }
+    });
 }
 
 void bumpDraw(const Picture* height, const Picture* lightMap, std::int32_t lightX, std::int32_t lightY) {
@@ -161,23 +173,28 @@ void bumpDraw(const Picture* height, const Picture* lightMap, std::int32_t light
     const int lightColumn = std::clamp(lightX, -1024, 1024) + 128;
     const int lightRow = std::clamp(lightY, -1024, 1024) + 128;
     const std::uint8_t* map = lightMap->pixels;
-    std::uint16_t offsets[frameWidth];
-    for (int y = 1; y < frameHeight - 1; ++y) {
-        const std::uint8_t* row = height->pixels + y * frameWidth;
-        const std::uint8_t* above = row - frameWidth;
-        const std::uint8_t* below = row + frameWidth;
-        const std::int16_t rowNy = static_cast<std::int16_t>(lightRow - y);
-        // Light-map offsets of the whole row in 16-bit lanes (columns 0 and 319 are worked out
-        // too, from the neighbouring rows' bytes, and never used); then the look-ups.
-        for (int x = 0; x < frameWidth; ++x) {
-            const std::int16_t nx = static_cast<std::int16_t>(row[x + 1] - row[x - 1] + lightColumn - x);
-            const std::int16_t ny = static_cast<std::int16_t>(below[x] - above[x] + rowNy);
-            const std::int16_t clampedX = std::clamp<std::int16_t>(nx, 0, 255);
-            const std::int16_t clampedY = std::clamp<std::int16_t>(ny, 0, 255);
-            offsets[x] = static_cast<std::uint16_t>(clampedY << 8 | clampedX);
+    std::uint8_t* frame = backBuffer;
+    const bool overlapping = bytesOverlap(height->pixels, frameBytes, frame, frameBytes) ||
+                             bytesOverlap(map, 65536, frame, frameBytes);
+    drawRowsInBands(1, frameHeight - 2, overlapping, [&](int first, int last) {
+        std::uint16_t offsets[frameWidth];
+        for (int y = first; y <= last; ++y) {
+            const std::uint8_t* row = height->pixels + y * frameWidth;
+            const std::uint8_t* above = row - frameWidth;
+            const std::uint8_t* below = row + frameWidth;
+            const std::int16_t rowNy = static_cast<std::int16_t>(lightRow - y);
+            // Light-map offsets of the whole row in 16-bit lanes (columns 0 and 319 are worked
+            // out too, from the neighbouring rows' bytes, and never used); then the look-ups.
+            for (int x = 0; x < frameWidth; ++x) {
+                const std::int16_t nx = static_cast<std::int16_t>(row[x + 1] - row[x - 1] + lightColumn - x);
+                const std::int16_t ny = static_cast<std::int16_t>(below[x] - above[x] + rowNy);
+                const std::int16_t clampedX = std::clamp<std::int16_t>(nx, 0, 255);
+                const std::int16_t clampedY = std::clamp<std::int16_t>(ny, 0, 255);
+                offsets[x] = static_cast<std::uint16_t>(clampedY << 8 | clampedX);
+            }
+            gatherBytes(map, offsets + 1, frame + y * frameWidth + 1, frameWidth - 2);
         }
-        gatherBytes(map, offsets + 1, backBuffer + y * frameWidth + 1, frameWidth - 2);
-    }
+    });
 }
 
 void zoomMaskDraw(const Picture* mask, std::int32_t scale) {
