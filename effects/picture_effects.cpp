@@ -27,33 +27,49 @@ inline bool insideFromOne(std::int32_t value, std::int32_t last) {
     return static_cast<std::uint32_t>(value - 1) < static_cast<std::uint32_t>(last);
 }
 
+// Each effect's rows first..last are drawn by a function of its own that takes what it needs
+// by value: the byte stores could otherwise alias the values a band's lambda refers to, and
+// every one would be read again from memory at every pixel.
+
+// The columns the wobble shows, each with the column of the source it shows.
+struct WobbleColumns {
+    std::uint16_t columns[frameWidth];
+    std::uint16_t sourceColumns[frameWidth];
+    int count = 0;
+};
+
+void wobbleRows(const std::uint8_t* source, std::uint8_t* frame, const WobbleColumns& shown,
+                std::int32_t phaseY, int first, int last) {
+    const std::uint16_t* columns = shown.columns;
+    const std::uint16_t* sourceColumns = shown.sourceColumns;
+    const int count = shown.count;
+    for (int y = first; y <= last; ++y) {
+        const int sy = y + WobbleTable[(static_cast<std::uint32_t>(phaseY) + y) & 255];
+        if (!insideFromOne(sy, frameHeight - 1)) continue;
+        const std::uint8_t* sourceRow = source + sy * frameWidth;
+        std::uint8_t* out = frame + y * frameWidth;
+        for (int k = 0; k < count; ++k) out[columns[k]] = sourceRow[sourceColumns[k]];
+    }
+}
+
 }  // namespace
 
 void wobbleDraw(const std::uint8_t* source, std::int32_t phaseX, std::int32_t phaseY) {
     // The horizontal shift depends only on the column: collect the columns whose source lies
     // inside once, then every row copies through that list.
-    std::uint16_t columns[frameWidth];
-    std::uint16_t sourceColumns[frameWidth];
-    int count = 0;
+    WobbleColumns shown;
     for (int x = 0; x < frameWidth; ++x) {
         const int sx = x + WobbleTable[(static_cast<std::uint32_t>(phaseX) + x) & 255];
         if (insideFromOne(sx, frameWidth - 1)) {
-            columns[count] = static_cast<std::uint16_t>(x);
-            sourceColumns[count] = static_cast<std::uint16_t>(sx);
-            ++count;
+            shown.columns[shown.count] = static_cast<std::uint16_t>(x);
+            shown.sourceColumns[shown.count] = static_cast<std::uint16_t>(sx);
+            ++shown.count;
         }
     }
     std::uint8_t* frame = backBuffer;
     const bool overlapping = bytesOverlap(source, frameBytes, frame, frameBytes);
-    drawRowsInBands(0, frameHeight - 1, overlapping, [&](int first, int last) {
-        for (int y = first; y <= last; ++y) {
-            const int sy = y + WobbleTable[(static_cast<std::uint32_t>(phaseY) + y) & 255];
-            if (!insideFromOne(sy, frameHeight - 1)) continue;
-            const std::uint8_t* sourceRow = source + sy * frameWidth;
-            std::uint8_t* out = frame + y * frameWidth;
-            for (int k = 0; k < count; ++k) out[columns[k]] = sourceRow[sourceColumns[k]];
-        }
-    });
+    drawRowsInBands(0, frameHeight - 1, overlapping,
+                    [&](int first, int last) { wobbleRows(source, frame, shown, phaseY, first, last); });
 }
 
 namespace {
@@ -103,12 +119,10 @@ void rotozoomRowChecked(const std::uint8_t* pixels, std::uint8_t* out, std::uint
     }
 }
 
-}  // namespace
-
-void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t scale, Angle8 angle) {
-    const std::uint8_t* pixels = source->pixels;
-    const std::int64_t exactS = std::int64_t{scale} * SineTable[angle];
-    const std::int64_t exactC = std::int64_t{scale} * CosineTable[angle];
+// Rows first..last of the rotating zoom: a step along a row moves the sample by exactC across
+// and exactS down, in 16.16.
+void rotozoomRows(const std::uint8_t* pixels, std::uint8_t* destination, std::int64_t exactS,
+                  std::int64_t exactC, int firstRow, int lastRow) {
     const std::uint32_t s = static_cast<std::uint32_t>(exactS);
     const std::uint32_t c = static_cast<std::uint32_t>(exactC);
     // The samples that land inside the source (16.16 coordinates 1·65536 .. 320·65536 − 1
@@ -117,39 +131,81 @@ void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t
     constexpr std::int64_t lowest = 1 << 16;
     constexpr std::int64_t highestU = (std::int64_t{frameWidth} << 16) - 1;
     constexpr std::int64_t highestV = (std::int64_t{frameHeight} << 16) - 1;
-    const bool overlapping = bytesOverlap(pixels, frameBytes, destination, frameBytes);
-    drawRowsInBands(0, frameHeight - 1, overlapping, [&](int firstRow, int lastRow) {
-        std::int32_t offsets[frameWidth];
-        for (int y = firstRow; y <= lastRow; ++y) {
-            std::uint8_t* out = destination + y * frameWidth;
-            // u and v at x = 0: u = 160·65536 + c·X − s·Y, v = 100·65536 + s·X + c·Y.
-            const std::int64_t Y = y - 100;
-            const std::int64_t rowU = (std::int64_t{160} << 16) - 160 * exactC - exactS * Y;
-            const std::int64_t rowV = (std::int64_t{100} << 16) - 160 * exactS + exactC * Y;
-            const std::uint32_t u0 = static_cast<std::uint32_t>(rowU);
-            const std::uint32_t v0 = static_cast<std::uint32_t>(rowV);
-            if (!fitsInt32(rowU) || !fitsInt32(rowU + 319 * exactC) || !fitsInt32(rowV) ||
-                !fitsInt32(rowV + 319 * exactS)) {
-                rotozoomRowChecked(pixels, out, u0, v0, c, s);
-                continue;
-            }
-            int first = 0, last = frameWidth - 1;
-            if (!narrowColumns(rowU, exactC, lowest, highestU, &first, &last) ||
-                !narrowColumns(rowV, exactS, lowest, highestV, &first, &last)) {
-                std::memset(out, 0, frameWidth);
-                continue;
-            }
-            std::memset(out, 0, first);
-            std::memset(out + last + 1, 0, frameWidth - 1 - last);
-            // Offsets of the whole row first, in a loop of fixed length that the compiler
-            // widens; then the look-ups of the run.
-            std::uint32_t u = u0;
-            std::uint32_t v = v0;
-            for (int x = 0; x < frameWidth; ++x, u += c, v += s) {
-                offsets[x] = (toSigned(v) >> 16) * frameWidth + (toSigned(u) >> 16);
-            }
-            gatherBytes(pixels, offsets + first, out + first, last - first + 1);
+    std::int32_t offsets[frameWidth];
+    for (int y = firstRow; y <= lastRow; ++y) {
+        std::uint8_t* out = destination + y * frameWidth;
+        // u and v at x = 0: u = 160·65536 + c·X − s·Y, v = 100·65536 + s·X + c·Y.
+        const std::int64_t Y = y - 100;
+        const std::int64_t rowU = (std::int64_t{160} << 16) - 160 * exactC - exactS * Y;
+        const std::int64_t rowV = (std::int64_t{100} << 16) - 160 * exactS + exactC * Y;
+        const std::uint32_t u0 = static_cast<std::uint32_t>(rowU);
+        const std::uint32_t v0 = static_cast<std::uint32_t>(rowV);
+        if (!fitsInt32(rowU) || !fitsInt32(rowU + 319 * exactC) || !fitsInt32(rowV) ||
+            !fitsInt32(rowV + 319 * exactS)) {
+            rotozoomRowChecked(pixels, out, u0, v0, c, s);
+            continue;
         }
+        int first = 0, last = frameWidth - 1;
+        if (!narrowColumns(rowU, exactC, lowest, highestU, &first, &last) ||
+            !narrowColumns(rowV, exactS, lowest, highestV, &first, &last)) {
+            std::memset(out, 0, frameWidth);
+            continue;
+        }
+        std::memset(out, 0, first);
+        std::memset(out + last + 1, 0, frameWidth - 1 - last);
+        // Offsets of the whole row first, in a loop of fixed length that the compiler widens;
+        // then the look-ups of the run.
+        std::uint32_t u = u0;
+        std::uint32_t v = v0;
+        for (int x = 0; x < frameWidth; ++x, u += c, v += s) {
+            offsets[x] = (toSigned(v) >> 16) * frameWidth + (toSigned(u) >> 16);
+        }
+        gatherBytes(pixels, offsets + first, out + first, last - first + 1);
+    }
+}
+
+// Rows first..last of the tunnel.
+void tunnelRows(const std::uint8_t* pixels, const std::int32_t* table, std::uint8_t* destination,
+                std::uint16_t offset, int first, int last) {
+    // A 16-bit sum: a carry out of the depth byte moves to the next angle row, one out of the
+    // angle byte is dropped.
+#pragma GCC unroll 8
+    for (int n = first * frameWidth; n < (last + 1) * frameWidth; ++n) {
+        destination[n] = pixels[static_cast<std::uint16_t>(offset + static_cast<std::uint32_t>(table[n]))];
+    }
+}
+
+// Rows first..last of the bump map, lit from (lightColumn, lightRow) off the light map's centre.
+void bumpRows(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t* frame, int lightColumn,
+              int lightRow, int first, int last) {
+    std::uint16_t offsets[frameWidth];
+    for (int y = first; y <= last; ++y) {
+        const std::uint8_t* row = height + y * frameWidth;
+        const std::uint8_t* above = row - frameWidth;
+        const std::uint8_t* below = row + frameWidth;
+        const std::int16_t rowNy = static_cast<std::int16_t>(lightRow - y);
+        // Light-map offsets of the whole row in 16-bit lanes (columns 0 and 319 are worked out
+        // too, from the neighbouring rows' bytes, and never used); then the look-ups.
+        for (int x = 0; x < frameWidth; ++x) {
+            const std::int16_t nx = static_cast<std::int16_t>(row[x + 1] - row[x - 1] + lightColumn - x);
+            const std::int16_t ny = static_cast<std::int16_t>(below[x] - above[x] + rowNy);
+            const std::int16_t clampedX = std::clamp<std::int16_t>(nx, 0, 255);
+            const std::int16_t clampedY = std::clamp<std::int16_t>(ny, 0, 255);
+            offsets[x] = static_cast<std::uint16_t>(clampedY << 8 | clampedX);
+        }
+        gatherBytes(map, offsets + 1, frame + y * frameWidth + 1, frameWidth - 2);
+    }
+}
+
+}  // namespace
+
+void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t scale, Angle8 angle) {
+    const std::uint8_t* pixels = source->pixels;
+    const std::int64_t exactS = std::int64_t{scale} * SineTable[angle];
+    const std::int64_t exactC = std::int64_t{scale} * CosineTable[angle];
+    const bool overlapping = bytesOverlap(pixels, frameBytes, destination, frameBytes);
+    drawRowsInBands(0, frameHeight - 1, overlapping, [&](int first, int last) {
+        rotozoomRows(pixels, destination, exactS, exactC, first, last);
     });
 }
 
@@ -157,14 +213,8 @@ void tunnelDraw(const Picture* texture, std::uint8_t* destination, std::uint16_t
     const std::uint8_t* pixels = texture->pixels;
     const std::int32_t* table = CurrentTunnelTable;
     const bool overlapping = bytesOverlap(pixels, 65536, destination, frameBytes);
-    drawRowsInBands(0, frameHeight - 1, overlapping, [&](int first, int last) {
-        // A 16-bit sum: a carry out of the depth byte moves to the next angle row, one out of
-        // the angle byte is dropped.
-#pragma GCC unroll 8
-        for (int n = first * frameWidth; n < (last + 1) * frameWidth; ++n) {
-            destination[n] = pixels[static_cast<std::uint16_t>(offset + static_cast<std::uint32_t>(table[n]))];
-        }
-    });
+    drawRowsInBands(0, frameHeight - 1, overlapping,
+                    [&](int first, int last) { tunnelRows(pixels, table, destination, offset, first, last); });
 }
 
 void bumpDraw(const Picture* height, const Picture* lightMap, std::int32_t lightX, std::int32_t lightY) {
@@ -177,23 +227,7 @@ void bumpDraw(const Picture* height, const Picture* lightMap, std::int32_t light
     const bool overlapping = bytesOverlap(height->pixels, frameBytes, frame, frameBytes) ||
                              bytesOverlap(map, 65536, frame, frameBytes);
     drawRowsInBands(1, frameHeight - 2, overlapping, [&](int first, int last) {
-        std::uint16_t offsets[frameWidth];
-        for (int y = first; y <= last; ++y) {
-            const std::uint8_t* row = height->pixels + y * frameWidth;
-            const std::uint8_t* above = row - frameWidth;
-            const std::uint8_t* below = row + frameWidth;
-            const std::int16_t rowNy = static_cast<std::int16_t>(lightRow - y);
-            // Light-map offsets of the whole row in 16-bit lanes (columns 0 and 319 are worked
-            // out too, from the neighbouring rows' bytes, and never used); then the look-ups.
-            for (int x = 0; x < frameWidth; ++x) {
-                const std::int16_t nx = static_cast<std::int16_t>(row[x + 1] - row[x - 1] + lightColumn - x);
-                const std::int16_t ny = static_cast<std::int16_t>(below[x] - above[x] + rowNy);
-                const std::int16_t clampedX = std::clamp<std::int16_t>(nx, 0, 255);
-                const std::int16_t clampedY = std::clamp<std::int16_t>(ny, 0, 255);
-                offsets[x] = static_cast<std::uint16_t>(clampedY << 8 | clampedX);
-            }
-            gatherBytes(map, offsets + 1, frame + y * frameWidth + 1, frameWidth - 2);
-        }
+        bumpRows(height->pixels, map, frame, lightColumn, lightRow, first, last);
     });
 }
 
