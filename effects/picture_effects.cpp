@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "effects/gather.h"
 #include "effects/row_bands.h"
 #include "effects/tables.h"
@@ -197,6 +201,31 @@ void bumpRows(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t*
     }
 }
 
+// One row of a stamp: the texels under the sheet's inked pixels take the colour. The ink of a
+// line of text is too irregular for a branch per pixel to be guessed right, so sixteen pixels
+// at a time are blended without one; that reads a texel before its pixel is written, so it is
+// done only when the sheet and the texture are apart (apart).
+void stampRow(const std::uint8_t* from, std::uint8_t* to, std::int64_t count, std::uint8_t colour, bool apart) {
+    std::int64_t j = 0;
+#if defined(__SSE2__)
+    if (apart) {
+        const __m128i ink = _mm_set1_epi8(static_cast<char>(colour));
+        const __m128i zero = _mm_setzero_si128();
+        for (; j + 16 <= count; j += 16) {
+            const __m128i blank = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j)), zero);
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j),
+                             _mm_or_si128(_mm_and_si128(blank, old), _mm_andnot_si128(blank, ink)));
+        }
+    }
+#else
+    (void)apart;
+#endif
+    for (; j < count; ++j) {
+        if (from[j] != 0) to[j] = colour;
+    }
+}
+
 }  // namespace
 
 void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t scale, Angle8 angle) {
@@ -276,11 +305,12 @@ void stampRect(const Picture* sheet, std::uint8_t* texture, std::int32_t x1, std
     const std::int64_t firstI = std::max<std::int64_t>({0, -std::int64_t{y1}, -std::int64_t{dy}});
     const std::int64_t lastI = std::min<std::int64_t>(
         {std::int64_t{y2} - y1, sheetRows - 1 - y1, textureSide - 1 - dy});
+    if (firstJ > lastJ) return;
+    const bool apart = !bytesOverlap(sheet->pixels, static_cast<std::size_t>(sheetRows * sheetWidth), texture,
+                                     static_cast<std::size_t>(textureSide * textureSide));
     for (std::int64_t i = firstI; i <= lastI; ++i) {
         const std::uint8_t* from = sheet->pixels + (y1 + i) * sheetWidth + x1;
         std::uint8_t* to = texture + (dy + i) * textureSide + dx;
-        for (std::int64_t j = firstJ; j <= lastJ; ++j) {
-            if (from[j] != 0) to[j] = colour;
-        }
+        stampRow(from + firstJ, to + firstJ, lastJ - firstJ + 1, colour, apart);
     }
 }
