@@ -226,9 +226,10 @@ bool renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
 
 // The wave of the row pairs first..last (pair p holds rows 2p + 1 and 2p + 2), each row drawn
 // as soon as the new heights under it are in. The render of row y needs the new heights of row
-// y + 1, so it trails the wave while the rows are still in cache; the pairs' last row waits for
-// the next pair's wave unless there is none (lastRowToo). Each row's heights are checked once
-// for the render's lanes, as the row below of the row before.
+// y + 1, so it trails the wave while the rows are still in cache. The last pair's second row is
+// drawn here only when asked (lastRowToo): when the row under it is the field's edge, which no
+// wave writes. Each row's heights are checked once for the render's lanes, as the row below of
+// the row before.
 void waveAndRender(const std::int32_t* now, std::int32_t* then, int damping, const std::uint8_t* pixels,
                    std::uint8_t* frame, int firstPair, int lastPair, bool lastRowToo) {
     const int firstRow = 2 * firstPair + 1;
