@@ -179,6 +179,19 @@ void forEachUncoveredRun(const UncoveredColumns& uncovered, std::int32_t first, 
     }
 }
 
+// Calls write(from, to) for each run of set bits in bits, as columns from column on.
+template <class Write>
+void forEachRunOfBits(std::uint64_t bits, std::int32_t column, const Write& write) {
+    while (bits != 0) {
+        const int from = __builtin_ctzll(bits);
+        const std::uint64_t clearAbove = ~bits & (~std::uint64_t{0} << from);
+        const int end = clearAbove == 0 ? 64 : __builtin_ctzll(clearAbove);
+        write(column + from, column + end - 1);
+        if (end == 64) return;
+        bits &= ~std::uint64_t{0} << end;
+    }
+}
+
 // The span between the two edges of row y. The first edge (P to Q, then Q to R) stays the left
 // end unless its column is strictly greater than the second's: on a tie its attributes start the
 // span. The edges' integer parts lie between the vertices' columns, so they fit 32 bits. The
@@ -194,7 +207,20 @@ void drawSpan(const ClipArea& area, std::int32_t y, const Edge<N>& first, const 
     if (a.x > b.x) return;   // a clip rectangle turned inside out holds nothing
     std::uint8_t* row = backBuffer + rowOffset[y];
     if (coverage.active) {
-        // A span wholly behind nearer polygons costs no gradient.
+        const std::int32_t c0 = a.x - coverage.left, c1 = b.x - coverage.left;
+        if (c0 >> 6 == c1 >> 6) {
+            // Most spans lie within one word of the coverage: its runs of clear bits are the
+            // runs to write, and a span wholly behind nearer polygons costs no gradient.
+            std::uint64_t& word = coverage.bits[static_cast<std::ptrdiff_t>(y - coverage.top) * coverage.wordsPerRow +
+                                                (c0 >> 6)];
+            const std::uint64_t span = (~std::uint64_t{0} << (c0 & 63)) & (~std::uint64_t{0} >> (63 - (c1 & 63)));
+            const std::uint64_t open = span & ~word;
+            if (open == 0) return;
+            word |= span;
+            const std::int32_t wordColumn = (c0 & ~63) + coverage.left;
+            fill(row, a, b, [&](const auto& write) { forEachRunOfBits(open, wordColumn, write); });
+            return;
+        }
         const UncoveredColumns uncovered = findUncovered(y, a.x, b.x);
         if (uncovered.from > b.x) return;
         fill(row, a, b, [&](const auto& write) { forEachUncoveredRun(uncovered, a.x, b.x, write); });

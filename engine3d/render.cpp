@@ -82,32 +82,53 @@ void collectObject(SceneObject* object, const Camera* camera) {
     projectPoints(object->viewVertices, object->screenPoints, object->vertexCount);
 }
 
-// Far to near: a radix sort of the keys, byte by byte, then each whole record copied into its
-// place in the draw list. Distinct depths come out in the one order the comparison allows;
-// equal depths keep the order in which they were collected.
+// Far to near: a radix sort of the keys' high 32 bits in three digits of 11, 11 and 10 bits,
+// then each run of keys that share those bits put in order by their low bits, then each whole
+// record copied into its place in the draw list. Depths that share their high 32 bits lie within
+// a millionth of each other, so those runs are short. Distinct depths come out in the one order
+// the comparison allows; equal depths keep the order in which they were collected.
+constexpr int digitBits[3] = {10, 11, 11};   // from the lowest of the high half up
+
 void sortDrawList() {
     const std::int32_t count = drawCount;
     DepthKey* keys = drawKeys;
     DepthKey* spare = drawKeysSpare;
-    std::uint32_t histogram[8][256] = {};
+    std::uint32_t histogram[3][2048] = {};
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint64_t key = keys[i].order;
-        for (int digit = 0; digit < 8; ++digit) ++histogram[digit][(key >> (8 * digit)) & 255];
+        const auto high = static_cast<std::uint32_t>(keys[i].order >> 32);
+        ++histogram[0][high & 1023];
+        ++histogram[1][(high >> 10) & 2047];
+        ++histogram[2][high >> 21];
     }
-    for (int digit = 0; digit < 8; ++digit) {
+    int shift = 32;
+    for (int digit = 0; digit < 3; ++digit) {
+        const std::uint32_t mask = (1u << digitBits[digit]) - 1;
         std::uint32_t* counts = histogram[digit];
-        // A byte that all keys share orders nothing.
-        if (counts[(keys[0].order >> (8 * digit)) & 255] == static_cast<std::uint32_t>(count)) continue;
-        std::uint32_t position = 0;
-        for (int b = 0; b < 256; ++b) {
-            const std::uint32_t here = counts[b];
-            counts[b] = position;
-            position += here;
+        const auto digitOf = [&](std::uint64_t key) { return static_cast<std::uint32_t>(key >> shift) & mask; };
+        // A digit that all keys share orders nothing.
+        if (counts[digitOf(keys[0].order)] != static_cast<std::uint32_t>(count)) {
+            std::uint32_t position = 0;
+            for (std::uint32_t b = 0; b <= mask; ++b) {
+                const std::uint32_t here = counts[b];
+                counts[b] = position;
+                position += here;
+            }
+            for (std::int32_t i = 0; i < count; ++i) spare[counts[digitOf(keys[i].order)]++] = keys[i];
+            std::swap(keys, spare);
         }
-        for (std::int32_t i = 0; i < count; ++i) {
-            spare[counts[(keys[i].order >> (8 * digit)) & 255]++] = keys[i];
+        shift += digitBits[digit];
+    }
+    // Within a run of equal high halves, an insertion sort by the whole key that moves a key
+    // only past strictly greater ones, so equal keys keep their order.
+    for (std::int32_t i = 1; i < count; ++i) {
+        const DepthKey key = keys[i];
+        if (keys[i - 1].order >> 32 != key.order >> 32 || keys[i - 1].order <= key.order) continue;
+        std::int32_t j = i;
+        while (j > 0 && keys[j - 1].order > key.order) {
+            keys[j] = keys[j - 1];
+            --j;
         }
-        std::swap(keys, spare);
+        keys[j] = key;
     }
     for (std::int32_t i = 0; i < count; ++i) DrawList[i] = *keys[i].source;
 }

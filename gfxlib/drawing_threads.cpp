@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -26,26 +27,39 @@ constexpr std::int32_t maximumThreads = 16;
 // One run's bands are claimed through a single counter: the run's number in the high half and
 // the next band in the low half, so a worker still looking at an old run can never claim a band
 // of a newer one with the old run's job.
+// The threads start when the first frame is drawn in bands, not when they are asked for: a
+// program asks before its start-up, whose allocations should meet a tight memory limit first.
 class BandWorkers {
 public:
-    ~BandWorkers() { resize(1); }
+    ~BandWorkers() { stopAll(); }
 
-    std::int32_t threads() const { return static_cast<std::int32_t>(workers_.size()) + 1; }
+    std::int32_t wanted() const { return wanted_; }
 
-    void resize(std::int32_t threads) {
+    void want(std::int32_t threads) {
         threads = std::clamp<std::int32_t>(threads, 1, maximumThreads);
-        if (threads == this->threads()) return;
+        if (threads == wanted_) return;
         stopAll();
-        for (std::int32_t i = 1; i < threads; ++i) {
-            try {
-                workers_.emplace_back([this] { work(); });
-            } catch (const std::system_error&) {
-                break;   // fewer threads than asked: the caller draws what they would have
-            }
-        }
+        wanted_ = threads;
     }
 
     void run(std::int32_t bands, BandJob job, const void* context) {
+        if (bands > 1 && !started_) start();
+        runStarted(bands, job, context);
+    }
+
+private:
+    void start() {
+        started_ = true;
+        try {
+            workers_.reserve(static_cast<std::size_t>(wanted_ - 1));
+            for (std::int32_t i = 1; i < wanted_; ++i) workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked: the bands are shared among those there are.
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
+    void runStarted(std::int32_t bands, BandJob job, const void* context) {
         if (bands <= 0) return;
         if (workers_.empty() || bands == 1) {
             for (std::int32_t band = 0; band < bands; ++band) job(context, band);
@@ -73,7 +87,6 @@ public:
         }
     }
 
-private:
     // Claims and runs bands of run until none is left; counts each one finished.
     void doBands(std::uint64_t run, BandJob job, const void* context, std::int32_t bands) {
         std::uint64_t claim = claim_.load(std::memory_order_acquire);
@@ -120,8 +133,11 @@ private:
         for (std::thread& worker : workers_) worker.join();
         workers_.clear();
         stopping_.store(false, std::memory_order_relaxed);
+        started_ = false;
     }
 
+    std::int32_t wanted_ = 1;
+    bool started_ = false;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -145,19 +161,19 @@ void runBands(std::int32_t bands, BandJob job, const void* context) {
 }
 
 std::int32_t drawingThreads() {
-    return workers.threads();
+    return workers.wanted();
 }
 
 std::int32_t setDrawingThreads(std::int32_t threads) {
 #ifdef __EMSCRIPTEN__
     threads = 1;   // the page is built without threads
 #endif
-    workers.resize(threads);
-    return workers.threads();
+    workers.want(threads);
+    return workers.wanted();
 }
 
 std::int32_t bandsFor(std::int32_t rows) {
-    const std::int32_t threads = workers.threads();
+    const std::int32_t threads = workers.wanted();
     if (threads == 1 || rows <= 1) return 1;
     return std::min(rows, threads * bandsPerThread);
 }

@@ -6,9 +6,10 @@
 
 #include <cstdint>
 
-// How many threads draw, the caller included; 1, the default, starts no thread. Gives the
-// number it now draws with: fewer than asked when the system gives no more (16 at most, and
-// always 1 in the web build, which has no threads).
+// How many threads draw, the caller included: 1, the default, starts no thread; at most 16, and
+// always 1 in the web build, which has no threads. Gives the number now asked for. The threads
+// start with the first frame drawn in bands; should the system then give fewer, the bands are
+// shared among those there are.
 std::int32_t setDrawingThreads(std::int32_t threads);
 std::int32_t drawingThreads();
 

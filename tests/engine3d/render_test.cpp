@@ -274,6 +274,44 @@ TEST_F(Render, DrawListStopsAtItsCapacity) {
     for (int i = 0; i < drawCount; ++i) EXPECT_EQ(DrawList[i].objectIndex, 0);
 }
 
+TEST_F(Render, NearlyAndExactlyEqualDepthsSortByEveryBitAndKeepTheirOrderWhenEqual) {
+    // Depths a few float steps apart (the file holds floats; their sums share the high 32 bits
+    // of the double) and twins of
+    // exactly one depth: the list must hold them far to near by every bit, twins in the order
+    // in which they were collected (polygon order, so vertexIndex[0] ascending).
+    kob::Model model;
+    unsigned seed = 777;
+    const auto next = [&seed](unsigned n) { return ((seed = seed * 1103515245u + 12345u) >> 8) % n; };
+    for (std::uint16_t i = 0; i < 300; ++i) {
+        const double z = 50.0 + std::ldexp(static_cast<double>(next(8)), -18) + (next(4) == 0 ? 1.0 : 0.0);
+        const double x = static_cast<double>(next(60)) - 30, y = static_cast<double>(next(40)) - 20;
+        model.vertices.push_back({x, y, z});
+        model.vertices.push_back({x + 2, y, z});
+        model.vertices.push_back({x, y + 2, z});
+        model.triangles.push_back({static_cast<std::uint16_t>(3 * i), static_cast<std::uint16_t>(3 * i + 1),
+                                   static_cast<std::uint16_t>(3 * i + 2), {0, 0, -1}, {}});
+    }
+    start(1, 400, 1);
+    ASSERT_EQ(load(model, 0), 0);
+    show(0, 0, objectShown | objectTwoSided);
+    renderScene(&camera);
+    ASSERT_EQ(drawCount, 300);
+    int ties = 0, nearTies = 0;
+    for (int i = 1; i < drawCount; ++i) {
+        const Polygon& a = DrawList[i - 1];
+        const Polygon& b = DrawList[i];
+        ASSERT_GE(a.depth, b.depth) << i;
+        if (a.depth == b.depth) {
+            ++ties;
+            EXPECT_LT(a.vertexIndex[0], b.vertexIndex[0]) << i;
+        } else if (a.depth - b.depth < 1e-4) {
+            ++nearTies;
+        }
+    }
+    EXPECT_GT(ties, 100);
+    EXPECT_GT(nearTies, 5);
+}
+
 TEST_F(Render, ListIsSortedFarToNearAndNearerPolygonsWin) {
     // 200 small triangles at scattered depths, all two-sided.
     kob::Model model;
