@@ -1,5 +1,7 @@
 // One benchmark per per-frame operation of the screen effects, each over a full frame with the
-// arguments the scenes pass, reported in nanoseconds per pixel; and the table builders.
+// arguments the scenes pass, reported in nanoseconds per pixel; and the table builders. The
+// effects that share their rows among the drawing threads take the number of threads as their
+// argument, and are timed by the clock on the wall.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "effects/random.h"
 #include "effects/tables.h"
 #include "effects/water.h"
+#include "gfxlib/drawing_threads.h"
 #include "gfxlib/types.h"
 #include "gfxlib/video.h"
 
@@ -60,8 +63,22 @@ void reportPerPixel(benchmark::State& state, double pixelsPerCall) {
     state.SetItemsProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) * pixelsPerCall));
 }
 
+// The benchmark's argument as the number of drawing threads, back to one when it ends.
+class DrawingThreadsArgument {
+public:
+    explicit DrawingThreadsArgument(benchmark::State& state) {
+        if (setDrawingThreads(static_cast<std::int32_t>(state.range(0))) != state.range(0)) {
+            state.SkipWithError("the system gave fewer threads than asked");
+        }
+    }
+    ~DrawingThreadsArgument() { setDrawingThreads(1); }
+    DrawingThreadsArgument(const DrawingThreadsArgument&) = delete;
+    DrawingThreadsArgument& operator=(const DrawingThreadsArgument&) = delete;
+};
+
 void wobbleDraw(benchmark::State& state) {
     Scenery& s = scenery();
+    const DrawingThreadsArgument threads(state);
     std::int32_t phase = 0;
     for (auto _ : state) {
         ::wobbleDraw(s.picture.pixels, phase, phase * 3);
@@ -73,6 +90,7 @@ void wobbleDraw(benchmark::State& state) {
 
 void rotozoomDraw(benchmark::State& state) {
     Scenery& s = scenery();
+    const DrawingThreadsArgument threads(state);
     // The scene swings the zoom between 127 and 512 while the picture turns.
     std::int32_t zoom = 256, speed = 9, turn = 0;
     for (auto _ : state) {
@@ -88,6 +106,7 @@ void rotozoomDraw(benchmark::State& state) {
 
 void tunnelDraw(benchmark::State& state) {
     Scenery& s = scenery();
+    const DrawingThreadsArgument threads(state);
     std::uint16_t offset = 0;
     for (auto _ : state) {
         ::tunnelDraw(&s.texture, s.destination.data(), offset);
@@ -99,6 +118,7 @@ void tunnelDraw(benchmark::State& state) {
 
 void bumpDraw(benchmark::State& state) {
     Scenery& s = scenery();
+    const DrawingThreadsArgument threads(state);
     int tick = 0;
     for (auto _ : state) {
         // The light's ellipse as the last scene moves it.
@@ -124,6 +144,7 @@ void zoomMaskDraw(benchmark::State& state) {
 void waterUpdateDraw(benchmark::State& state) {
     Scenery& s = scenery();
     std::memset(WaterField, 0, sizeof WaterField);
+    const DrawingThreadsArgument threads(state);
     for (auto _ : state) {
         WaterDropAngleX = std::uint8_t(WaterDropAngleX + 3);
         WaterDropAngleY = std::uint8_t(WaterDropAngleY + 2);
@@ -175,12 +196,14 @@ void tableBuilders(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(wobbleDraw);
-BENCHMARK(rotozoomDraw);
-BENCHMARK(tunnelDraw);
-BENCHMARK(bumpDraw);
+// Threads, the caller included.
+#define BANDED_BENCHMARK(effect) BENCHMARK(effect)->ArgName("threads")->Arg(1)->Arg(8)->UseRealTime()
+BANDED_BENCHMARK(wobbleDraw);
+BANDED_BENCHMARK(rotozoomDraw);
+BANDED_BENCHMARK(tunnelDraw);
+BANDED_BENCHMARK(bumpDraw);
 BENCHMARK(zoomMaskDraw);
-BENCHMARK(waterUpdateDraw);
+BANDED_BENCHMARK(waterUpdateDraw);
 BENCHMARK(particlesDraw);
 BENCHMARK(stampRect);
 BENCHMARK(tableBuilders)->Unit(benchmark::kMillisecond);

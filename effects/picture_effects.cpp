@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "effects/gather.h"
+#include "effects/row_bands.h"
 #include "effects/tables.h"
 #include "gfxlib/video.h"
 
@@ -12,6 +17,7 @@ namespace {
 
 constexpr int frameWidth = 320;
 constexpr int frameHeight = 200;
+constexpr std::size_t frameBytes = frameWidth * frameHeight;
 
 // The 16.16 walks are done in unsigned arithmetic: for the arguments the timeline passes this
 // gives the same integers as signed sums, and for wild arguments it wraps instead of being
@@ -25,29 +31,49 @@ inline bool insideFromOne(std::int32_t value, std::int32_t last) {
     return static_cast<std::uint32_t>(value - 1) < static_cast<std::uint32_t>(last);
 }
 
+// Each effect's rows first..last are drawn by a function of its own that takes what it needs
+// by value: the byte stores could otherwise alias the values a band's lambda refers to, and
+// every one would be read again from memory at every pixel.
+
+// The columns the wobble shows, each with the column of the source it shows.
+struct WobbleColumns {
+    std::uint16_t columns[frameWidth];
+    std::uint16_t sourceColumns[frameWidth];
+    int count = 0;
+};
+
+void wobbleRows(const std::uint8_t* source, std::uint8_t* frame, const WobbleColumns& shown,
+                std::int32_t phaseY, int first, int last) {
+    const std::uint16_t* columns = shown.columns;
+    const std::uint16_t* sourceColumns = shown.sourceColumns;
+    const int count = shown.count;
+    for (int y = first; y <= last; ++y) {
+        const int sy = y + WobbleTable[(static_cast<std::uint32_t>(phaseY) + y) & 255];
+        if (!insideFromOne(sy, frameHeight - 1)) continue;
+        const std::uint8_t* sourceRow = source + sy * frameWidth;
+        std::uint8_t* out = frame + y * frameWidth;
+        for (int k = 0; k < count; ++k) out[columns[k]] = sourceRow[sourceColumns[k]];
+    }
+}
+
 }  // namespace
 
 void wobbleDraw(const std::uint8_t* source, std::int32_t phaseX, std::int32_t phaseY) {
     // The horizontal shift depends only on the column: collect the columns whose source lies
     // inside once, then every row copies through that list.
-    std::uint16_t columns[frameWidth];
-    std::uint16_t sourceColumns[frameWidth];
-    int count = 0;
+    WobbleColumns shown;
     for (int x = 0; x < frameWidth; ++x) {
         const int sx = x + WobbleTable[(static_cast<std::uint32_t>(phaseX) + x) & 255];
         if (insideFromOne(sx, frameWidth - 1)) {
-            columns[count] = static_cast<std::uint16_t>(x);
-            sourceColumns[count] = static_cast<std::uint16_t>(sx);
-            ++count;
+            shown.columns[shown.count] = static_cast<std::uint16_t>(x);
+            shown.sourceColumns[shown.count] = static_cast<std::uint16_t>(sx);
+            ++shown.count;
         }
     }
-    for (int y = 0; y < frameHeight; ++y) {
-        const int sy = y + WobbleTable[(static_cast<std::uint32_t>(phaseY) + y) & 255];
-        if (!insideFromOne(sy, frameHeight - 1)) continue;
-        const std::uint8_t* sourceRow = source + sy * frameWidth;
-        std::uint8_t* out = backBuffer + y * frameWidth;
-        for (int k = 0; k < count; ++k) out[columns[k]] = sourceRow[sourceColumns[k]];
-    }
+    std::uint8_t* frame = backBuffer;
+    const bool overlapping = bytesOverlap(source, frameBytes, frame, frameBytes);
+    drawRowsInBands(0, frameHeight - 1, overlapping,
+                    [&](int first, int last) { wobbleRows(source, frame, shown, phaseY, first, last); });
 }
 
 namespace {
@@ -97,12 +123,10 @@ void rotozoomRowChecked(const std::uint8_t* pixels, std::uint8_t* out, std::uint
     }
 }
 
-}  // namespace
-
-void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t scale, Angle8 angle) {
-    const std::uint8_t* pixels = source->pixels;
-    const std::int64_t exactS = std::int64_t{scale} * SineTable[angle];
-    const std::int64_t exactC = std::int64_t{scale} * CosineTable[angle];
+// Rows first..last of the rotating zoom: a step along a row moves the sample by exactC across
+// and exactS down, in 16.16.
+void rotozoomRows(const std::uint8_t* pixels, std::uint8_t* destination, std::int64_t exactS,
+                  std::int64_t exactC, int firstRow, int lastRow) {
     const std::uint32_t s = static_cast<std::uint32_t>(exactS);
     const std::uint32_t c = static_cast<std::uint32_t>(exactC);
     // The samples that land inside the source (16.16 coordinates 1·65536 .. 320·65536 − 1
@@ -112,7 +136,7 @@ void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t
     constexpr std::int64_t highestU = (std::int64_t{frameWidth} << 16) - 1;
     constexpr std::int64_t highestV = (std::int64_t{frameHeight} << 16) - 1;
     std::int32_t offsets[frameWidth];
-    for (int y = 0; y < frameHeight; ++y) {
+    for (int y = firstRow; y <= lastRow; ++y) {
         std::uint8_t* out = destination + y * frameWidth;
         // u and v at x = 0: u = 160·65536 + c·X − s·Y, v = 100·65536 + s·X + c·Y.
         const std::int64_t Y = y - 100;
@@ -144,26 +168,23 @@ void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t
     }
 }
 
-void tunnelDraw(const Picture* texture, std::uint8_t* destination, std::uint16_t offset) {
-    const std::uint8_t* pixels = texture->pixels;
-    const std::int32_t* table = CurrentTunnelTable;
+// Rows first..last of the tunnel.
+void tunnelRows(const std::uint8_t* pixels, const std::int32_t* table, std::uint8_t* destination,
+                std::uint16_t offset, int first, int last) {
     // A 16-bit sum: a carry out of the depth byte moves to the next angle row, one out of the
     // angle byte is dropped.
 #pragma GCC unroll 8
-    for (int n = 0; n < frameWidth * frameHeight; ++n) {
+    for (int n = first * frameWidth; n < (last + 1) * frameWidth; ++n) {
         destination[n] = pixels[static_cast<std::uint16_t>(offset + static_cast<std::uint32_t>(table[n]))];
     }
 }
 
-void bumpDraw(const Picture* height, const Picture* lightMap, std::int32_t lightX, std::int32_t lightY) {
-    // Beyond about 700 pixels off screen every normal clamps to the same edge, so narrowing the
-    // light's position changes no pixel, and every sum below fits in 16 bits.
-    const int lightColumn = std::clamp(lightX, -1024, 1024) + 128;
-    const int lightRow = std::clamp(lightY, -1024, 1024) + 128;
-    const std::uint8_t* map = lightMap->pixels;
+// Rows first..last of the bump map, lit from (lightColumn, lightRow) off the light map's centre.
+void bumpRows(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t* frame, int lightColumn,
+              int lightRow, int first, int last) {
     std::uint16_t offsets[frameWidth];
-    for (int y = 1; y < frameHeight - 1; ++y) {
-        const std::uint8_t* row = height->pixels + y * frameWidth;
+    for (int y = first; y <= last; ++y) {
+        const std::uint8_t* row = height + y * frameWidth;
         const std::uint8_t* above = row - frameWidth;
         const std::uint8_t* below = row + frameWidth;
         const std::int16_t rowNy = static_cast<std::int16_t>(lightRow - y);
@@ -176,8 +197,67 @@ void bumpDraw(const Picture* height, const Picture* lightMap, std::int32_t light
             const std::int16_t clampedY = std::clamp<std::int16_t>(ny, 0, 255);
             offsets[x] = static_cast<std::uint16_t>(clampedY << 8 | clampedX);
         }
-        gatherBytes(map, offsets + 1, backBuffer + y * frameWidth + 1, frameWidth - 2);
+        gatherBytes(map, offsets + 1, frame + y * frameWidth + 1, frameWidth - 2);
     }
+}
+
+// One row of a stamp: the texels under the sheet's inked pixels take the colour. The ink of a
+// line of text is too irregular for a branch per pixel to be guessed right, so sixteen pixels
+// at a time are blended without one; that reads a texel before its pixel is written, so it is
+// done only when the sheet and the texture are apart (apart).
+void stampRow(const std::uint8_t* from, std::uint8_t* to, std::int64_t count, std::uint8_t colour, bool apart) {
+    std::int64_t j = 0;
+#if defined(__SSE2__)
+    if (apart) {
+        const __m128i ink = _mm_set1_epi8(static_cast<char>(colour));
+        const __m128i zero = _mm_setzero_si128();
+        for (; j + 16 <= count; j += 16) {
+            const __m128i blank = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j)), zero);
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j),
+                             _mm_or_si128(_mm_and_si128(blank, old), _mm_andnot_si128(blank, ink)));
+        }
+    }
+#else
+    (void)apart;
+#endif
+    for (; j < count; ++j) {
+        if (from[j] != 0) to[j] = colour;
+    }
+}
+
+}  // namespace
+
+void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t scale, Angle8 angle) {
+    const std::uint8_t* pixels = source->pixels;
+    const std::int64_t exactS = std::int64_t{scale} * SineTable[angle];
+    const std::int64_t exactC = std::int64_t{scale} * CosineTable[angle];
+    const bool overlapping = bytesOverlap(pixels, frameBytes, destination, frameBytes);
+    drawRowsInBands(0, frameHeight - 1, overlapping, [&](int first, int last) {
+        rotozoomRows(pixels, destination, exactS, exactC, first, last);
+    });
+}
+
+void tunnelDraw(const Picture* texture, std::uint8_t* destination, std::uint16_t offset) {
+    const std::uint8_t* pixels = texture->pixels;
+    const std::int32_t* table = CurrentTunnelTable;
+    const bool overlapping = bytesOverlap(pixels, 65536, destination, frameBytes);
+    drawRowsInBands(0, frameHeight - 1, overlapping,
+                    [&](int first, int last) { tunnelRows(pixels, table, destination, offset, first, last); });
+}
+
+void bumpDraw(const Picture* height, const Picture* lightMap, std::int32_t lightX, std::int32_t lightY) {
+    // Beyond about 700 pixels off screen every normal clamps to the same edge, so narrowing the
+    // light's position changes no pixel, and every sum below fits in 16 bits.
+    const int lightColumn = std::clamp(lightX, -1024, 1024) + 128;
+    const int lightRow = std::clamp(lightY, -1024, 1024) + 128;
+    const std::uint8_t* map = lightMap->pixels;
+    std::uint8_t* frame = backBuffer;
+    const bool overlapping = bytesOverlap(height->pixels, frameBytes, frame, frameBytes) ||
+                             bytesOverlap(map, 65536, frame, frameBytes);
+    drawRowsInBands(1, frameHeight - 2, overlapping, [&](int first, int last) {
+        bumpRows(height->pixels, map, frame, lightColumn, lightRow, first, last);
+    });
 }
 
 void zoomMaskDraw(const Picture* mask, std::int32_t scale) {
@@ -225,11 +305,12 @@ void stampRect(const Picture* sheet, std::uint8_t* texture, std::int32_t x1, std
     const std::int64_t firstI = std::max<std::int64_t>({0, -std::int64_t{y1}, -std::int64_t{dy}});
     const std::int64_t lastI = std::min<std::int64_t>(
         {std::int64_t{y2} - y1, sheetRows - 1 - y1, textureSide - 1 - dy});
+    if (firstJ > lastJ) return;
+    const bool apart = !bytesOverlap(sheet->pixels, static_cast<std::size_t>(sheetRows * sheetWidth), texture,
+                                     static_cast<std::size_t>(textureSide * textureSide));
     for (std::int64_t i = firstI; i <= lastI; ++i) {
         const std::uint8_t* from = sheet->pixels + (y1 + i) * sheetWidth + x1;
         std::uint8_t* to = texture + (dy + i) * textureSide + dx;
-        for (std::int64_t j = firstJ; j <= lastJ; ++j) {
-            if (from[j] != 0) to[j] = colour;
-        }
+        stampRow(from + firstJ, to + firstJ, lastJ - firstJ + 1, colour, apart);
     }
 }

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "effects/row_bands.h"
 #include "effects/tables.h"
 #include "gfxlib/video.h"
 
@@ -223,6 +224,25 @@ bool renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
 
 #endif
 
+// The wave of the row pairs first..last (pair p holds rows 2p + 1 and 2p + 2), each row drawn
+// as soon as the new heights under it are in. The render of row y needs the new heights of row
+// y + 1, so it trails the wave while the rows are still in cache. The last pair's second row is
+// drawn here only when asked (lastRowToo): when the row under it is the field's edge, which no
+// wave writes. Each row's heights are checked once for the render's lanes, as the row below of
+// the row before.
+void waveAndRender(const std::int32_t* now, std::int32_t* then, int damping, const std::uint8_t* pixels,
+                   std::uint8_t* frame, int firstPair, int lastPair, bool lastRowToo) {
+    const int firstRow = 2 * firstPair + 1;
+    bool rowFits = false;
+    for (int y = firstRow; y <= 2 * lastPair + 1; y += 2) {
+        waveRows(now, then, y, damping);
+        if (y == firstRow) rowFits = heightsFitLanes(then + y * fieldWidth);
+        if (y > firstRow) rowFits = renderRow(then, pixels, frame, y - 1, rowFits);
+        rowFits = renderRow(then, pixels, frame, y, rowFits);
+    }
+    if (lastRowToo) renderRow(then, pixels, frame, 2 * lastPair + 2, rowFits);
+}
+
 }  // namespace
 
 void waterDrop() {
@@ -245,18 +265,26 @@ void waterUpdateDraw(const Picture* background) {
     std::uint8_t* frame = backBuffer;
     std::fill_n(frame, fieldWidth, std::uint8_t{0});
     std::fill_n(frame + (fieldHeight - 1) * fieldWidth, fieldWidth, std::uint8_t{0});
-    // The wave goes two rows at a time; the render of row y needs the new heights of row
-    // y + 1, so it trails the wave while the rows are still in cache. Each row's heights are
-    // checked once for the render's lanes, as the row below of the row before.
     const std::uint8_t* pixels = background->pixels;
-    bool rowFits = false;
-    for (int y = 1; y < fieldHeight - 1; y += 2) {
-        waveRows(now, then, y, damping);
-        if (y == 1) rowFits = heightsFitLanes(then + fieldWidth);
-        if (y > 1) rowFits = renderRow(then, pixels, frame, y - 1, rowFits);
-        rowFits = renderRow(then, pixels, frame, y, rowFits);
+    // The wave writes each cell of then from now and from that cell alone, so bands of row
+    // pairs can go side by side; only the last row of each band but the last needs the next
+    // band's heights, and is drawn once every band is done.
+    constexpr int lastPair = (fieldHeight - 3) / 2;
+    constexpr std::size_t frameBytes = fieldWidth * fieldHeight;
+    const bool overlapping = bytesOverlap(pixels, frameBytes, frame, frameBytes);
+    const std::int32_t bands = overlapping ? 1 : bandsFor(lastPair + 1);
+    if (bands == 1) {
+        waveAndRender(now, then, damping, pixels, frame, 0, lastPair, true);
+    } else {
+        drawInBands(bands, [&](std::int32_t band) {
+            const BandRows pairs = bandRows(0, lastPair, band, bands);
+            waveAndRender(now, then, damping, pixels, frame, pairs.first, pairs.last, band == bands - 1);
+        });
+        for (std::int32_t band = 0; band + 1 < bands; ++band) {
+            const int y = 2 * bandRows(0, lastPair, band, bands).last + 2;
+            renderRow(then, pixels, frame, y, heightsFitLanes(then + y * fieldWidth));
+        }
     }
-    renderRow(then, pixels, frame, fieldHeight - 2, rowFits);
     WaterPage ^= 1;
 }
 

@@ -200,9 +200,14 @@ TEST(StampRect, CopiesSetSheetPixelsInColour) {
         {0, 0, 2, 0, 0, 0, 2},              // inclusive: 3 pixels, one of them 0
         {500, 60, 600, 90, 250, 250, 16},   // leaves sheet and texture: cut to 4 x 6
         {-5, -5, 3, 3, -2, -2, 10},         // starts before both: cut to 4 x 4
+        {3, 2, 300, 40, 7, 100, 39 * 166},  // rows of many 16-pixel runs, cut to 249 across
+        {0, 63, 16, 63, 0, 255, 11},        // one run of 16 and one pixel more
     };
+    // A texture of its own, so that a texel the stamp leaves must keep its value.
+    const auto texel = [](int x, int y) { return std::uint8_t((x * 5 + y) & 127); };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> texture(256 * 256, 0);
+        std::vector<std::uint8_t> texture(256 * 256);
+        for (int i = 0; i < 256 * 256; ++i) texture[i] = texel(i % 256, i / 256);
         stampRect(&sheet.picture, texture.data(), c.x1, c.y1, c.x2, c.y2, c.dx, c.dy, 191);
         int writes = 0;
         for (int y = 0; y < 256; ++y) {
@@ -211,12 +216,28 @@ TEST(StampRect, CopiesSetSheetPixelsInColour) {
                 const int sx = c.x1 + j, sy = c.y1 + i;
                 const bool expected = i >= 0 && j >= 0 && i <= c.y2 - c.y1 && j <= c.x2 - c.x1 && sx >= 0 &&
                                       sx < 512 && sy >= 0 && sy < 64 && sheet.at(sx, sy) != 0;
-                ASSERT_EQ(texture[y * 256 + x], expected ? 191 : 0) << c.x1 << " at " << x << "," << y;
+                ASSERT_EQ(texture[y * 256 + x], expected ? 191 : texel(x, y)) << c.x1 << " at " << x << "," << y;
                 writes += expected;
             }
         }
         EXPECT_EQ(writes, c.expectedWrites) << c.x1;
     }
+}
+
+TEST(StampRect, TextureInsideTheSheetIsStampedPixelByPixelInOrder) {
+    // The texture starts 5 bytes into the sheet: a texel written early in a row is read as a
+    // sheet pixel 5 pixels later, and must be seen set.
+    std::vector<std::uint8_t> bytes(512 * 129);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = i % 7 == 0 ? 1 : 0;
+    std::vector<std::uint8_t> expected = bytes;
+    for (int i = 0; i <= 3; ++i) {
+        for (int j = 0; j <= 255; ++j) {
+            if (expected[i * 512 + j] != 0) expected[5 + i * 256 + j] = 191;
+        }
+    }
+    const Picture sheet{512, 129, bytes.data()};
+    stampRect(&sheet, bytes.data() + 5, 0, 0, 300, 3, 0, 0, 191);
+    EXPECT_EQ(bytes, expected);
 }
 
 }  // namespace
