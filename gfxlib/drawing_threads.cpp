@@ -26,9 +26,9 @@ constexpr std::int32_t maximumThreads = 16;
 
 // One run's bands are claimed through a single counter: the run's number in the high half and
 // the next band in the low half, so a worker still looking at an old run can never claim a band
-// of a newer one with the old run's job.
-// The threads start when the first frame is drawn in bands, not when they are asked for: a
-// program asks before its start-up, whose allocations should meet a tight memory limit first.
+// of a newer one with the old run's job. The threads start when the first frame is drawn in
+// bands, not when they are asked for: a program asks before its start-up, whose allocations
+// should meet a tight memory limit first.
 class BandWorkers {
 public:
     ~BandWorkers() { stopAll(); }
@@ -50,9 +50,10 @@ public:
 private:
     void start() {
         started_ = true;
+        const std::uint64_t lastRun = run_;   // no run is going on: the caller is here
         try {
             workers_.reserve(static_cast<std::size_t>(wanted_ - 1));
-            for (std::int32_t i = 1; i < wanted_; ++i) workers_.emplace_back([this] { work(); });
+            for (std::int32_t i = 1; i < wanted_; ++i) workers_.emplace_back([this, lastRun] { work(lastRun); });
         } catch (const std::system_error&) {
             // Fewer threads than asked: the bands are shared among those there are.
         } catch (const std::bad_alloc&) {
@@ -99,8 +100,7 @@ private:
         }
     }
 
-    void work() {
-        std::uint64_t seen = 0;
+    void work(std::uint64_t seen) {
         for (;;) {
             const auto watchUntil = std::chrono::steady_clock::now() + watchBeforeSleeping;
             for (int spin = 1; claim_.load(std::memory_order_acquire) >> 32 == seen; ++spin) {
