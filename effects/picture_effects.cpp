@@ -72,7 +72,7 @@ void wobbleDraw(const std::uint8_t* source, std::int32_t phaseX, std::int32_t ph
     }
     std::uint8_t* frame = backBuffer;
     const bool overlapping = bytesOverlap(source, frameBytes, frame, frameBytes);
-    drawRowsInBands(0, frameHeight - 1, overlapping,
+    drawEffectRows(0, frameHeight - 1, overlapping,
                     [&](int first, int last) { wobbleRows(source, frame, shown, phaseY, first, last); });
 }
 
@@ -233,7 +233,7 @@ void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t
     const std::int64_t exactS = std::int64_t{scale} * SineTable[angle];
     const std::int64_t exactC = std::int64_t{scale} * CosineTable[angle];
     const bool overlapping = bytesOverlap(pixels, frameBytes, destination, frameBytes);
-    drawRowsInBands(0, frameHeight - 1, overlapping, [&](int first, int last) {
+    drawEffectRows(0, frameHeight - 1, overlapping, [&](int first, int last) {
         rotozoomRows(pixels, destination, exactS, exactC, first, last);
     });
 }
@@ -242,7 +242,7 @@ void tunnelDraw(const Picture* texture, std::uint8_t* destination, std::uint16_t
     const std::uint8_t* pixels = texture->pixels;
     const std::int32_t* table = CurrentTunnelTable;
     const bool overlapping = bytesOverlap(pixels, 65536, destination, frameBytes);
-    drawRowsInBands(0, frameHeight - 1, overlapping,
+    drawEffectRows(0, frameHeight - 1, overlapping,
                     [&](int first, int last) { tunnelRows(pixels, table, destination, offset, first, last); });
 }
 
@@ -255,7 +255,7 @@ void bumpDraw(const Picture* height, const Picture* lightMap, std::int32_t light
     std::uint8_t* frame = backBuffer;
     const bool overlapping = bytesOverlap(height->pixels, frameBytes, frame, frameBytes) ||
                              bytesOverlap(map, 65536, frame, frameBytes);
-    drawRowsInBands(1, frameHeight - 2, overlapping, [&](int first, int last) {
+    drawEffectRows(1, frameHeight - 2, overlapping, [&](int first, int last) {
         bumpRows(height->pixels, map, frame, lightColumn, lightRow, first, last);
     });
 }

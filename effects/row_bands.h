@@ -19,14 +19,6 @@ inline bool bytesOverlap(const void* a, std::size_t aBytes, const void* b, std::
 // other thread to share them with or when the rows read what they write (overlapping), else
 // band by band on the drawing threads.
 template <class DrawRows>
-void drawRowsInBands(std::int32_t first, std::int32_t last, bool overlapping, const DrawRows& drawRows) {
-    const std::int32_t bands = overlapping ? 1 : bandsFor(last - first + 1);
-    if (bands == 1) {
-        drawRows(first, last);
-        return;
-    }
-    drawInBands(bands, [&](std::int32_t band) {
-        const BandRows rows = bandRows(first, last, band, bands);
-        drawRows(rows.first, rows.last);
-    });
+void drawEffectRows(std::int32_t first, std::int32_t last, bool overlapping, const DrawRows& drawRows) {
+    drawRowsInBands(first, last, overlapping ? 1 : bandsFor(last - first + 1), drawRows);
 }

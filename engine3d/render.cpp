@@ -82,41 +82,40 @@ void collectObject(SceneObject* object, const Camera* camera) {
     projectPoints(object->viewVertices, object->screenPoints, object->vertexCount);
 }
 
-// Far to near: a radix sort of the keys' high 32 bits in three digits of 11, 11 and 10 bits,
-// then each run of keys that share those bits put in order by their low bits, then each whole
+// Far to near: a radix sort of the keys' high 32 bits in three digits (10, 11 and 11 bits from
+// the lowest up), then each run of keys that share those bits put in order by their low bits, then each whole
 // record copied into its place in the draw list. Depths that share their high 32 bits lie within
 // a millionth of each other, so those runs are short. Distinct depths come out in the one order
 // the comparison allows; equal depths keep the order in which they were collected.
-constexpr int digitBits[3] = {10, 11, 11};   // from the lowest of the high half up
+struct Digit {
+    int shift, bits;
+};
+constexpr Digit digits[3] = {{32, 10}, {42, 11}, {53, 11}};
 
 void sortDrawList() {
     const std::int32_t count = drawCount;
     DepthKey* keys = drawKeys;
     DepthKey* spare = drawKeysSpare;
+    const auto digitOf = [](std::uint64_t key, int digit) {
+        return static_cast<std::uint32_t>(key >> digits[digit].shift) & ((1u << digits[digit].bits) - 1);
+    };
     std::uint32_t histogram[3][2048] = {};
     for (std::int32_t i = 0; i < count; ++i) {
-        const auto high = static_cast<std::uint32_t>(keys[i].order >> 32);
-        ++histogram[0][high & 1023];
-        ++histogram[1][(high >> 10) & 2047];
-        ++histogram[2][high >> 21];
+        for (int digit = 0; digit < 3; ++digit) ++histogram[digit][digitOf(keys[i].order, digit)];
     }
-    int shift = 32;
     for (int digit = 0; digit < 3; ++digit) {
-        const std::uint32_t mask = (1u << digitBits[digit]) - 1;
         std::uint32_t* counts = histogram[digit];
-        const auto digitOf = [&](std::uint64_t key) { return static_cast<std::uint32_t>(key >> shift) & mask; };
         // A digit that all keys share orders nothing.
-        if (counts[digitOf(keys[0].order)] != static_cast<std::uint32_t>(count)) {
+        if (counts[digitOf(keys[0].order, digit)] != static_cast<std::uint32_t>(count)) {
             std::uint32_t position = 0;
-            for (std::uint32_t b = 0; b <= mask; ++b) {
+            for (std::uint32_t b = 0; b < (1u << digits[digit].bits); ++b) {
                 const std::uint32_t here = counts[b];
                 counts[b] = position;
                 position += here;
             }
-            for (std::int32_t i = 0; i < count; ++i) spare[counts[digitOf(keys[i].order)]++] = keys[i];
+            for (std::int32_t i = 0; i < count; ++i) spare[counts[digitOf(keys[i].order, digit)]++] = keys[i];
             std::swap(keys, spare);
         }
-        shift += digitBits[digit];
     }
     // Within a run of equal high halves, an insertion sort by the whole key that moves a key
     // only past strictly greater ones, so equal keys keep their order.
@@ -260,9 +259,8 @@ void drawPolygonListNearestFirst() {
     const std::int32_t bands = bandsFor(area.bottom - area.top + 1);
     if (bands > 1 && drawCount >= entriesWorthBands) {
         findEntryRows();
-        drawInBands(bands, [&](std::int32_t band) {
-            const BandRows rows = bandRows(area.top, area.bottom, band, bands);
-            drawRowsNearestFirst({area.left, rows.first, area.right, rows.last});
+        drawRowsInBands(area.top, area.bottom, bands, [&](std::int32_t top, std::int32_t bottom) {
+            drawRowsNearestFirst({area.left, top, area.right, bottom});
         });
     } else {
         for (std::int32_t i = drawCount - 1; i >= 0; --i) drawEntry(DrawList[i], area);

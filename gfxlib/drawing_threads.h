@@ -37,6 +37,20 @@ inline BandRows bandRows(std::int32_t first, std::int32_t last, std::int32_t ban
             static_cast<std::int32_t>(first + rows * (band + 1) / bands - 1)};
 }
 
+// drawRows(first, last) for each of bands bands of the rows firstRow..lastRow, as runBands;
+// one band is the rows at once, on the caller.
+template <class DrawRows>
+void drawRowsInBands(std::int32_t firstRow, std::int32_t lastRow, std::int32_t bands, const DrawRows& drawRows) {
+    if (bands <= 1) {
+        drawRows(firstRow, lastRow);
+        return;
+    }
+    drawInBands(bands, [&](std::int32_t band) {
+        const BandRows rows = bandRows(firstRow, lastRow, band, bands);
+        drawRows(rows.first, rows.last);
+    });
+}
+
 // Bands for a frame of this many rows: a few per thread, so that a slow band is not waited on
 // alone, and 1 when there is no thread to share them with.
 std::int32_t bandsFor(std::int32_t rows);
