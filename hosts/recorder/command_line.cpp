@@ -7,15 +7,17 @@
 
 namespace {
 
-// A whole number from least to 2^31 - 1, or false with the reason in error.
+constexpr std::int64_t largestCount = 0x7FFFFFFF;
+
+// A whole number from least to most, or false with the reason in error.
 bool parseCount(const char* option, const char* text, std::int64_t least, std::int64_t* value,
-                std::string* error) {
+                std::string* error, std::int64_t most = largestCount) {
     char* end = nullptr;
     errno = 0;
     const long long number = std::strtoll(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || number < least || number > 0x7FFFFFFF) {
-        *error = std::string(option) + " needs a whole number from " + std::to_string(least) + ", not \"" +
-                 text + "\"";
+    if (errno != 0 || end == text || *end != '\0' || number < least || number > most) {
+        *error = std::string(option) + " needs a whole number from " + std::to_string(least) +
+                 (most < largestCount ? " to " + std::to_string(most) : std::string()) + ", not \"" + text + "\"";
         return false;
     }
     *value = number;
@@ -86,8 +88,7 @@ RecorderCommandLine parseRecorderCommandLine(int argc, const char* const* argv) 
             if (!parseCount("--max-ticks", value, 0, &number, &error)) return bad(std::move(line), error);
             options.maxTicks = number;
         } else if (option == "--threads") {
-            if (!parseCount("--threads", value, 1, &number, &error)) return bad(std::move(line), error);
-            if (number > 16) return bad(std::move(line), std::string("--threads takes 1 to 16, not \"") + value + "\"");
+            if (!parseCount("--threads", value, 1, &number, &error, 16)) return bad(std::move(line), error);
             options.drawingThreads = static_cast<int>(number);
         } else if (option == "--data") {
             line.dataDir = value;

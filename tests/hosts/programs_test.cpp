@@ -82,6 +82,8 @@ TEST_F(Programs, RecorderRefusesBadOptions) {
         "--esc-at -4",
         "--every 0",
         "--max-ticks 99999999999",
+        "--threads 0",
+        "--threads 17",
         "--frames no-such-folder",
         "--data no-such-folder",
         "--data",
