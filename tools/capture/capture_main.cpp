@@ -182,6 +182,12 @@ void finishFilesOnSignals() {
 int main(int argc, char** argv) {
     RecorderOptions options = parseOptions(argc, argv);
     finishFilesOnSignals();
+    // Nothing waits for the clock here, so the frames are drawn on a thread per core (up to
+    // 8) unless --threads says otherwise: the same frames, byte for byte, as on one.
+    // The threads start with the first frame drawn, so the run that measures the video's
+    // length, a child of this process, draws on threads of its own.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    setDrawingThreads(options.drawingThreads > 0 ? options.drawingThreads : static_cast<std::int32_t>(std::min(8u, cores)));
     if (!options.videoPath.empty()) {
         options.ffmpegPath = findProgram("ffmpeg", std::getenv("PATH"));
         if (options.ffmpegPath.empty()) {
@@ -205,9 +211,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     sceneObserver = recorderMarkScene;
-    // Nothing waits for the clock here, so the frames are drawn on a thread per core (up to
-    // 8) unless --threads says otherwise: the same frames, byte for byte, as on one.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    setDrawingThreads(options.drawingThreads > 0 ? options.drawingThreads : static_cast<std::int32_t>(std::min(8u, cores)));
     runDemo();
 }
