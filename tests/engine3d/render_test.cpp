@@ -18,6 +18,17 @@ kob::Model facingTriangle(Vec3 vertexNormal = {0, 0, -1}) {
     return m;
 }
 
+// Adds a triangle of its own facing -z: corners at (x, y, z), (x + size, y, z + dz) and
+// (x, y + size, z + 2 dz).
+void addLooseTriangle(kob::Model* model, double x, double y, double z, double size, double dz) {
+    const auto first = static_cast<std::uint16_t>(model->vertices.size());
+    model->vertices.push_back({x, y, z});
+    model->vertices.push_back({x + size, y, z + dz});
+    model->vertices.push_back({x, y + size, z + 2 * dz});
+    model->triangles.push_back({first, static_cast<std::uint16_t>(first + 1), static_cast<std::uint16_t>(first + 2),
+                                {0, 0, -1}, {}});
+}
+
 class Render : public kob::EngineTest {
 protected:
     void show(std::int32_t slot, double z, std::uint8_t flags = objectShown) {
@@ -285,11 +296,7 @@ TEST_F(Render, NearlyAndExactlyEqualDepthsSortByEveryBitAndKeepTheirOrderWhenEqu
     for (std::uint16_t i = 0; i < 300; ++i) {
         const double z = 50.0 + std::ldexp(static_cast<double>(next(8)), -18) + (next(4) == 0 ? 1.0 : 0.0);
         const double x = static_cast<double>(next(60)) - 30, y = static_cast<double>(next(40)) - 20;
-        model.vertices.push_back({x, y, z});
-        model.vertices.push_back({x + 2, y, z});
-        model.vertices.push_back({x, y + 2, z});
-        model.triangles.push_back({static_cast<std::uint16_t>(3 * i), static_cast<std::uint16_t>(3 * i + 1),
-                                   static_cast<std::uint16_t>(3 * i + 2), {0, 0, -1}, {}});
+        addLooseTriangle(&model, x, y, z, 2, 0);
     }
     start(1, 400, 1);
     ASSERT_EQ(load(model, 0), 0);
@@ -320,11 +327,7 @@ TEST_F(Render, ListIsSortedFarToNearAndNearerPolygonsWin) {
     for (std::uint16_t i = 0; i < 200; ++i) {
         const double x = static_cast<double>(next() % 100) - 50, y = static_cast<double>(next() % 60) - 30;
         const double z = 10 + next() % 4000 / 8.0;
-        model.vertices.push_back({x, y, z});
-        model.vertices.push_back({x + 3, y, z + 0.25});
-        model.vertices.push_back({x, y + 3, z + 0.5});
-        model.triangles.push_back({static_cast<std::uint16_t>(3 * i), static_cast<std::uint16_t>(3 * i + 1),
-                                   static_cast<std::uint16_t>(3 * i + 2), {0, 0, -1}, {}});
+        addLooseTriangle(&model, x, y, z, 3, 0.25);
     }
     start(1, 300, 1);
     ASSERT_EQ(load(model, 0), 0);
