@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/drawing_threads_argument.h"
 #include "driver/assets.h"
 #include "driver/catalogue.h"
 #include "driver/object_setup.h"
 #include "driver/scene_helpers.h"
 #include "driver/scenes.h"
 #include "effects/tables.h"
-#include "gfxlib/drawing_threads.h"
 #include "engine3d/engine.h"
 #include "tests/engine3d/screen_geometry.h"
 
@@ -102,9 +102,7 @@ void heaviestDemoFrame(benchmark::State& state) {
         cameraFlightTick(&flight);
     }
     placeCamera(heaviest);
-    // The argument: threads that fill the polygons, the caller included.
-    const std::int32_t threads = setDrawingThreads(static_cast<std::int32_t>(state.range(0)));
-    if (threads != state.range(0)) state.SkipWithError("the system gave fewer threads than asked");
+    const DrawingThreadsArgument threads(state);
 
     for (auto _ : state) {
         drawFlightFrame();
@@ -113,7 +111,6 @@ void heaviestDemoFrame(benchmark::State& state) {
     state.counters["polygons_drawn"] = drawCount;
     state.counters["pixels_drawn"] = static_cast<double>(coveredPixels());
     state.counters["flight_tick"] = heaviestTick;
-    setDrawingThreads(1);
     engineRelease();
 }
 // Timed by the clock on the wall: with threads, the caller's own time is only its share.

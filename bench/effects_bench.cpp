@@ -8,12 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/drawing_threads_argument.h"
 #include "effects/particles.h"
 #include "effects/picture_effects.h"
 #include "effects/random.h"
 #include "effects/tables.h"
 #include "effects/water.h"
-#include "gfxlib/drawing_threads.h"
 #include "gfxlib/types.h"
 #include "gfxlib/video.h"
 
@@ -62,19 +62,6 @@ void reportPerPixel(benchmark::State& state, double pixelsPerCall) {
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) * pixelsPerCall));
 }
-
-// The benchmark's argument as the number of drawing threads, back to one when it ends.
-class DrawingThreadsArgument {
-public:
-    explicit DrawingThreadsArgument(benchmark::State& state) {
-        if (setDrawingThreads(static_cast<std::int32_t>(state.range(0))) != state.range(0)) {
-            state.SkipWithError("the system gave fewer threads than asked");
-        }
-    }
-    ~DrawingThreadsArgument() { setDrawingThreads(1); }
-    DrawingThreadsArgument(const DrawingThreadsArgument&) = delete;
-    DrawingThreadsArgument& operator=(const DrawingThreadsArgument&) = delete;
-};
 
 void wobbleDraw(benchmark::State& state) {
     Scenery& s = scenery();

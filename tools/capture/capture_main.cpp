@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +178,15 @@ void finishFilesOnSignals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// The cores this process may run on (a CPU set given by taskset or a container counts), at
+// least 1.
+int coresToRunOn() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,8 +196,7 @@ int main(int argc, char** argv) {
     // 8) unless --threads says otherwise: the same frames, byte for byte, as on one.
     // The threads start with the first frame drawn, so the run that measures the video's
     // length, a child of this process, draws on threads of its own.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    setDrawingThreads(options.drawingThreads > 0 ? options.drawingThreads : static_cast<std::int32_t>(std::min(8u, cores)));
+    setDrawingThreads(options.drawingThreads > 0 ? options.drawingThreads : std::min(8, coresToRunOn()));
     if (!options.videoPath.empty()) {
         options.ffmpegPath = findProgram("ffmpeg", std::getenv("PATH"));
         if (options.ffmpegPath.empty()) {
