@@ -273,17 +273,12 @@ void waterUpdateDraw(const Picture* background) {
     constexpr std::size_t frameBytes = fieldWidth * fieldHeight;
     const bool overlapping = bytesOverlap(pixels, frameBytes, frame, frameBytes);
     const std::int32_t bands = overlapping ? 1 : bandsFor(lastPair + 1);
-    if (bands == 1) {
-        waveAndRender(now, then, damping, pixels, frame, 0, lastPair, true);
-    } else {
-        drawInBands(bands, [&](std::int32_t band) {
-            const BandRows pairs = bandRows(0, lastPair, band, bands);
-            waveAndRender(now, then, damping, pixels, frame, pairs.first, pairs.last, band == bands - 1);
-        });
-        for (std::int32_t band = 0; band + 1 < bands; ++band) {
-            const int y = 2 * bandRows(0, lastPair, band, bands).last + 2;
-            renderRow(then, pixels, frame, y, heightsFitLanes(then + y * fieldWidth));
-        }
+    drawRowsInBands(0, lastPair, bands, [&](std::int32_t first, std::int32_t last) {
+        waveAndRender(now, then, damping, pixels, frame, first, last, last == lastPair);
+    });
+    for (std::int32_t band = 0; band + 1 < bands; ++band) {
+        const int y = 2 * bandRows(0, lastPair, band, bands).last + 2;
+        renderRow(then, pixels, frame, y, heightsFitLanes(then + y * fieldWidth));
     }
     WaterPage ^= 1;
 }
