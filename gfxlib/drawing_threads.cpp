@@ -24,11 +24,14 @@ inline void pauseBriefly() {
 constexpr auto watchBeforeSleeping = std::chrono::microseconds(250);
 constexpr std::int32_t maximumThreads = 16;
 
-// One run's bands are claimed through a single counter: the run's number in the high half and
-// the next band in the low half, so a worker still looking at an old run can never claim a band
-// of a newer one with the old run's job. The threads start when the first frame is drawn in
-// bands, not when they are asked for: a program asks before its start-up, whose allocations
-// should meet a tight memory limit first.
+// One run is published through a single counter: the run's number, its count of bands and the
+// next band to claim. A worker that sees a new number reads the run's job and claims its bands
+// from that same word, so a worker still holding an old run's job can never claim a newer run's
+// band, and a run whose bands are all claimed refuses every late claim; the job's fields are
+// written again only after every band of the run before has finished. Starting a run takes no
+// lock: the mutex and the condition variable serve only the workers that went to sleep. The
+// threads start when the first frame is drawn in bands, not when they are asked for: a program
+// asks before its start-up, whose allocations should meet a tight memory limit first.
 class BandWorkers {
 public:
     ~BandWorkers() { stopAll(); }
@@ -48,6 +51,14 @@ public:
     }
 
 private:
+    // The counter's fields, from the top: 24 bits of run number, 20 of bands, 20 of next band.
+    static constexpr int bandBits = 20;
+    static constexpr std::uint64_t bandMask = (std::uint64_t{1} << bandBits) - 1;
+    static constexpr std::uint64_t runMask = (std::uint64_t{1} << (64 - 2 * bandBits)) - 1;
+    static std::uint64_t runOf(std::uint64_t claim) { return claim >> (2 * bandBits); }
+    static std::int32_t bandsOf(std::uint64_t claim) { return static_cast<std::int32_t>((claim >> bandBits) & bandMask); }
+    static std::int32_t nextOf(std::uint64_t claim) { return static_cast<std::int32_t>(claim & bandMask); }
+
     void start() {
         started_ = true;
         const std::uint64_t lastRun = run_;   // no run is going on: the caller is here
@@ -62,22 +73,23 @@ private:
 
     void runStarted(std::int32_t bands, BandJob job, const void* context) {
         if (bands <= 0) return;
-        if (workers_.empty() || bands == 1) {
+        if (workers_.empty() || bands == 1 || static_cast<std::uint64_t>(bands) > bandMask) {
             for (std::int32_t band = 0; band < bands; ++band) job(context, band);
             return;
         }
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            job_ = job;
-            context_ = context;
-            bands_ = bands;
-            finished_.store(0, std::memory_order_relaxed);
-            ++run_;
-            claim_.store(run_ << 32, std::memory_order_release);
+        job_.store(job, std::memory_order_relaxed);
+        context_.store(context, std::memory_order_relaxed);
+        finished_.store(0, std::memory_order_relaxed);
+        run_ = (run_ + 1) & runMask;
+        const std::uint64_t published = run_ << (2 * bandBits) | static_cast<std::uint64_t>(bands) << bandBits;
+        // Sequentially consistent with the sleepers' count: either a worker going to sleep sees
+        // this run, or this thread sees the worker asleep and wakes it.
+        claim_.store(published, std::memory_order_seq_cst);
+        if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+            { const std::lock_guard<std::mutex> lock(mutex_); }
+            wake_.notify_all();
         }
-        wake_.notify_all();
-        const std::uint64_t run = run_;
-        doBands(run, job, context, bands);
+        doBands(run_, job, context);
         // The last bands are being drawn; on a busy machine their threads may wait for a core.
         for (int spin = 1; finished_.load(std::memory_order_acquire) != bands; ++spin) {
             if (spin % 256 == 0) {
@@ -89,12 +101,12 @@ private:
     }
 
     // Claims and runs bands of run until none is left; counts each one finished.
-    void doBands(std::uint64_t run, BandJob job, const void* context, std::int32_t bands) {
+    void doBands(std::uint64_t run, BandJob job, const void* context) {
         std::uint64_t claim = claim_.load(std::memory_order_acquire);
         for (;;) {
-            if (claim >> 32 != run || static_cast<std::int32_t>(claim & 0xFFFFFFFFu) >= bands) return;
+            if (runOf(claim) != run || nextOf(claim) >= bandsOf(claim)) return;
             if (!claim_.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel)) continue;
-            job(context, static_cast<std::int32_t>(claim & 0xFFFFFFFFu));
+            job(context, nextOf(claim));
             finished_.fetch_add(1, std::memory_order_acq_rel);
             claim = claim_.load(std::memory_order_acquire);
         }
@@ -103,24 +115,27 @@ private:
     void work(std::uint64_t seen) {
         for (;;) {
             const auto watchUntil = std::chrono::steady_clock::now() + watchBeforeSleeping;
-            for (int spin = 1; claim_.load(std::memory_order_acquire) >> 32 == seen; ++spin) {
+            bool sleep = false;
+            for (int spin = 1; runOf(claim_.load(std::memory_order_acquire)) == seen; ++spin) {
                 if (stopping_.load(std::memory_order_relaxed)) return;
-                if (spin % 64 == 0 && std::chrono::steady_clock::now() > watchUntil) break;
+                if (spin % 64 == 0 && std::chrono::steady_clock::now() > watchUntil) {
+                    sleep = true;
+                    break;
+                }
                 pauseBriefly();
             }
-            BandJob job;
-            const void* context;
-            std::int32_t bands;
-            {
+            if (sleep) {
                 std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_.load(std::memory_order_relaxed) || run_ != seen; });
+                sleepers_.fetch_add(1, std::memory_order_seq_cst);
+                wake_.wait(lock, [&] {
+                    return stopping_.load(std::memory_order_relaxed) ||
+                           runOf(claim_.load(std::memory_order_seq_cst)) != seen;
+                });
+                sleepers_.fetch_sub(1, std::memory_order_relaxed);
                 if (stopping_.load(std::memory_order_relaxed)) return;
-                seen = run_;
-                job = job_;
-                context = context_;
-                bands = bands_;
             }
-            doBands(seen, job, context, bands);
+            seen = runOf(claim_.load(std::memory_order_acquire));
+            doBands(seen, job_.load(std::memory_order_relaxed), context_.load(std::memory_order_relaxed));
         }
     }
 
@@ -142,12 +157,12 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::int32_t> sleepers_{0};
     std::atomic<std::uint64_t> claim_{0};
     std::atomic<std::int32_t> finished_{0};
-    std::uint64_t run_ = 0;     // under mutex_
-    BandJob job_ = nullptr;     // under mutex_
-    const void* context_ = nullptr;   // under mutex_
-    std::int32_t bands_ = 0;    // under mutex_
+    std::atomic<BandJob> job_{nullptr};
+    std::atomic<const void*> context_{nullptr};
+    std::uint64_t run_ = 0;     // the caller's alone
 };
 
 BandWorkers workers;

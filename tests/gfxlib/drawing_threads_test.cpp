@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -33,19 +34,43 @@ TEST_F(DrawingThreads, EveryBandRunsOnceAndItsWorkIsSeenWhenTheRunReturns) {
     }
 }
 
-TEST_F(DrawingThreads, BandsAreDrawnBesideTheCaller) {
-    ASSERT_EQ(setDrawingThreads(3), 3);
-    // Each band waits until three bands have begun: only three threads at once get through.
+// Draws three bands that each wait until all three have begun, so that only three threads at
+// once get through; false when they did not meet within a few seconds.
+bool threeBandsMeet(std::vector<std::thread::id>* ids) {
     std::atomic<int> begun{0};
-    std::vector<std::thread::id> ids(3);
+    std::atomic<bool> met{true};
     drawInBands(3, [&](std::int32_t band) {
         begun.fetch_add(1);
-        while (begun.load() < 3) std::this_thread::yield();
-        ids[static_cast<std::size_t>(band)] = std::this_thread::get_id();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (begun.load() < 3) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                met = false;
+                break;
+            }
+            std::this_thread::yield();
+        }
+        (*ids)[static_cast<std::size_t>(band)] = std::this_thread::get_id();
     });
+    return met;
+}
+
+TEST_F(DrawingThreads, BandsAreDrawnBesideTheCaller) {
+    ASSERT_EQ(setDrawingThreads(3), 3);
+    std::vector<std::thread::id> ids(3);
+    ASSERT_TRUE(threeBandsMeet(&ids));
     EXPECT_NE(ids[0], ids[1]);
     EXPECT_NE(ids[1], ids[2]);
     EXPECT_NE(ids[0], ids[2]);
+}
+
+TEST_F(DrawingThreads, WorkersThatWentToSleepWakeForTheNextRun) {
+    // Pauses far longer than a worker watches for the next run: each run must wake them.
+    ASSERT_EQ(setDrawingThreads(3), 3);
+    std::vector<std::thread::id> ids(3);
+    for (int round = 0; round < 20; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 2 == 0 ? 3 : 0));
+        ASSERT_TRUE(threeBandsMeet(&ids)) << "round " << round;
+    }
 }
 
 TEST_F(DrawingThreads, TheThreadCountIsHeldWithinItsRangeAndOneDrawsOnTheCaller) {
