@@ -217,10 +217,6 @@ bool texturesMeetBackBuffer() {
     return false;
 }
 
-// Bands of rows are drawn side by side only when the frame has enough entries to be worth
-// their hand-over.
-constexpr std::int32_t entriesWorthBands = 64;
-
 void findEntryRows() {
     for (std::int32_t i = 0; i < drawCount; ++i) {
         const Polygon& entry = DrawList[i];
@@ -257,7 +253,8 @@ void drawPolygonListNearestFirst() {
     }
     const ClipArea area = currentClipArea();
     const std::int32_t bands = bandsFor(area.bottom - area.top + 1);
-    if (bands > 1 && drawCount >= entriesWorthBands) {
+    // Even a frame of a few entries is worth its bands: one large polygon's rows split as well.
+    if (bands > 1 && drawCount > 0) {
         findEntryRows();
         drawRowsInBands(area.top, area.bottom, bands, [&](std::int32_t top, std::int32_t bottom) {
             drawRowsNearestFirst({area.left, top, area.right, bottom});
