@@ -82,41 +82,50 @@ void collectObject(SceneObject* object, const Camera* camera) {
     projectPoints(object->viewVertices, object->screenPoints, object->vertexCount);
 }
 
-// Far to near: a radix sort of the keys' high 32 bits in three digits (10, 11 and 11 bits from
-// the lowest up), then each run of keys that share those bits put in order by their low bits, then each whole
-// record copied into its place in the draw list. Depths that share their high 32 bits lie within
-// a millionth of each other, so those runs are short. Distinct depths come out in the one order
+// Far to near: a radix sort of the keys' high 32 bits, digit by digit from the lowest up, then
+// each run of keys that share those bits put in order by their low bits, then each whole record
+// copied into its place in the draw list. Depths that share their high 32 bits lie within a
+// millionth of each other, so those runs are short. Distinct depths come out in the one order
 // the comparison allows; equal depths keep the order in which they were collected.
 struct Digit {
     int shift, bits;
 };
-constexpr Digit digits[3] = {{32, 10}, {42, 11}, {53, 11}};
+// Many keys take three wide digits; a few hundred take four bytes, whose counts cost less to
+// clear and add up than the extra pass costs to move them.
+constexpr Digit wideDigits[] = {{32, 10}, {42, 11}, {53, 11}};
+constexpr Digit byteDigits[] = {{32, 8}, {40, 8}, {48, 8}, {56, 8}};
+constexpr std::int32_t keysForWideDigits = 1024;
+
+// The keys sorted by their high halves, stably: in keys or in spare, whichever it gives.
+template <std::size_t Digits, int MostBits>
+DepthKey* sortByHighHalves(const Digit (&digits)[Digits], DepthKey* keys, DepthKey* spare, std::int32_t count) {
+    const auto digitOf = [&digits](std::uint64_t key, std::size_t digit) {
+        return static_cast<std::uint32_t>(key >> digits[digit].shift) & ((1u << digits[digit].bits) - 1);
+    };
+    std::uint32_t histogram[Digits][1u << MostBits] = {};
+    for (std::int32_t i = 0; i < count; ++i) {
+        for (std::size_t digit = 0; digit < Digits; ++digit) ++histogram[digit][digitOf(keys[i].order, digit)];
+    }
+    for (std::size_t digit = 0; digit < Digits; ++digit) {
+        std::uint32_t* counts = histogram[digit];
+        // A digit that all keys share orders nothing.
+        if (counts[digitOf(keys[0].order, digit)] == static_cast<std::uint32_t>(count)) continue;
+        std::uint32_t position = 0;
+        for (std::uint32_t b = 0; b < (1u << digits[digit].bits); ++b) {
+            const std::uint32_t here = counts[b];
+            counts[b] = position;
+            position += here;
+        }
+        for (std::int32_t i = 0; i < count; ++i) spare[counts[digitOf(keys[i].order, digit)]++] = keys[i];
+        std::swap(keys, spare);
+    }
+    return keys;
+}
 
 void sortDrawList() {
     const std::int32_t count = drawCount;
-    DepthKey* keys = drawKeys;
-    DepthKey* spare = drawKeysSpare;
-    const auto digitOf = [](std::uint64_t key, int digit) {
-        return static_cast<std::uint32_t>(key >> digits[digit].shift) & ((1u << digits[digit].bits) - 1);
-    };
-    std::uint32_t histogram[3][2048] = {};
-    for (std::int32_t i = 0; i < count; ++i) {
-        for (int digit = 0; digit < 3; ++digit) ++histogram[digit][digitOf(keys[i].order, digit)];
-    }
-    for (int digit = 0; digit < 3; ++digit) {
-        std::uint32_t* counts = histogram[digit];
-        // A digit that all keys share orders nothing.
-        if (counts[digitOf(keys[0].order, digit)] != static_cast<std::uint32_t>(count)) {
-            std::uint32_t position = 0;
-            for (std::uint32_t b = 0; b < (1u << digits[digit].bits); ++b) {
-                const std::uint32_t here = counts[b];
-                counts[b] = position;
-                position += here;
-            }
-            for (std::int32_t i = 0; i < count; ++i) spare[counts[digitOf(keys[i].order, digit)]++] = keys[i];
-            std::swap(keys, spare);
-        }
-    }
+    DepthKey* keys = count >= keysForWideDigits ? sortByHighHalves<3, 11>(wideDigits, drawKeys, drawKeysSpare, count)
+                                                : sortByHighHalves<4, 8>(byteDigits, drawKeys, drawKeysSpare, count);
     // Within a run of equal high halves, an insertion sort by the whole key that moves a key
     // only past strictly greater ones, so equal keys keep their order.
     for (std::int32_t i = 1; i < count; ++i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "gfxlib/drawing_threads.h"
@@ -286,37 +287,44 @@ TEST_F(Render, DrawListStopsAtItsCapacity) {
 }
 
 TEST_F(Render, NearlyAndExactlyEqualDepthsSortByEveryBitAndKeepTheirOrderWhenEqual) {
-    // Depths a few float steps apart (the file holds floats; their sums share the high 32 bits
-    // of the double) and twins of
-    // exactly one depth: the list must hold them far to near by every bit, twins in the order
-    // in which they were collected (polygon order, so vertexIndex[0] ascending).
-    kob::Model model;
-    unsigned seed = 777;
-    const auto next = [&seed](unsigned n) { return ((seed = seed * 1103515245u + 12345u) >> 8) % n; };
-    for (std::uint16_t i = 0; i < 300; ++i) {
-        const double z = 50.0 + std::ldexp(static_cast<double>(next(8)), -18) + (next(4) == 0 ? 1.0 : 0.0);
-        const double x = static_cast<double>(next(60)) - 30, y = static_cast<double>(next(40)) - 20;
-        addLooseTriangle(&model, x, y, z, 2, 0);
-    }
-    start(1, 400, 1);
-    ASSERT_EQ(load(model, 0), 0);
-    show(0, 0, objectShown | objectTwoSided);
-    renderScene(&camera);
-    ASSERT_EQ(drawCount, 300);
-    int ties = 0, nearTies = 0;
-    for (int i = 1; i < drawCount; ++i) {
-        const Polygon& a = DrawList[i - 1];
-        const Polygon& b = DrawList[i];
-        ASSERT_GE(a.depth, b.depth) << i;
-        if (a.depth == b.depth) {
-            ++ties;
-            EXPECT_LT(a.vertexIndex[0], b.vertexIndex[0]) << i;
-        } else if (a.depth - b.depth < 1e-4) {
-            ++nearTies;
+    // Depths one float step apart (the file holds floats), a few dozen steps apart, whole
+    // units apart and powers of two apart, with twins among each: the list must hold them far to near by every bit of
+    // the double, twins in the order in which they were collected (polygon order). A few
+    // hundred polygons and a few thousand are sorted by digits of different widths.
+    for (const std::uint16_t polygons : {std::uint16_t{300}, std::uint16_t{2500}}) {
+        SCOPED_TRACE(polygons);
+        kob::Model model;
+        unsigned seed = 777;
+        const auto next = [&seed](unsigned n) { return ((seed = seed * 1103515245u + 12345u) >> 8) % n; };
+        for (std::uint16_t i = 0; i < polygons; ++i) {
+            double z = 0;
+            switch (next(4)) {
+            case 0: z = 50.0 + std::ldexp(static_cast<double>(next(8)), -18); break;
+            case 1: z = 50.0 + std::ldexp(static_cast<double>(next(4096)), -16); break;
+            case 2: z = 10.0 + static_cast<double>(next(4000)); break;
+            default: z = std::ldexp(1.0 + next(8) / 8.0, 4 + static_cast<int>(next(40))); break;
+            }
+            const double x = static_cast<double>(next(60)) - 30, y = static_cast<double>(next(40)) - 20;
+            addLooseTriangle(&model, x, y, z, 2, 0);
         }
+        start(1, polygons + 100, 1);
+        ASSERT_EQ(load(model, 0), 0);
+        show(0, 0, objectShown | objectTwoSided);
+        renderScene(&camera);
+        ASSERT_EQ(drawCount, polygons);
+        // The order asked for, by a comparison: deepest first, twins by polygon.
+        const Polygon* collected = objectTable[0].polygons;
+        std::vector<int> expected(polygons);
+        for (int i = 0; i < polygons; ++i) expected[static_cast<std::size_t>(i)] = i;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int a, int b) { return collected[a].depth > collected[b].depth; });
+        int ties = 0;
+        for (int i = 0; i < drawCount; ++i) {
+            ASSERT_EQ(DrawList[i].vertexIndex[0], 3 * expected[static_cast<std::size_t>(i)]) << "entry " << i;
+            if (i > 0 && DrawList[i - 1].depth == DrawList[i].depth) ++ties;
+        }
+        EXPECT_GT(ties, polygons / 10);
     }
-    EXPECT_GT(ties, 100);
-    EXPECT_GT(nearTies, 5);
 }
 
 TEST_F(Render, ListIsSortedFarToNearAndNearerPolygonsWin) {
