@@ -165,9 +165,15 @@ void playTextPanelScene() {
     TextPanelScene scene;
     frameTick = TickCount.load();
     announceScene(12);
+    // Nothing else writes the panel, so a panel that holds its line already would be copied and
+    // stamped to the same bytes: it is stamped when its line changes.
+    std::int32_t stampedLine = -1;
     while (sceneCamera.posZ < 200) {
         // The panel is redrawn before the tick wait, so the wait hides its cost.
-        if (textPanelShowsText(scene)) stampTextLine(scene.line);
+        if (textPanelShowsText(scene) && scene.line != stampedLine) {
+            stampTextLine(scene.line);
+            stampedLine = scene.line;
+        }
         const std::int32_t elapsedTicks = waitForTick();
         renderScene(&sceneCamera);
         waitRetrace();
