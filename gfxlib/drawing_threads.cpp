@@ -152,17 +152,19 @@ private:
     }
 
     std::int32_t wanted_ = 1;
+    std::uint64_t run_ = 0;     // the caller's alone
     bool started_ = false;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<bool> stopping_{false};
-    std::atomic<std::int32_t> sleepers_{0};
-    std::atomic<std::uint64_t> claim_{0};
-    std::atomic<std::int32_t> finished_{0};
+    // What a run is, read by every worker as it begins; the count of finished bands, which
+    // the caller watches while the others draw, has a cache line of its own.
+    alignas(64) std::atomic<std::uint64_t> claim_{0};
     std::atomic<BandJob> job_{nullptr};
     std::atomic<const void*> context_{nullptr};
-    std::uint64_t run_ = 0;     // the caller's alone
+    std::atomic<std::int32_t> sleepers_{0};
+    alignas(64) std::atomic<std::int32_t> finished_{0};
 };
 
 BandWorkers workers;
