@@ -154,13 +154,16 @@ if need Xvfb xdotool import compare sox && start_xserver "$work"; then
 
   # 4. SIGTERM or SIGINT while start-up waits in a read (here the set-up answer, from a pipe that
   # stays open): the read goes on, and the signal ends the demo as it does while it runs, at its
-  # first frame with the farewell and code 0, never with an I/O error.
+  # first frame with the farewell and code 0, never with an I/O error. A program started in the
+  # background by a shell without job control inherits SIGINT ignored, and keeps it so (the
+  # display library catches only signals left at their default): the demo starts with SIGINT at
+  # its default, however these tests were started.
   for signal in TERM INT; do
     name="SIG$signal during a blocked start-up read"
     dir=$(rundir "signal-$signal")
     mkfifo "$dir/answer.fifo"
     (cd "$dir" && DISPLAY=:$display SDL_AUDIODRIVER=dummy \
-       exec "$build/tolvin" <"$dir/answer.fifo" >"$dir/out.txt" 2>"$dir/err.txt") &
+       exec env --default-signal=INT "$build/tolvin" <"$dir/answer.fifo" >"$dir/out.txt" 2>"$dir/err.txt") &
     demo_pid=$!
     exec 7>"$dir/answer.fifo"
     sleep 1
@@ -176,11 +179,32 @@ if need Xvfb xdotool import compare sox && start_xserver "$work"; then
       fail "$name" "exit code $exit_code: $(tail -n 3 "$dir/out.txt")"
     fi
   done
+
+  # 5. SIGINT while the demo runs: it ends at its next frame with the farewell and code 0.
+  name="SIGINT while the demo runs"
+  dir=$(rundir "signal-running")
+  echo nosound >"$dir/answer.txt"
+  (cd "$dir" && DISPLAY=:$display SDL_AUDIODRIVER=dummy \
+     exec env --default-signal=INT "$build/tolvin" <"$dir/answer.txt" >"$dir/out.txt" 2>"$dir/err.txt") &
+  demo_pid=$!
+  if wait_window; then
+    sleep 1
+    kill -s INT "$demo_pid"
+    wait_exit "$demo_pid" 10
+    if [ "$exit_code" = 0 ] && [ "$(tail -n 7 "$dir/out.txt"; echo x)" = "$(printf '%s\n' "$farewell"; echo x)" ]; then
+      pass "$name ends the demo with its farewell"
+    else
+      fail "$name" "exit code $exit_code: $(tail -n 3 "$dir/out.txt")"
+    fi
+  else
+    fail "$name" "no window"
+    kill "$demo_pid" 2>/dev/null
+  fi
 else
   skip "window tests" "Xvfb, xdotool, ImageMagick or sox missing, or the X server did not start"
 fi
 
-# 5. The set-up screen in a real terminal: move through the menu, Esc cancels, the terminal is sane.
+# 6. The set-up screen in a real terminal: move through the menu, Esc cancels, the terminal is sane.
 if need tmux; then
   dir=$(rundir tmux)
   tm new-session -d -s setup -x 100 -y 30 \
@@ -227,7 +251,7 @@ else
   skip "set-up screen" "tmux missing"
 fi
 
-# 6. Running out of memory at each stage of start-up: the address space is limited step by step
+# 7. Running out of memory at each stage of start-up: the address space is limited step by step
 # until the demo runs to its end. Every run ends with the message and code of the stage that ran
 # short, keeps everything it printed before, and never aborts.
 dir=$(rundir memory)
