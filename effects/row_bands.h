@@ -3,16 +3,15 @@
 // destination reads rows that another band may be writing, so it keeps to the caller's order.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
+#include "gfxlib/byte_ranges.h"
 #include "gfxlib/drawing_threads.h"
 
-// True when the bytes at a and at b share any address.
-inline bool bytesOverlap(const void* a, std::size_t aBytes, const void* b, std::size_t bBytes) {
-    const auto aStart = reinterpret_cast<std::uintptr_t>(a);
-    const auto bStart = reinterpret_cast<std::uintptr_t>(b);
-    return aStart < bStart + bBytes && bStart < aStart + aBytes;
+// Bands for an effect's rows: one, on the caller, when the rows read what they write
+// (overlapping).
+inline std::int32_t effectBands(std::int32_t rows, bool overlapping) {
+    return overlapping ? 1 : bandsFor(rows);
 }
 
 // drawRows(first, last) over the rows first..last: at once on the caller when there is no
@@ -20,5 +19,5 @@ inline bool bytesOverlap(const void* a, std::size_t aBytes, const void* b, std::
 // band by band on the drawing threads.
 template <class DrawRows>
 void drawEffectRows(std::int32_t first, std::int32_t last, bool overlapping, const DrawRows& drawRows) {
-    drawRowsInBands(first, last, overlapping ? 1 : bandsFor(last - first + 1), drawRows);
+    drawRowsInBands(first, last, effectBands(last - first + 1, overlapping), drawRows);
 }

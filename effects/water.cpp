@@ -272,7 +272,7 @@ void waterUpdateDraw(const Picture* background) {
     constexpr int lastPair = (fieldHeight - 3) / 2;
     constexpr std::size_t frameBytes = fieldWidth * fieldHeight;
     const bool overlapping = bytesOverlap(pixels, frameBytes, frame, frameBytes);
-    const std::int32_t bands = overlapping ? 1 : bandsFor(lastPair + 1);
+    const std::int32_t bands = effectBands(lastPair + 1, overlapping);
     drawRowsInBands(0, lastPair, bands, [&](std::int32_t first, std::int32_t last) {
         waveAndRender(now, then, damping, pixels, frame, first, last, last == lastPair);
     });

@@ -8,6 +8,7 @@
 #include "engine3d/engine_internal.h"
 #include "engine3d/fillers.h"
 #include "engine3d/objects.h"
+#include "gfxlib/byte_ranges.h"
 #include "gfxlib/drawing_threads.h"
 #include "gfxlib/video.h"
 
@@ -217,11 +218,12 @@ void drawEntry(const Polygon& entry, const ClipArea& area) {
 // A texture that lies in the drawn part of the back buffer would read what earlier polygons
 // wrote; only the order of the list gives that picture.
 bool texturesMeetBackBuffer() {
-    const auto low = reinterpret_cast<std::uintptr_t>(backBuffer + rowOffset[clipTop] + clipLeft);
-    const auto high = reinterpret_cast<std::uintptr_t>(backBuffer + rowOffset[clipBottom] + clipRight);
+    const std::uint8_t* first = backBuffer + rowOffset[clipTop] + clipLeft;
+    const std::uint8_t* last = backBuffer + rowOffset[clipBottom] + clipRight;
+    const auto drawn = static_cast<std::size_t>(last - first + 1);
     for (std::int32_t i = 0; i < drawCount; ++i) {
-        const auto texture = reinterpret_cast<std::uintptr_t>(DrawList[i].texture);
-        if (texture && texture <= high && low < texture + 65536) return true;
+        const std::uint8_t* texture = DrawList[i].texture;
+        if (texture && bytesOverlap(texture, 65536, first, drawn)) return true;
     }
     return false;
 }

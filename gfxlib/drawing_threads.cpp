@@ -22,7 +22,6 @@ inline void pauseBriefly() {
 // The recorder's frames follow each other within a fraction of a millisecond: a worker that
 // has just finished looks for the next frame this long before it sleeps.
 constexpr auto watchBeforeSleeping = std::chrono::microseconds(250);
-constexpr std::int32_t maximumThreads = 16;
 
 // One run is published through a single counter: the run's number, its count of bands and the
 // next band to claim. A worker that sees a new number reads the run's job and claims its bands
@@ -39,7 +38,7 @@ public:
     std::int32_t wanted() const { return wanted_; }
 
     void want(std::int32_t threads) {
-        threads = std::clamp<std::int32_t>(threads, 1, maximumThreads);
+        threads = std::clamp<std::int32_t>(threads, 1, maxDrawingThreads);
         if (threads == wanted_) return;
         stopAll();
         wanted_ = threads;

@@ -6,10 +6,11 @@
 
 #include <cstdint>
 
-// How many threads draw, the caller included: 1, the default, starts no thread; at most 16, and
-// always 1 in the web build, which has no threads. Gives the number now asked for. The threads
-// start with the first frame drawn in bands; should the system then give fewer, the bands are
-// shared among those there are.
+// How many threads draw, the caller included: 1, the default, starts no thread; at most
+// maxDrawingThreads, and always 1 in the web build, which has no threads. Gives the number now
+// asked for. The threads start with the first frame drawn in bands; should the system then give
+// fewer, the bands are shared among those there are.
+constexpr std::int32_t maxDrawingThreads = 16;
 std::int32_t setDrawingThreads(std::int32_t threads);
 std::int32_t drawingThreads();
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfxlib/drawing_threads.h"
+
 namespace {
 
 constexpr std::int64_t largestCount = 0x7FFFFFFF;
@@ -88,7 +90,7 @@ RecorderCommandLine parseRecorderCommandLine(int argc, const char* const* argv) 
             if (!parseCount("--max-ticks", value, 0, &number, &error)) return bad(std::move(line), error);
             options.maxTicks = number;
         } else if (option == "--threads") {
-            if (!parseCount("--threads", value, 1, &number, &error, 16)) return bad(std::move(line), error);
+            if (!parseCount("--threads", value, 1, &number, &error, maxDrawingThreads)) return bad(std::move(line), error);
             options.drawingThreads = static_cast<int>(number);
         } else if (option == "--data") {
             line.dataDir = value;
