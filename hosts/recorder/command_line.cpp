@@ -27,7 +27,7 @@ bool parseCount(const char* option, const char* text, std::int64_t least, std::i
 }
 
 bool takesValue(const std::string& option) {
-    return option == "--setup" || option == "--esc-at" || option == "--frames" || option == "--every" ||
+    return option == "--setup" || option == "--esc-at" || option == "--frames" || option == "--retraces" || option == "--every" ||
            option == "--wav" || option == "--video" || option == "--trace" || option == "--max-ticks" ||
            option == "--data" || option == "--threads";
 }
@@ -77,6 +77,8 @@ RecorderCommandLine parseRecorderCommandLine(int argc, const char* const* argv) 
             options.escAtTick = number;
         } else if (option == "--frames") {
             options.framesDir = value;
+        } else if (option == "--retraces") {
+            options.retracesDir = value;
         } else if (option == "--every") {
             if (!parseCount("--every", value, 1, &number, &error)) return bad(std::move(line), error);
             options.every = static_cast<int>(number);

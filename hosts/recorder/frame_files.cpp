@@ -26,6 +26,7 @@ struct Job {
 struct FrameFiles {
     bool active = false;
     std::string folder;
+    const char* stem = "frame";       // the files' names: stem-NNNNNN.png
     std::vector<std::thread> workers;
     std::mutex mutex;
     std::condition_variable changed;
@@ -38,9 +39,14 @@ struct FrameFiles {
     bool failed = false;
 };
 
-FrameFiles& files() {
-    static FrameFiles state;
-    return state;
+FrameFiles& files(FrameSeries series) {
+    static FrameFiles shown;
+    static FrameFiles retraces;
+    if (series == FrameSeries::retraces) {
+        retraces.stem = "retrace";
+        return retraces;
+    }
+    return shown;
 }
 
 void work(FrameFiles* f) {
@@ -54,8 +60,8 @@ void work(FrameFiles* f) {
             job = std::move(f->waiting.front());
             f->waiting.pop_front();
         }
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(job.number));
+        char name[40];
+        std::snprintf(name, sizeof name, "/%s-%06llu.png", f->stem, static_cast<unsigned long long>(job.number));
         std::string error;
         bool encoded = false;
         try {
@@ -93,9 +99,9 @@ void work(FrameFiles* f) {
 
 }  // namespace
 
-void frameFilesStart(const std::string& folder, int workers) {
-    FrameFiles& f = files();
-    frameFilesFinish();
+void frameFilesStart(FrameSeries series, const std::string& folder, int workers) {
+    FrameFiles& f = files(series);
+    frameFilesFinish(series);
     f.folder = folder;
     f.limit = static_cast<std::size_t>(std::max(workers, 1)) * 2;
     f.queued = f.written = 0;
@@ -113,8 +119,8 @@ void frameFilesStart(const std::string& folder, int workers) {
     }
 }
 
-bool frameFilesAdd(std::uint64_t number, const ScanoutView& view, const std::uint8_t dac[768]) {
-    FrameFiles& f = files();
+bool frameFilesAdd(FrameSeries series, std::uint64_t number, const ScanoutView& view, const std::uint8_t dac[768]) {
+    FrameFiles& f = files(series);
     if (!f.active || !view.pixels || view.width <= 0 || view.height <= 0) return false;
     Job job;
     job.number = number;
@@ -123,7 +129,7 @@ bool frameFilesAdd(std::uint64_t number, const ScanoutView& view, const std::uin
     try {
         job.pixels.resize(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "tolvin-capture: %s/frame-%06llu.png: out of memory\n", f.folder.c_str(),
+        std::fprintf(stderr, "tolvin-capture: %s/%s-%06llu.png: out of memory\n", f.folder.c_str(), f.stem,
                      static_cast<unsigned long long>(number));
         std::lock_guard<std::mutex> guard(f.mutex);
         f.failed = true;
@@ -139,7 +145,7 @@ bool frameFilesAdd(std::uint64_t number, const ScanoutView& view, const std::uin
     try {
         f.waiting.push_back(std::move(job));
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "tolvin-capture: %s/frame-%06llu.png: out of memory\n", f.folder.c_str(),
+        std::fprintf(stderr, "tolvin-capture: %s/%s-%06llu.png: out of memory\n", f.folder.c_str(), f.stem,
                      static_cast<unsigned long long>(number));
         f.failed = true;
         f.changed.notify_all();
@@ -158,8 +164,8 @@ bool frameFilesAdd(std::uint64_t number, const ScanoutView& view, const std::uin
     return true;
 }
 
-bool frameFilesFinish() {
-    FrameFiles& f = files();
+bool frameFilesFinish(FrameSeries series) {
+    FrameFiles& f = files(series);
     if (!f.active) return true;
     {
         std::lock_guard<std::mutex> guard(f.mutex);

@@ -45,7 +45,7 @@ struct VirtualHost {
     bool keysOn = false;
     bool escDelivered = false;
     std::uint64_t frames = 0;
-    std::uint64_t videoRetraces = 0;   // retraces already sent to the video file
+    std::uint64_t retracesPassed = 0;  // retraces already sent to the video and the retrace files
     std::FILE* trace = nullptr;
     bool outputsOk = true;
 };
@@ -90,17 +90,27 @@ void checkTrace() {
     std::exit(3);
 }
 
-// Time moves forward to t. Every retrace that time leaves behind goes to the video as the screen
+// One retrace as the monitor shows it: to the video, and to the retrace files when they are due.
+void recordRetrace(std::uint64_t number) {
+    VirtualHost& h = vh();
+    const ScanoutView view = visibleScreen();
+    if (videoRecordingActive()) videoRecordingRetrace(view, dacTable);
+    if (!h.options.retracesDir.empty() && view.pixels && number % static_cast<std::uint64_t>(h.options.every) == 0) {
+        if (!frameFilesAdd(FrameSeries::retraces, number, view, dacTable)) {
+            h.outputsOk = false;
+            h.options.retracesDir.clear();   // one message, not one per retrace
+        }
+    }
+}
+
+// Time moves forward to t. Every retrace that time leaves behind is recorded as the screen
 // stands then, after whatever the program did at that very instant: the beam scans the frame
 // that follows the retrace.
 void advanceTo(std::uint64_t t) {
     if (const int signalNumber = interruptSignal.load()) endInterrupted(signalNumber);
     VirtualHost& h = vh();
-    if (videoRecordingActive()) {
-        while (h.videoRetraces * retraceUnits < t) {
-            videoRecordingRetrace(visibleScreen(), dacTable);
-            ++h.videoRetraces;
-        }
+    if (videoRecordingActive() || !h.options.retracesDir.empty()) {
+        while (h.retracesPassed * retraceUnits < t) recordRetrace(h.retracesPassed++);
     }
     h.now = t;
 }
@@ -164,7 +174,7 @@ void host::frameShown() {
         checkTrace();
     }
     if (!h.options.framesDir.empty() && view.pixels && number % static_cast<std::uint64_t>(h.options.every) == 0) {
-        if (!frameFilesAdd(number, view, dacTable)) {
+        if (!frameFilesAdd(FrameSeries::shown, number, view, dacTable)) {
             h.outputsOk = false;
             h.options.framesDir.clear();   // one message, not one per frame
         }
@@ -264,7 +274,8 @@ bool recorderStart(const RecorderOptions& options, std::string* error) {
     }
     recorderSetWavPath(wavPath);
     recorderSetMixAhead(!options.mixInline);
-    if (!options.framesDir.empty()) frameFilesStart(options.framesDir, frameWorkers);
+    if (!options.framesDir.empty()) frameFilesStart(FrameSeries::shown, options.framesDir, frameWorkers);
+    if (!options.retracesDir.empty()) frameFilesStart(FrameSeries::retraces, options.retracesDir, frameWorkers);
     return true;
 }
 
@@ -300,7 +311,8 @@ void recorderInterrupt(int signalNumber) {
 
 bool recorderFinish() {
     VirtualHost& h = vh();
-    if (!frameFilesFinish()) h.outputsOk = false;
+    if (!frameFilesFinish(FrameSeries::shown)) h.outputsOk = false;
+    if (!frameFilesFinish(FrameSeries::retraces)) h.outputsOk = false;
     if (frameProfileActive()) {
         std::fflush(stdout);
         frameProfilePrint(stderr);

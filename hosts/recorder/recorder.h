@@ -9,7 +9,8 @@ struct RecorderOptions {
     int setup = 1;                 // what the set-up screen is answered: 1 accept, -1 cancel
     std::int64_t escAtTick = -1;   // TickCount at which Esc goes down and stays down; -1 never
     std::string framesDir;         // PNG files of shown frames go here when not empty
-    int every = 1;                 // one PNG for every this many shown frames
+    std::string retracesDir;       // PNG files of every retrace (what the monitor shows) go here
+    int every = 1;                 // one PNG for every this many shown frames or retraces
     std::string wavPath;           // the rendered music, when not empty
     std::string tracePath;         // one line per shown frame, when not empty
     std::int64_t maxTicks = -1;    // give up with exit code 3 when TickCount reaches it; -1 never

@@ -24,7 +24,7 @@ bool sameOptions(const RecorderCommandLine& a, const RecorderCommandLine& b) {
     const RecorderOptions& x = a.options;
     const RecorderOptions& y = b.options;
     return a.action == b.action && a.dataDir == b.dataDir && x.setup == y.setup && x.escAtTick == y.escAtTick &&
-           x.framesDir == y.framesDir && x.every == y.every && x.wavPath == y.wavPath && x.tracePath == y.tracePath &&
+           x.framesDir == y.framesDir && x.retracesDir == y.retracesDir && x.every == y.every && x.wavPath == y.wavPath && x.tracePath == y.tracePath &&
            x.maxTicks == y.maxTicks && x.drawingThreads == y.drawingThreads && x.videoPath == y.videoPath && x.profile == y.profile &&
            x.mixInline == y.mixInline;
 }
@@ -75,6 +75,7 @@ void checkRecorderOptions(const std::uint8_t* data, std::size_t size) {
         again.insert(again.end(), {"--threads", std::to_string(options.drawingThreads)});
     }
     const std::pair<const char*, const std::string*> paths[] = {{"--frames", &options.framesDir},
+                                                                {"--retraces", &options.retracesDir},
                                                                 {"--wav", &options.wavPath},
                                                                 {"--trace", &options.tracePath},
                                                                 {"--video", &options.videoPath},

@@ -308,6 +308,39 @@ TEST_F(VirtualHost, ManyFramesAreWrittenEachWithItsOwnPicture) {
     }
 }
 
+// The retrace files are what a monitor shows at every 1/70 s: a palette change with no new
+// frame appears at the next retrace, and a retrace before the first frame shows the blank screen.
+TEST_F(VirtualHost, EveryRetraceIsWrittenAsTheMonitorShowsIt) {
+    RecorderOptions options;
+    options.retracesDir = folder.string();
+    std::string error;
+    ASSERT_TRUE(recorderStart(options, &error)) << error;
+    ASSERT_EQ(videoInit(mode13h, 0), 0);
+    ASSERT_TRUE(host::startTimer(10000000, tickAfterAudio));
+    setColor(1, 63, 0, 0);
+    std::memset(backBuffer, 0, 64000);
+    backBuffer[0] = 1;
+    showFrame();              // on the screen from retrace 1
+    waitRetrace();
+    setColor(1, 0, 0, 63);    // no new frame: the monitor shows the same pixels in blue
+    waitRetrace();
+    waitRetrace();
+    ASSERT_TRUE(recorderFinish());
+
+    const int firstPixel[4][3] = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {0, 0, 255}};
+    for (int retrace = 0; retrace < 4; ++retrace) {
+        char name[32];
+        std::snprintf(name, sizeof name, "retrace-%06d.png", retrace);
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgb;
+        ASSERT_TRUE(readPng(folder / name, &width, &height, &rgb)) << name;
+        ASSERT_EQ(width, 320);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(rgb[static_cast<std::size_t>(c)], firstPixel[retrace][c]) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder / "retrace-000004.png"));   // its time has not passed
+    EXPECT_FALSE(fs::exists(folder / "frame-000000.png"));     // shown frames are another series
+}
+
 TEST_F(VirtualHost, WavFileHoldsEveryRenderedFrame) {
     RecorderOptions options;
     options.wavPath = (folder / "music.wav").string();

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -33,7 +34,11 @@ constexpr const char* usage =
     "  --setup accept|cancel  answer to the sound set-up screen (default accept)\n"
     "  --esc-at TICK          press Esc when TickCount reaches TICK, and hold it\n"
     "  --frames DIR           write shown frames as DIR/frame-NNNNNN.png\n"
-    "  --every N              with --frames, only every Nth shown frame (default 1)\n"
+    "  --retraces DIR         write every retrace, the picture a monitor shows at each\n"
+    "                         1/70 s (palette changes between frames too), as\n"
+    "                         DIR/retrace-NNNNNN.png\n"
+    "  --every N              with --frames and --retraces, only every Nth picture\n"
+    "                         (default 1)\n"
     "  --wav FILE             write the music as a WAV file\n"
     "  --video FILE           write a video of every retrace with the music, 1280x960 at\n"
     "                         70 fps (.mp4, .m4v or .mov: H.264 and AAC; .mkv: H.264 and\n"
@@ -63,7 +68,7 @@ void enterDataFolder(const std::string& dataDir, RecorderOptions* options) {
     std::error_code failure;
     const std::string here = std::filesystem::current_path(failure).string();
     if (failure) badUsage("--data: cannot tell the current folder: " + failure.message());
-    for (std::string* path : {&options->framesDir, &options->wavPath, &options->tracePath, &options->videoPath}) {
+    for (std::string* path : {&options->framesDir, &options->retracesDir, &options->wavPath, &options->tracePath, &options->videoPath}) {
         if (!path->empty() && (*path)[0] != '/') *path = here + "/" + *path;
     }
     if (chdir(dataDir.c_str()) != 0) {
@@ -81,10 +86,12 @@ RecorderOptions parseOptions(int argc, char** argv) {
     }
     if (line.action == RecorderCommandLine::Action::badUsage) badUsage(line.error);
     RecorderOptions options = line.options;
-    if (!options.framesDir.empty()) {
+    const std::pair<const char*, const std::string*> folders[] = {{"--frames", &options.framesDir},
+                                                                  {"--retraces", &options.retracesDir}};
+    for (const auto& [option, folder] : folders) {
         struct stat info {};
-        if (stat(options.framesDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            badUsage("--frames: \"" + options.framesDir + "\" is not a folder");
+        if (!folder->empty() && (stat(folder->c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+            badUsage(std::string(option) + ": \"" + *folder + "\" is not a folder");
         }
     }
     if (!options.videoPath.empty()) {
