@@ -37,11 +37,12 @@ exempt() {
 # The comment that carries the line in a file of this kind, or nothing for an unknown kind.
 comment_for() {
   case "$1" in
-    *.c|*.cpp|*.h|*.js) echo "// $identifier" ;;
+    *.c|*.cc|*.cpp|*.h|*.hpp|*.js|*.mjs|*.ts) echo "// $identifier" ;;
     *.css) echo "/* $identifier */" ;;
     *.html|*.xml|*.xml.in) echo "<!-- $identifier -->" ;;
     *.[1-8]) echo ".\\\" $identifier" ;;
-    CMakeLists.txt|*/CMakeLists.txt|*.cmake|*.sh|*.sh.in|*.awk|*.desktop|*.dict|.gitignore) echo "# $identifier" ;;
+    CMakeLists.txt|*/CMakeLists.txt|*.cmake|*.sh|*.sh.in|*.awk|*.py|*.yml|*.yaml|*.toml) echo "# $identifier" ;;
+    *.desktop|*.dict|.gitignore|*/.gitignore) echo "# $identifier" ;;
     .ci/*|debian/rules|debian/*.install|debian/not-installed|debian/*.lintian-overrides) echo "# $identifier" ;;
   esac
 }
