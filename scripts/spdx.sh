@@ -23,12 +23,14 @@ esac
 identifier="SPDX-License-Identifier: MIT"
 
 # Files that carry no such line: documents and the licence itself, formats without comments
-# (JSON, Debian's changelog, control and copyright files, the source format), pictures, and
-# fuzz inputs, which must stay byte for byte as found. debian/copyright covers debian/.
+# (JSON, Debian's changelog, control and copyright files, the source format), lintian's
+# overrides (whose comments become the explanation lintian prints), pictures, and fuzz
+# inputs, which must stay byte for byte as found. debian/copyright covers debian/.
 exempt() {
   case "$1" in
     LICENSE|*.md|*.json|*.png) return 0 ;;
     debian/changelog|debian/control|debian/copyright|debian/source/*) return 0 ;;
+    debian/*.lintian-overrides) return 0 ;;
     tests/fuzz/regressions/*) return 0 ;;
   esac
   return 1
@@ -43,7 +45,7 @@ comment_for() {
     *.[1-8]) echo ".\\\" $identifier" ;;
     CMakeLists.txt|*/CMakeLists.txt|*.cmake|*.sh|*.sh.in|*.awk|*.py|*.yml|*.yaml|*.toml) echo "# $identifier" ;;
     *.desktop|*.dict|.gitignore|*/.gitignore) echo "# $identifier" ;;
-    .ci/*|debian/rules|debian/*.install|debian/not-installed|debian/*.lintian-overrides) echo "# $identifier" ;;
+    .ci/*|debian/rules|debian/*.install|debian/not-installed) echo "# $identifier" ;;
   esac
 }
 
