@@ -3,6 +3,7 @@
 # Every source file of the tree names its licence in a one-line comment near its top:
 #   // SPDX-License-Identifier: MIT       (C, C++, JavaScript)
 #   # SPDX-License-Identifier: MIT        (CMake, shell, awk, make, desktop entry, lists)
+#   /* ... */, <!-- ... -->, .\" ...      (CSS; HTML and XML; manual pages)
 # after a #! line, an <?xml ...?> declaration or an <!doctype ...> where the file has one.
 #
 #   scripts/spdx.sh check   names every file that lacks the line (exit code 1 if one does)
