@@ -21,6 +21,8 @@ packages=(
   clang libclang-rt-14-dev
   # the Debian package's test: its manual pages formatted, its menu entry checked
   man-db desktop-file-utils
+  # the Debian package: built with debhelper, checked with lintian, its metainfo validated
+  debhelper dpkg-dev lintian appstream
 )
 
 if [ "${1:-}" = "web" ]; then

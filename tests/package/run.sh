@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package as a user meets it: built by scripts/package.sh, its contents and
+# The Debian package as Debian and a user meet it: built by scripts/package.sh (which must
+# leave the tree as git saw it), checked by lintian --pedantic (no error or warning, but for
+# the default maintainer's address), its metainfo and menu entry validated, both programs
+# hardened (full RELRO, BIND_NOW, a stack protector, fortified calls), its contents and
 # dependencies listed with dpkg-deb, unpacked into a scratch root, and its programs run from
 # there: the recorder on the installed data, the launcher from another folder (without a
 # display its exit code is the demo's; under Xvfb Esc ends it with the farewell).
@@ -21,10 +24,25 @@ trap cleanup EXIT
 . "$top/tests/e2e/xserver.sh"
 . "$top/tests/e2e/demo_session.sh"
 
+# What git sees of the tree, so that the package build can be held to leaving it alone.
+tree_status() { git -C "$top" status --porcelain=v1 --untracked-files=all 2>/dev/null; }
+in_git=no
+git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1 && in_git=yes
+
 if [ $# -ge 1 ]; then
   deb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 else
+  [ "$in_git" = yes ] && tree_status >"$work/status-before"
   deb=$top/$("$top/scripts/package.sh" | tail -n 1) || { echo "package: scripts/package.sh failed"; exit 1; }
+  if [ "$in_git" = yes ]; then
+    tree_status >"$work/status-after"
+    if cmp -s "$work/status-before" "$work/status-after"; then
+      pass "the package build leaves the tree as git saw it"
+    else
+      fail "the package build leaves the tree as git saw it" \
+        "$(diff "$work/status-before" "$work/status-after" | grep '^[<>]' | head -n 5 | tr '\n' ' ')"
+    fi
+  fi
 fi
 [ -f "$deb" ] || { echo "package: no package at $deb"; exit 1; }
 case "$(basename "$deb")" in
@@ -32,17 +50,45 @@ case "$(basename "$deb")" in
   *) fail "package name" "$(basename "$deb")" ;;
 esac
 
+# lintian, pedantic, over everything the build made (the .changes names the packages and the
+# .buildinfo); overrides in debian/ say why where one applies. The only complaint allowed is
+# one about the default maintainer, an address that reaches nobody.
+default_maintainer=$(sed -n 's/^Maintainer: //p' "$top/debian/control")
+changes=${deb%.deb}.changes
+[ -f "$changes" ] || changes=$deb
+if command -v lintian >/dev/null 2>&1; then
+  lintian --pedantic "$changes" >"$work/lintian.txt" 2>"$work/lintian-err.txt"
+  lintian_code=$?
+  sed 's/^/  lintian: /' "$work/lintian.txt"
+  complaints=$(grep -E '^[EW]: ' "$work/lintian.txt" | grep -vF "$default_maintainer")
+  if [ "$lintian_code" -ge 2 ] || grep -qv "running with root privileges" "$work/lintian-err.txt"; then
+    fail "lintian --pedantic" "lintian itself failed: $(head -n 3 "$work/lintian-err.txt")"
+  elif [ -n "$complaints" ]; then
+    fail "lintian --pedantic" "$(echo "$complaints" | tr '\n' ' ')"
+  else
+    pass "lintian --pedantic: no error or warning"
+  fi
+else
+  fail "lintian --pedantic" "lintian is not installed (scripts/setup.sh installs it)"
+fi
+
 # What the package holds.
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for path in ./usr/bin/tolvin ./usr/bin/tolvin-capture ./usr/libexec/tolvin/tolvin \
-    ./usr/share/tolvin/data.dat ./usr/share/tolvin/tolvin.xm \
+metainfo=./usr/share/metainfo/invalid.tolvin.tolvin.metainfo.xml
+before=$failed
+for path in ./usr/games/tolvin ./usr/games/tolvin-capture ./usr/libexec/tolvin/tolvin \
+    ./usr/share/games/tolvin/data.dat ./usr/share/games/tolvin/tolvin.xm \
     ./usr/share/man/man6/tolvin.6.gz ./usr/share/man/man1/tolvin-capture.1.gz \
     ./usr/share/applications/tolvin.desktop ./usr/share/doc/tolvin/copyright \
+    ./usr/share/doc/tolvin/changelog.Debian.gz $metainfo \
     ./usr/share/icons/hicolor/16x16/apps/tolvin.png ./usr/share/icons/hicolor/48x48/apps/tolvin.png \
     ./usr/share/icons/hicolor/256x256/apps/tolvin.png; do
   echo "$listing" | grep -qx "$path" || fail "package holds $path" "missing"
 done
-[ "$failed" -eq 0 ] && pass "package holds the programs, data, manual pages, menu entry and icons"
+[ "$failed" -eq "$before" ] && pass "package holds the programs, data, manual pages, menu entry, metainfo and icons"
+strays=$(echo "$listing" | grep -E '^\./usr/(bin|include|share/tolvin)/|\.a$' | head -n 3)
+[ -z "$strays" ] && pass "nothing in /usr/bin, /usr/share/tolvin or a development file" \
+  || fail "stray files" "$(echo "$strays" | tr '\n' ' ')"
 depends=$(dpkg-deb -f "$deb" Depends)
 recommends=$(dpkg-deb -f "$deb" Recommends)
 missing=""
@@ -55,21 +101,63 @@ echo "$recommends" | grep -qw ffmpeg && pass "recommends ffmpeg" || fail "Recomm
 # Unpacked into a scratch root, the programs run from there.
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-if command -v desktop-file-validate >/dev/null 2>&1; then
-  desktop-file-validate "$root/usr/share/applications/tolvin.desktop" && pass "menu entry valid" \
-    || fail "menu entry valid" "desktop-file-validate"
+if desktop-file-validate "$root/usr/share/applications/tolvin.desktop" >"$work/desktop.txt" 2>&1 \
+   && [ ! -s "$work/desktop.txt" ]; then
+  pass "menu entry valid"
+else
+  fail "menu entry valid" "desktop-file-validate: $(head -n 3 "$work/desktop.txt")"
 fi
-if man -l "$root/usr/share/man/man6/tolvin.6.gz" 2>/dev/null | grep -q "sound set-up screen"; then
+# The metainfo on its own, then with the menu entry and icons it names (validate-tree).
+if appstreamcli validate --no-net "$root/$metainfo" >"$work/metainfo.txt" 2>&1 \
+   && appstreamcli validate-tree --no-net "$root" >>"$work/metainfo.txt" 2>&1; then
+  pass "metainfo valid, with its menu entry and icons"
+else
+  fail "metainfo valid" "appstreamcli: $(grep -E '^ *[EW]:' "$work/metainfo.txt" | head -n 3)"
+fi
+
+# Both programs as the hardened build makes them: the relocations read-only after start-up
+# (a GNU_RELRO segment, and BIND_NOW so that the whole table is resolved first), a stack
+# protector and the fortified calls of _FORTIFY_SOURCE.
+for program in usr/libexec/tolvin/tolvin usr/games/tolvin-capture; do
+  elf=$root/$program
+  missing=""
+  readelf -lW "$elf" | grep -q GNU_RELRO || missing="$missing RELRO"
+  readelf -dW "$elf" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || missing="$missing BIND_NOW"
+  symbols=$(readelf -W --dyn-syms "$elf")
+  echo "$symbols" | grep -q '__stack_chk_fail' || missing="$missing stack-protector"
+  fortified=$(echo "$symbols" | grep -Eo '\b__[a-z0-9_]+_chk\b' | sort -u | tr '\n' ' ')
+  [ -n "$fortified" ] || missing="$missing fortified-calls"
+  if [ -z "$missing" ]; then
+    pass "$program: full RELRO, BIND_NOW, stack protector, fortified calls ($fortified)"
+  else
+    fail "$program hardened" "lacks$missing"
+  fi
+done
+
+tolvin_page=$(man -l "$root/usr/share/man/man6/tolvin.6.gz" 2>/dev/null)
+if echo "$tolvin_page" | grep -q "sound set-up screen"; then
   pass "tolvin(6) reads"
 else
   fail "tolvin(6) reads" "man could not format it"
 fi
-man -l "$root/usr/share/man/man1/tolvin-capture.1.gz" 2>/dev/null | grep -q -- "--data" && pass "tolvin-capture(1) reads" \
+capture_page=$(man -l "$root/usr/share/man/man1/tolvin-capture.1.gz" 2>/dev/null)
+echo "$capture_page" | grep -q -- "--data" && pass "tolvin-capture(1) reads" \
   || fail "tolvin-capture(1) reads" "man could not format it"
+# The demo's own message, once, and the installed places.
+if echo "$tolvin_page" | grep -q "Config error\." && ! echo "$tolvin_page" | grep -q "Config error\.\."; then
+  pass "tolvin(6) quotes \"Config error.\" as the demo prints it"
+else
+  fail "tolvin(6) quotes the message" "$(echo "$tolvin_page" | grep "Config error")"
+fi
+echo "$tolvin_page" | grep -q "/usr/share/games/tolvin/data.dat" \
+  && echo "$capture_page" | grep -q -- "--data /usr/share/games/tolvin" \
+  && "$root/usr/games/tolvin-capture" --help | grep -q "/usr/share/games/tolvin" \
+  && pass "the manual pages and tolvin-capture --help name /usr/share/games/tolvin" \
+  || fail "installed places" "a manual page or tolvin-capture --help names another data folder"
 
 # The recorder, run in a folder of its own, reads the installed data and writes here.
 mkdir "$work/recording"
-(cd "$work/recording" && "$root/usr/bin/tolvin-capture" --data "$root/usr/share/tolvin" --esc-at 300 \
+(cd "$work/recording" && "$root/usr/games/tolvin-capture" --data "$root/usr/share/games/tolvin" --esc-at 300 \
    --wav music.wav --trace trace.txt </dev/null >out.txt 2>err.txt)
 code=$?
 expected_end=$(printf '%s\n' "$farewell"; echo x)
@@ -84,7 +172,7 @@ fi
 # The launcher, typed from another folder: no display, so the demo loads everything from
 # the installed folder and stops at the graphics mode with its own code.
 mkdir "$work/elsewhere"
-(cd "$work/elsewhere" && echo nosound | env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/tolvin" >out.txt 2>&1)
+(cd "$work/elsewhere" && echo nosound | env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/games/tolvin" >out.txt 2>&1)
 code=$?
 if [ "$code" = 149 ] && grep -q "Loading module.*ok\." "$work/elsewhere/out.txt"; then
   pass "launcher starts the demo on the installed data and passes its exit code (149 without a display)"
@@ -94,7 +182,7 @@ fi
 
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && start_xserver "$work"; then
   echo "nosound" >"$work/elsewhere/answer.txt"
-  (cd "$work/elsewhere" && DISPLAY=:$display exec "$root/usr/bin/tolvin" <answer.txt >run.txt 2>&1) &
+  (cd "$work/elsewhere" && DISPLAY=:$display exec "$root/usr/games/tolvin" <answer.txt >run.txt 2>&1) &
   demo_pid=$!
   if wait_window; then
     sleep 1
