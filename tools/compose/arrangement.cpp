@@ -27,7 +27,7 @@ double rowSeconds(int bpm) { return Speed * std::floor(PlaybackRate * 2.5 / bpm)
 // In song order: the tempo of a section follows from where its mood stands in this list.
 enum class Mood {
     Drift, Halt, Turn, Particles, Whiteout, Title, Water, Splash, SecondLogo,  // the opening, at 120
-    Spinning, Rotate, Star, Reversal, Wobble, Return, Tunnel, FirstPass, SecondPass, Radial,
+    Spinning, Fade, Dawn, Rotate, Star, Reversal, Wobble, Return, Tunnel, FirstPass, SecondPass, Radial,
     Flight, Sinking, Turning, Approach, Rising,                               // the middle, at 130
     Peak, Panel, Line, FlyThrough, Slide, Departure, Outro,
 };
@@ -40,7 +40,7 @@ struct Style {
 // The opening and the text panel run at 120 (a bar is two seconds, a text line two bars);
 // the scenes between them drive on at 130.
 Style styleOf(Mood mood) {
-    if (mood == Mood::Peak || mood == Mood::Return) return {2, 130};  // short builds: half beats
+    if (mood == Mood::Peak || mood == Mood::Return || mood == Mood::Dawn) return {2, 130};  // short builds: half beats
     if (mood >= Mood::Spinning && mood <= Mood::Rising) return {RowsPerBeat, 130};
     return {RowsPerBeat, 120};
 }
@@ -68,7 +68,7 @@ Mood moodOfMark(int syncValue) {
 // one section for every line change after the first, then the flight through the panel and
 // the sliding object.
 constexpr Mood BeforeThePanel[] = {Mood::Water, Mood::Splash, Mood::SecondLogo, Mood::Splash, Mood::Spinning,
-                                   Mood::Star, Mood::Reversal, Mood::Wobble, Mood::Return, Mood::Tunnel,
+                                   Mood::Fade, Mood::Dawn, Mood::Star, Mood::Reversal, Mood::Wobble, Mood::Return, Mood::Tunnel,
                                    Mood::FirstPass, Mood::SecondPass, Mood::Radial, Mood::Flight, Mood::Sinking,
                                    Mood::Turning, Mood::Approach, Mood::Rising};
 constexpr Mood AfterThePanel[] = {Mood::FlyThrough, Mood::Slide};
@@ -257,7 +257,7 @@ void pan(SongGrid* g, int row, int channel, int position) { putEffect(g, row, ch
 // Its three voices sit left, centre and right, each with a twin on the other side.
 void padChord(SongGrid* g, int row, const Chord& c, int volume) {
     static constexpr int Pans[] = {0x20, 0x68, 0xC8};
-    const int key = c.root * 16 + c.third;
+    const int key = ((c.root + g->transpose) % 12 + 12) % 12 * 16 + c.third;  // the chord as it sounds
     if (key == g->padChord || !rowInWindow(g, row)) return;
     std::vector<int> tones;
     for (int i = 0; i < 3; ++i) tones.push_back(pitchAtOrAbove(chordTone(c, i) % 12, 55));
@@ -270,7 +270,7 @@ void padChord(SongGrid* g, int row, const Chord& c, int volume) {
     for (int i = 0; i < 3; ++i) {
         for (int twin : {0, PadTwinChannel1 - PadChannel1}) {
             putKeyOff(g, row, released + twin + i);
-            putNote(g, row, bank + twin + i, tones[i], twin ? WidePad : Pad, twinVolume);
+            putNote(g, row, bank + twin + i, tones[i], twin ? g->twinVoice : Pad, twinVolume);
             pan(g, row, bank + twin + i, twin ? 255 - Pans[i] : Pans[i]);
         }
     }
@@ -327,6 +327,16 @@ void openHats(SongGrid* g, int bar, int volume) {
     for (int beat = 0; beat < 4; ++beat) putNote(g, bar + beat * 4 + 2, OpenHatChannel, 60, OpenHat, volume);
 }
 
+// Sixteenths, the offbeat ones leaning forward.
+void shakers(SongGrid* g, int bar, int volume) {
+    for (int r = 0; r < RowsPerBar; ++r)
+        putNote(g, bar + r, ShakerChannel, 60, Shaker, volume - (r % 4 == 2 ? 0 : r % 2 ? 6 : 10));
+}
+
+void rides(SongGrid* g, int bar, int volume) {
+    for (int beat = 0; beat < 4; ++beat) putNote(g, bar + beat * 4, RideChannel, 60, Ride, volume - (beat % 2 ? 0 : 4));
+}
+
 void crash(SongGrid* g, int row, int volume) { putNote(g, row, CrashChannel, 60, Crash, volume); }
 
 // A snare roll over `rows` rows that ends at `end`, every `step` rows, swelling.
@@ -346,13 +356,19 @@ void riserInto(SongGrid* g, int end, int rows, double seconds, int volume) {
     if (offset > 0) putEffect(g, start, RiserChannel, 0x09, offset);
 }
 
-// Two-octave climbing arpeggio of the chord, every `step` rows, bouncing left and right.
+// Two-octave climbing arpeggio of the chord, every `step` rows, bouncing left and right, on
+// the section's arpeggio voice. The electric piano plays it as broken chords instead: root
+// and fifth low, the third and the octave answering above, so it does not sound like the
+// pluck on another instrument.
 void arpeggio(SongGrid* g, int row, int rows, const Chord& c, int step, int volume) {
     const int base = pitchAtOrAbove(c.root, 60);  // C4 up to B6 at the top of the climb
+    static constexpr int Broken[] = {0, 2, 4, 1, 3, 2, 4, 1};  // indices into root, third, fifth...
+    const bool keys = g->arpeggioVoice == Keys;
     for (int r = 0, i = 0; r < rows; r += step, ++i) {
         const int index = i % 8;
-        const int tone = base + chordTone({0, c.third}, index % 4 == 3 ? 3 : index % 4) + (index >= 4 ? 12 : 0);
-        putNote(g, row + r, PluckChannel, tone, Pluck, volume - (i % 4 == 0 ? 0 : 6));
+        const int tone = keys ? pitchAtOrAbove(c.root, 55) + chordTone({0, c.third}, Broken[index])
+                              : base + chordTone({0, c.third}, index % 4 == 3 ? 3 : index % 4) + (index >= 4 ? 12 : 0);
+        putNote(g, row + r, PluckChannel, tone, g->arpeggioVoice, volume - (i % 4 == 0 ? 0 : 6) + (keys ? 4 : 0));
         pan(g, row + r, PluckChannel, i % 2 ? 0x30 : 0xD0);
     }
 }
@@ -432,6 +448,7 @@ void fullBar(SongGrid* g, int bar, const Chord& c, bool withCrash, int level = 8
     claps(g, bar, 36 + level);
     closedHats(g, bar, 1, 26 + level);
     openHats(g, bar, 18 + level);
+    shakers(g, bar, 20 + level);
     bass(g, bar, c, 36 + level);
     padChord(g, bar, c, 18 + level);
 }
@@ -555,9 +572,40 @@ void writeSpinning(SongGrid* g, const Section& s) {
         arpeggio(g, bar, RowsPerBar, c, 1, 24);
         if (b >= n - 4 && b < n - 1) hookBar(g, bar, b, 30, 0);
     });
-    shortBarFill(g, s, 20, 44);
-    snareRoll(g, s.end(), RowsPerBar, 1, 16, 48);
-    riserInto(g, s.end(), 2 * RowsPerBar, 2 * RowsPerBar * rowSeconds(s.unitBpm.back()), 48);
+    if (s.tailRows() > 0) putNote(g, s.end() - s.tailRows(), KickChannel, 60, Kick, 44);
+    putNote(g, s.end() - 4, OpenHatChannel, 60, OpenHat, 30);  // the groove lets go as the picture dims
+}
+
+// The spinning objects fade to black: the band stops, a soft chord and the bell hang in the
+// dark and die away with the picture.
+void writeFade(SongGrid* g, const Section& s) {
+    const int r = s.firstRow;
+    const Chord f = chordNamed("F");
+    padChord(g, r, f, 16);
+    bassLong(g, r, f, 20);
+    putNote(g, r, CrashChannel, 60, Crash, 14);
+    playLine(g, r, BellChannel, Bell, "c6 . . . . . a5 . . . . . e5", 22, 0);
+    playLine(g, r + 2, KeysChannel, Keys, "a5 . . . . . . . c6", 16, 0);
+    // Everything is let go before the screen is black.
+    const int release = r + std::max(4, s.rows - 10);
+    for (int ch : {BassChannel, PadChannel1, PadChannel2, PadChannel3, PadChannel4, PadChannel5, PadChannel6,
+                   PadTwinChannel1, PadTwinChannel2, PadTwinChannel3, PadTwinChannel4, PadTwinChannel5,
+                   PadTwinChannel6})
+        putKeyOff(g, release, ch);
+    g->padChord = -1;
+}
+
+// The rotating picture fades in from black: strings swell on the dominant, shaker ticks and
+// a soft riser climb towards the moment it starts to turn. No roll: the picture is still.
+void writeDawn(SongGrid* g, const Section& s) {
+    const int r = s.firstRow;
+    const Chord e = chordNamed("E");
+    padChord(g, r, e, 18);
+    bassLong(g, r, e, 22);
+    playLine(g, r, BellChannel, Bell, "b5 . . . . . . . g#5", 20, 0);
+    for (int i = 0; i < s.rows; ++i)
+        putNote(g, r + i, ShakerChannel, 60, Shaker, 8 + 26 * i / std::max(1, s.rows - 1) - (i % 2 ? 6 : 0));
+    riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm.back()), 30);
 }
 
 // The picture turns: drums and bass alone under a held chord, waiting for the star.
@@ -633,16 +681,18 @@ void writeWobble(SongGrid* g, const Section& s) {
 
 // The silhouette comes back and grows towards the viewer: hats, a roll and the riser lift out
 // of the breakdown into the tunnel.
+// It starts as a speck far away, so the lift starts from nothing: no crash, the chord
+// changes softly and the hats, the roll and the riser grow with it.
 void writeReturn(SongGrid* g, const Section& s) {
     const Chord e = chordNamed("E");
-    crash(g, s.firstRow, 34);
-    putNote(g, s.firstRow, KickChannel, 60, Kick, 44);
-    padChord(g, s.firstRow, e, 22);
-    bassLong(g, s.firstRow, e, 30);
-    for (int r = 0; r < s.rows; ++r)
-        putNote(g, s.firstRow + r, ClosedHatChannel, 60, ClosedHat, 14 + 16 * r / s.rows - (r % 2 ? 4 : 0));
-    snareRoll(g, s.end(), std::min(s.rows, RowsPerBar), 1, 10, 44);
-    riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm.back()), 50);
+    padChord(g, s.firstRow, e, 14);
+    bassLong(g, s.firstRow, e, 18);
+    for (int r = 0; r < s.rows; ++r) {
+        putNote(g, s.firstRow + r, ClosedHatChannel, 60, ClosedHat, 6 + 24 * r / s.rows - (r % 2 ? 4 : 0));
+        putNote(g, s.firstRow + r, ShakerChannel, 60, Shaker, 4 + 20 * r / s.rows);
+    }
+    snareRoll(g, s.end(), std::min(s.rows, 12), 1, 8, 40);
+    riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm.back()), 44);
 }
 
 // The tunnel: rolling bass, four on the floor, the riff.
@@ -670,6 +720,7 @@ void writeFirstPass(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) {
         const Chord c = transposed(mainChords()[b % 4], 2);
         fullBar(g, bar, c, b % 4 == 0, 11, bassRolling);
+        rides(g, bar, 34);
         arpeggio(g, bar, RowsPerBar, c, 1, 28);
         if (b < 4) {
             hookBar(g, bar, b, 54, 2);
@@ -735,6 +786,7 @@ void writeFlight(SongGrid* g, const Section& s) {
         claps(g, bar, 46);
         closedHats(g, bar, 1, 38);
         if (b >= 2) openHats(g, bar, 28);
+        if (b >= 4) rides(g, bar, 34);
         bassRolling(g, bar, c, 40);
         if (b % 4 == 3 && b + 1 < n) snareRoll(g, bar + RowsPerBar, 2, 1, 24, 36);
         if (b % 2 == 0) padChord(g, bar, c, 26);
@@ -974,6 +1026,8 @@ void writeSection(SongGrid* g, const Section& s) {
         case Mood::Title: writeTitle(g, s); break;
         case Mood::Water: case Mood::Splash: case Mood::SecondLogo: writeWater(g, s); break;
         case Mood::Spinning: writeSpinning(g, s); break;
+        case Mood::Fade: writeFade(g, s); break;
+        case Mood::Dawn: writeDawn(g, s); break;
         case Mood::Rotate: writeRotate(g, s); break;
         case Mood::Star: writeStar(g, s); break;
         case Mood::Reversal: writeReversal(g, s); break;
@@ -994,6 +1048,33 @@ void writeSection(SongGrid* g, const Section& s) {
         case Mood::Slide: writeSlide(g, s); break;
         case Mood::Departure: writeDeparture(g, s); break;
         case Mood::Outro: writeOutro(g, s); break;
+    }
+}
+
+// The key and the colours of each stretch of the song. The opening stays in A minor; the
+// tunnels climb to B and C sharp minor and come home for the radial tunnel; the flight turns
+// to G minor with the electric piano; the sliding object sits in E minor, and its departure
+// on E major leads home to A for the end. The text panel sets its own keys bar by bar.
+struct SectionSound {
+    int transpose = 0;
+    Instrument arpeggio = Pluck;
+    Instrument twin = WidePad;
+};
+
+SectionSound soundOf(Mood mood) {
+    switch (mood) {
+        case Mood::Dawn: return {0, Pluck, Strings};
+        case Mood::Star: return {0, Pluck, Strings};
+        case Mood::Reversal: return {0, Keys, WidePad};
+        case Mood::Wobble: case Mood::Return: return {0, Keys, WidePad};
+        case Mood::Tunnel: return {2, Pluck, WidePad};
+        case Mood::FirstPass: return {2, Pluck, Strings};
+        case Mood::SecondPass: return {2, Keys, WidePad};
+        case Mood::Flight: return {-2, Keys, Strings};
+        case Mood::Turning: case Mood::Approach: return {0, Keys, WidePad};
+        case Mood::Rising: case Mood::Peak: return {0, Pluck, Strings};
+        case Mood::Slide: return {-5, Keys, WidePad};
+        default: return {};
     }
 }
 
@@ -1031,6 +1112,10 @@ bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error) {
     for (const Section& s : sections) {
         grid.windowBegin = s.firstRow;
         grid.windowEnd = s.end();
+        const SectionSound sound = soundOf(s.mood);
+        grid.transpose = sound.transpose;
+        grid.arpeggioVoice = sound.arpeggio;
+        grid.twinVoice = sound.twin;
         writeSection(&grid, s);
         putKeyOff(&grid, s.firstRow, LeadChannel);  // no held lead note outlives its section
     }
@@ -1045,6 +1130,7 @@ bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error) {
     writeEcho(&grid, LeadChannel, EchoChannel, 3, 42, 0xD0);
     writeEcho(&grid, PluckChannel, PluckEchoChannel, 3, 40, -1);
     writeEcho(&grid, BellChannel, BellEchoChannel, 6, 45, 0x38);
+    writeEcho(&grid, KeysChannel, KeysEchoChannel, 3, 40, 0xB0);
 
     // Control channels: the marks, and every change of tempo at the start of its unit.
     int tempo = sections.front().unitBpm.front();

@@ -37,6 +37,8 @@ inline constexpr SceneCue SceneCues[] = {
     {"the second logo appears", 17.01},
     {"the second logo falls into the water", 19.41},
     {"spinning objects", 21.94},
+    {"the spinning objects fade to black", 33.57},
+    {"the rotating picture fades in", 37.40},
     {"the star enters the rotating picture", 43.54},
     {"the star turns back towards the viewer", 52.51},
     {"wobbling picture", 61.51},

@@ -41,7 +41,10 @@ int mixLevel(Instrument instrument) {
         case Kick: return 88;
         case Bass: return 86;
         case Clap: return 110;
-        case ClosedHat: case OpenHat: return 118;
+        case ClosedHat: case OpenHat: return 140;
+        case Shaker: return 130;
+        case Ride: return 120;
+        case Pad: case WidePad: return 68;
         case Pluck: return 112;
         case Lead: return 108;
         default: return 100;
@@ -51,6 +54,8 @@ int mixLevel(Instrument instrument) {
 void putNote(SongGrid* grid, int row, int channel, int midi, Instrument instrument, int volume) {
     if (!rowInWindow(grid, row)) return;
     XmCell& cell = grid->at(row, channel);
+    const bool drum = instrument <= Riser || instrument == Shaker || instrument == Ride;
+    if (!drum) midi += grid->transpose;
     cell.note = static_cast<std::uint8_t>(std::clamp(xmNoteFromMidi(midi), 1, 96));
     cell.instrument = instrument;
     cell.volume = static_cast<std::uint8_t>(0x10 + std::clamp(volume * mixLevel(instrument) / 100, 0, 64));
