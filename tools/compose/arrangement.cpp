@@ -880,82 +880,169 @@ void writePeak(SongGrid* g, const Section& s) {
     putKeyOff(g, r + s.rows - 1, LeadChannel);
 }
 
-// About ninety seconds under the text panel, two bars for every line, so it travels: the
-// melody on a bell, then on the lead with the band coming in, a breakdown that lifts the key a
-// whole tone, the hook in the new key, and a cadence that brings the key home for the hook's
-// last round. `bar` counts from the flash.
-enum class PanelRole { Afterglow, Settling, Band, Breakdown, LiftedHook, Cadence, FinalHook };
+// About ninety seconds under the text panel, two bars for every line: an arc in six stages
+// that the lines travel through. After the flash a chord hangs in the light; the theme is
+// stated softly in C major on the bell over the electric piano; a pulse comes in and the lead
+// takes a darker answer in A minor; the band drives it up a fourth, into D minor; everything
+// falls away to a valley in G minor, keys and bell alone; the theme returns in G major with
+// the whole band, the strings and the ride; and a cadence comes home to G and rests there
+// before the camera flies through the panel. `bar` counts from the flash.
+enum class PanelStage { Afterglow, Statement, Pulse, Drive, Valley, Climax, Close };
 
-constexpr int PanelBars = 2 * (1 + TextLineChanges);  // the flash's two bars and two for every line after it
+struct PanelStageSpan {
+    PanelStage stage;
+    int firstBar;
+    const char* chords;  // one chord a bar, repeated if the stage is longer
+};
 
-PanelRole panelRole(int bar, int* themeBar) {
-    static constexpr PanelRole Order[] = {PanelRole::Afterglow, PanelRole::Settling, PanelRole::Band,
-                                          PanelRole::Breakdown, PanelRole::LiftedHook};
-    if (bar >= PanelBars - 4) {
-        *themeBar = bar - (PanelBars - 8);
-        return PanelRole::FinalHook;
-    }
-    if (bar >= PanelBars - 8) {  // four bars before the last round: the theme's closing bars
-        *themeBar = bar - (PanelBars - 12);
-        return PanelRole::Cadence;
-    }
-    *themeBar = bar % 8;
-    return Order[std::min(4, bar / 8)];
+constexpr PanelStageSpan PanelStages[] = {
+    {PanelStage::Afterglow, 0, "C G"},
+    {PanelStage::Statement, 2, "F C Dm G F G"},
+    {PanelStage::Pulse, 8, "Am Em F C Dm Am Bb E"},
+    {PanelStage::Drive, 16, "Dm Am Bb F Gm Dm Eb A"},
+    {PanelStage::Valley, 24, "Gm Eb Bb F Gm Eb F D"},
+    {PanelStage::Climax, 32, "C G Am D C G C D"},
+    {PanelStage::Close, 40, "C D G G"},
+};
+
+// The theme, in C major over F C Dm G, then its turn over F G.
+constexpr std::string_view StatementBars[] = {
+    "a5 . . . c6 . . . . . e6 . d6 . c6 .",
+    "g5 . . . . . . . e5 . . . g5 . c6 .",
+    "d6 . . . f6 . . . e6 . . . d6 . a5 .",
+    "b5 . . . . . . . . . . . d6 . . -",
+    "a5 . . . c6 . . . f6 . e6 . d6 . c6 .",
+    "d6 . . . . . b5 . . . g5 . . . . -",
+};
+// The answer in A minor, over Am Em F C Dm Am Bb E; the drive plays it a fourth up.
+constexpr std::string_view PulseBars[] = {
+    "e5 . . . a5 . . . . . c6 . b5 . a5 .",
+    "g5 . . . . . . . e5 . . . g5 . b5 .",
+    "c6 . . . a5 . . . f5 . . . a5 . c6 .",
+    "e6 . . . . . . . d6 . c6 . . . g5 .",
+    "f5 . . . a5 . . . d6 . . . c6 . a5 .",
+    "c6 . . . . . b5 . a5 . . . e5 . . .",
+    "d5 . . . f5 . . . a#5 . . . a5 . f5 .",
+    "g#5 . . . . . . . b5 . . . e6 . . -",
+};
+// The valley: two long bell notes a bar, over Gm Eb Bb F Gm Eb F D.
+constexpr std::string_view ValleyBars[] = {
+    "d6 . . . . . . . a#5 . . . . . . .", "g5 . . . . . . . d#6 . . . . . . .",
+    "f5 . . . . . . . d6 . . . . . . .",  "c6 . . . . . . . a5 . . . . . . .",
+    "d6 . . . . . . . g5 . . . a#5 . . .", "d#6 . . . . . . . c6 . . . g5 . . .",
+    "a5 . . . . . . . c6 . . . f5 . . .", "f#5 . . . . . . . a5 . . . d6 . . .",
+};
+// The climax plays the theme in G major: bars of StatementBars, a fourth down.
+constexpr int ClimaxTheme[] = {0, 1, 2, 3, 0, 1, 4, 5};
+
+const PanelStageSpan& panelStage(int bar) {
+    const PanelStageSpan* found = &PanelStages[0];
+    for (const PanelStageSpan& span : PanelStages)
+        if (bar >= span.firstBar) found = &span;
+    return *found;
 }
 
 void panelBar(SongGrid* g, int bar, int panelBarIndex, int tempoBpm) {
-    static const std::vector<Chord> theme = progression("F G Am Am Dm G C E");
-    int within = 0;
-    const PanelRole role = panelRole(panelBarIndex, &within);
-    const bool lifted = role == PanelRole::Breakdown || role == PanelRole::LiftedHook;
-    const int lift = lifted ? 2 : 0;
-    const bool hook = role == PanelRole::LiftedHook || role == PanelRole::FinalHook;
-    const Chord c = transposed(hook ? mainChords()[within % 4] : theme[within % 8], lift);
-    const bool phraseStart = within % 8 == 0 || (role == PanelRole::Cadence && within == 4);
-    switch (role) {
-        case PanelRole::Afterglow:  // the flash fades: pad and bell
-            if (panelBarIndex == 0) downbeat(g, bar, 44);
-            padChord(g, bar, c, 24);
-            bassLong(g, bar, c, 30);
-            playBar(g, bar, BellChannel, Bell, ThemeBars[within], 34, lift);
-            if (within % 2 == 0) arpeggio(g, bar, RowsPerBar, c, 4, 18);
-            break;
-        case PanelRole::Settling:
-            if (phraseStart) crash(g, bar, 34);
-            kicks(g, bar, within < 4, 46);
-            closedHats(g, bar, 2, 24);
-            bassOffbeats(g, bar, c, 36);
-            padChord(g, bar, c, 24);
-            playBar(g, bar, LeadChannel, Lead, ThemeBars[within], 38, lift);
-            break;
-        case PanelRole::Breakdown:
-            if (phraseStart) crash(g, bar, 28);
+    const PanelStageSpan& span = panelStage(panelBarIndex);
+    const int within = panelBarIndex - span.firstBar;
+    const std::vector<Chord> chords = progression(span.chords);
+    const Chord c = chords[within % chords.size()];
+    const bool last = &span == &PanelStages[std::size(PanelStages) - 1] ||
+                      panelBarIndex + 1 == (&span + 1)->firstBar;
+    g->transpose = 0;
+    switch (span.stage) {
+        case PanelStage::Afterglow:  // the white light fades: strings and the bell
+            g->twinVoice = Strings;
+            if (within == 0) crash(g, bar, 30);
             padChord(g, bar, c, 22);
-            bassLong(g, bar, c, 28);
+            bassLong(g, bar, c, 24);
+            playBar(g, bar, BellChannel, Bell,
+                    within == 0 ? "g5 . . . . . . . c6 . . . . . . ." : "d6 . . . . . . . b5 . . . . . . .", 30, 0);
+            break;
+        case PanelStage::Statement:  // the theme, softly: bell over broken chords on the keys
+            g->twinVoice = WidePad;
+            g->arpeggioVoice = Keys;
+            padChord(g, bar, c, 20);
+            bassLong(g, bar, c, 26);
+            arpeggio(g, bar, RowsPerBar, c, 2, 24);
+            playBar(g, bar, BellChannel, Bell, StatementBars[within], 38, 0);
+            for (int r = 2; r < RowsPerBar; r += 4) putNote(g, bar + r, ShakerChannel, 60, Shaker, 14 + 2 * within);
+            if (last) closedHats(g, bar, 2, 18);
+            break;
+        case PanelStage::Pulse:  // a half-time pulse, the lead's answer in A minor
+            g->twinVoice = WidePad;
+            g->arpeggioVoice = Pluck;
+            if (within == 0) crash(g, bar, 36);
+            kicks(g, bar, true, 48);
+            putNote(g, bar + 8, SnareChannel, 60, Clap, 38);
+            closedHats(g, bar, 2, 26);
+            shakers(g, bar, 18);
+            bassOffbeats(g, bar, c, 36);
+            padChord(g, bar, c, 22);
             arpeggio(g, bar, RowsPerBar, c, 2, 22);
-            playBar(g, bar, BellChannel, Bell, ThemeBars[within], 32, lift);
-            if (within == 7) {
-                snareRoll(g, bar + RowsPerBar, RowsPerBar, 1, 12, 46);
-                riserInto(g, bar + RowsPerBar, RowsPerBar, RowsPerBar * rowSeconds(tempoBpm), 44);
+            playBar(g, bar, LeadChannel, Lead, PulseBars[within], 40, 0);
+            if (last) snareRoll(g, bar + RowsPerBar, 4, 1, 20, 38);
+            break;
+        case PanelStage::Drive:  // the band, the answer a fourth up
+            g->twinVoice = Strings;
+            g->arpeggioVoice = Pluck;
+            fullBar(g, bar, c, within % 4 == 0, 10, bassPushed);
+            rides(g, bar, 30);
+            arpeggio(g, bar, RowsPerBar, c, 1, 24);
+            playBar(g, bar, LeadChannel, Lead, PulseBars[within], 46, 5);
+            if (within >= 4) playBar(g, bar, BellChannel, Bell, PulseBars[within], 22, 17);
+            if (last) snareRoll(g, bar + RowsPerBar, 6, 1, 24, 44);
+            break;
+        case PanelStage::Valley:  // everything falls away: keys, bell, a low note
+            g->twinVoice = WidePad;
+            g->arpeggioVoice = Keys;
+            if (within == 0) crash(g, bar, 26);
+            padChord(g, bar, c, 18);
+            bassLong(g, bar, c, 26);
+            arpeggio(g, bar, RowsPerBar, c, 2, 22);
+            playBar(g, bar, BellChannel, Bell, ValleyBars[within], 32, 0);
+            if (within >= 6) {
+                for (int r = 0; r < RowsPerBar; ++r)
+                    putNote(g, bar + r, ShakerChannel, 60, Shaker, 10 + (within - 6) * 10 + r / 2);
+            }
+            if (last) {
+                closedHats(g, bar, 1, 22);
+                snareRoll(g, bar + RowsPerBar, RowsPerBar, 1, 12, 44);
+                riserInto(g, bar + RowsPerBar, 2 * RowsPerBar, 2 * RowsPerBar * rowSeconds(tempoBpm), 40);
             }
             break;
-        case PanelRole::LiftedHook:
-        case PanelRole::FinalHook:
-            fullBar(g, bar, c, within % 4 == 0, role == PanelRole::FinalHook ? 10 : 9);
-            arpeggio(g, bar, RowsPerBar, c, 1, 24);
-            hookBar(g, bar, within, 46, lift);
-            if (role == PanelRole::FinalHook && within % 2 == 1)
-                playLine(g, bar, BellChannel, Bell, ". . . . . . . . e6", 24, 0);
+        case PanelStage::Climax:  // the theme comes back in G major with everything
+            g->twinVoice = Strings;
+            g->arpeggioVoice = Pluck;
+            fullBar(g, bar, c, within % 4 == 0, 12, bassRolling);
+            rides(g, bar, 34);
+            arpeggio(g, bar, RowsPerBar, c, 1, 26);
+            playBar(g, bar, LeadChannel, Lead, StatementBars[ClimaxTheme[within]], 50, -5);
+            playBar(g, bar, BellChannel, Bell, StatementBars[ClimaxTheme[within]], 24, 7);
             break;
-        case PanelRole::Band:
-        case PanelRole::Cadence:
-            if (within == 7) snareRoll(g, bar + RowsPerBar, 4, 1, 20, 40);
-            fullBar(g, bar, c, phraseStart, role == PanelRole::Cadence ? 9 : 7);
-            arpeggio(g, bar, RowsPerBar, c, 2, 26);
-            playBar(g, bar, LeadChannel, Lead, ThemeBars[within], 44, lift);
+        case PanelStage::Close:  // a cadence home to G, then rest
+            g->twinVoice = Strings;
+            if (within < 2) {
+                g->arpeggioVoice = Pluck;
+                fullBar(g, bar, c, false, 7, bassOffbeats);
+                arpeggio(g, bar, RowsPerBar, c, 2, 24);
+                playBar(g, bar, LeadChannel, Lead, StatementBars[4 + within], 44, -5);
+                if (within == 1) snareRoll(g, bar + RowsPerBar, 4, 1, 18, 34);
+            } else {
+                g->arpeggioVoice = Keys;
+                if (within == 2) crash(g, bar, 34), putNote(g, bar, KickChannel, 60, Kick, 40);
+                padChord(g, bar, c, 22);
+                bassLong(g, bar, c, 28);
+                arpeggio(g, bar, RowsPerBar, c, within == 2 ? 2 : 4, 22);
+                playBar(g, bar, BellChannel, Bell,
+                        within == 2 ? "g5 . . . . . . . b5 . . . d6 . . ." : "g6 . . . . . . . d6 . . . . . . .", 34, 0);
+                for (int r = 2; r < RowsPerBar; r += 4) putNote(g, bar + r, ShakerChannel, 60, Shaker, 16);
+            }
             break;
     }
 }
+
+constexpr int PanelBars = 2 * (1 + TextLineChanges);  // the flash's two bars and two for every line after it
 
 void writePanel(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) { panelBar(g, bar, std::min(s.stretchBar + b, PanelBars - 1), s.unitBpm[b * 4]); });
@@ -964,13 +1051,14 @@ void writePanel(SongGrid* g, const Section& s) {
 
 // The camera flies through the panel: one bar of drums and roll, rising.
 void writeFlyThrough(SongGrid* g, const Section& s) {
-    const Chord am = chordNamed("Am");
-    crash(g, s.firstRow, 50);
+    const Chord home = chordNamed("G");  // the panel's last key
+    crash(g, s.firstRow, 44);
     eachBar(s, [&](int bar, int) {
-        kicks(g, bar, false, 54);
-        bassRolling(g, bar, am, 40);
-        padChord(g, bar, am, 26);
-        arpeggio(g, bar, RowsPerBar, am, 1, 26);
+        kicks(g, bar, false, 50);
+        shakers(g, bar, 28);
+        bassRolling(g, bar, home, 38);
+        padChord(g, bar, home, 24);
+        arpeggio(g, bar, RowsPerBar, home, 1, 26);
     });
     snareRoll(g, s.end(), s.rows, 1, 20, 48);
 }
@@ -1000,23 +1088,38 @@ void writeDeparture(SongGrid* g, const Section& s) {
     riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm[0]), 44);
 }
 
+// The last scene fades the music out over ten seconds: the theme's opening once more on the
+// bell, over F and D minor, the dominant, and the tonic in A major, struck while the fade is
+// still half way and let go so that it has died away just as the volume reaches nothing and
+// the program ends. After that the song is silent: nothing is cut off by the end.
+constexpr int OutroPhraseBars = 4;
+constexpr int OutroReleaseRow = 3 * RowsPerBar + 14;  // the last chord is let go here
+
 void writeOutro(SongGrid* g, const Section& s) {
-    const int n = s.bars();
-    eachBar(s, [&](int bar, int b) {
-        const Chord& c = mainChords()[b % 4];
-        if (b == 0 || b == n / 2) crash(g, bar, b == 0 ? 46 : 30);
-        padChord(g, bar, c, 28);
-        arpeggio(g, bar, RowsPerBar, c, 2, 24);
-        if (b < n / 2) {
-            kicks(g, bar, false, 46);
-            closedHats(g, bar, 2, 24);
-            bassOffbeats(g, bar, c, 36);
-            hookBar(g, bar, b, 34, 0);
-        } else {
-            bassLong(g, bar, c, 30);
-            playBar(g, bar, BellChannel, Bell, ThemeBars[b % 4 + 4 * ((b / 4) % 2)], 34, 0);
-        }
-    });
+    static constexpr std::string_view Bells[OutroPhraseBars] = {
+        "a5 . . . c6 . . . . . e6 . d6 . c6 .",
+        "d6 . . . f6 . . . e6 . . . d6 . a5 .",
+        "g#5 . . . . . . . b5 . . . d6 . . .",
+        "c#6 . . . . . . . e6 . . . . . . .",
+    };
+    const std::vector<Chord> chords = progression("F Dm E A");
+    g->twinVoice = Strings;
+    g->arpeggioVoice = Keys;
+    for (int b = 0; b < std::min(OutroPhraseBars, s.bars()); ++b) {
+        const int bar = s.firstRow + b * RowsPerBar;
+        const Chord& c = chords[b];
+        const bool home = b == OutroPhraseBars - 1;
+        if (b == 0 || home) crash(g, bar, home ? 30 : 26);
+        padChord(g, bar, c, home ? 30 : 24);
+        bassLong(g, bar, c, home ? 34 : 28);
+        playBar(g, bar, BellChannel, Bell, Bells[b], home ? 42 : 36, 0);
+        arpeggio(g, bar, home ? 8 : RowsPerBar, c, 2, home ? 28 : 24);
+        if (!home)
+            for (int r = 2; r < RowsPerBar; r += 4) putNote(g, bar + r, ShakerChannel, 60, Shaker, 16);
+    }
+    const int release = s.firstRow + OutroReleaseRow;
+    for (int ch = KickChannel; ch < ChannelCount; ++ch) putKeyOff(g, release, ch);
+    g->padChord = -1;
 }
 
 void writeSection(SongGrid* g, const Section& s) {
