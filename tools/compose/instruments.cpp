@@ -110,6 +110,7 @@ std::vector<double> clap() {
     std::vector<double> w(frames(0.38));
     Noise noise{0xC1A9u};
     StateVariable band;
+    OnePole air = OnePole::at(5000);
     for (std::size_t i = 0; i < w.size(); ++i) {
         const double t = i / Rate;
         // Three quick hands, then the room.
@@ -117,7 +118,8 @@ std::vector<double> clap() {
         for (double start : {0.0, 0.011, 0.022})
             if (t >= start) env = std::max(env, std::exp(-(t - start) / 0.006));
         if (t >= 0.03) env = std::max(env, 0.8 * std::exp(-(t - 0.03) / 0.1));
-        w[i] = band.bandpass(noise.next(), 1300, 0.6) * env;
+        const double x = noise.next();
+        w[i] = (band.bandpass(x, 1700, 0.6) + 0.35 * air.high(x)) * env;
     }
     return w;
 }
@@ -186,12 +188,13 @@ std::vector<double> shaker() {
 // The ride: the hat's metal, longer and sparser, over a clear ping that carries the beat.
 std::vector<double> ride() {
     std::vector<double> w = metal(1.4, 0.45, 0x21DEu, 0.35);
-    static constexpr double Pings[] = {3120.0, 4470.0, 5930.0};
+    static constexpr double Pings[] = {3120.0, 3870.0, 4470.0, 5210.0, 5930.0, 7340.0};
     for (std::size_t i = 0; i < w.size(); ++i) {
         const double t = i / Rate;
         double ping = 0;
-        for (double hz : Pings) ping += std::sin(2 * Pi * hz * t) / 3.0;
-        w[i] = 0.8 * w[i] + 0.35 * ping * std::exp(-t / 0.35) * std::min(1.0, t / 0.001);
+        for (std::size_t k = 0; k < std::size(Pings); ++k)
+            ping += std::sin(2 * Pi * Pings[k] * t) * std::exp(-t / (0.3 - 0.03 * k)) / 6.0;
+        w[i] = 0.85 * w[i] + 0.25 * ping * std::min(1.0, t / 0.001);
     }
     return w;
 }
@@ -282,7 +285,7 @@ std::vector<double> struck(double hz, double seconds, double bandLimit, const st
 XmInstrument bass() {
     // Saw plus square an octave up, a quick filter pluck that settles darker.
     const int loop = SynthRate;  // 1 Hz steps
-    ToneShape shape{loop, frames(0.25), 3200, 850, 0.045, 6000};
+    ToneShape shape{loop, frames(0.25), 3200, 680, 0.045, 6000};
     XmInstrument ins = loopedTone("bass", 25, {{65, 1.0, false, 0.0}, {130, 0.35, true, 0.25}}, shape, 64, 128);
     ins.volumeEnvelope = {{{0, 64}, {6, 56}, {24, 44}, {60, 30}, {140, 0}}, -1};
     ins.fadeout = 0x600;
@@ -303,7 +306,7 @@ XmInstrument pad(const char* name, const std::vector<ToneVoice>& voices) {
 XmInstrument lead() {
     const int loop = SynthRate;
     std::vector<ToneVoice> voices = {{523, 1.0, false, 0.0}, {521, 0.7, false, 0.4}, {525, 0.7, false, 0.7},
-                                     {262, 0.45, true, 0.2}};
+                                     {262, 0.3, true, 0.2}};
     ToneShape shape{loop, frames(0.2), 8000, 5200, 0.05, 9000};
     XmInstrument ins = loopedTone("lead", 61, voices, shape, 64, 128);
     ins.volumeEnvelope = {{{0, 0}, {1, 64}, {10, 52}, {40, 46}}, 3};
@@ -366,8 +369,8 @@ std::vector<XmInstrument> synthesiseInstruments() {
     all.push_back(oneShot("kick", kick(), 64, 128));
     all.push_back(oneShot("snare", snare(), 46, 104));
     all.push_back(oneShot("clap", clap(), 54, 152));
-    all.push_back(oneShot("closed hat", metal(0.12, 0.03, 0xA77u, 0.45), 44, 200));
-    all.push_back(oneShot("open hat", metal(0.6, 0.22, 0xB88u, 0.45), 36, 64));
+    all.push_back(oneShot("closed hat", metal(0.12, 0.03, 0xA77u, 0.45), 50, 200));
+    all.push_back(oneShot("open hat", metal(0.6, 0.22, 0xB88u, 0.45), 42, 64));
     all.push_back(oneShot("crash", crash(), 44, 80));
     all.push_back(oneShot("riser", riser(), 36, 128));
     all.push_back(bass());
@@ -378,7 +381,7 @@ std::vector<XmInstrument> synthesiseInstruments() {
     all.push_back(bell());
     all.push_back(pad("wide pad", {{262, 1.0, false, 0.5}, {259, 0.7, false, 0.05}, {265, 0.7, false, 0.83},
                                    {261, 0.9, false, 0.27}, {263, 0.9, false, 0.66}}));
-    all.push_back(oneShot("shaker", shaker(), 40, 168));
+    all.push_back(oneShot("shaker", shaker(), 48, 168));
     all.push_back(oneShot("ride", ride(), 38, 96));
     all.push_back(keys());
     all.push_back(strings());
