@@ -576,23 +576,18 @@ void writeSpinning(SongGrid* g, const Section& s) {
     putNote(g, s.end() - 4, OpenHatChannel, 60, OpenHat, 30);  // the groove lets go as the picture dims
 }
 
-// The spinning objects fade to black: the band stops, a soft chord and the bell hang in the
-// dark and die away with the picture.
+// The spinning objects fade to black: the band stops and its chord dies away with the light.
 void writeFade(SongGrid* g, const Section& s) {
     const int r = s.firstRow;
-    const Chord f = chordNamed("F");
-    padChord(g, r, f, 16);
-    bassLong(g, r, f, 20);
-    putNote(g, r, CrashChannel, 60, Crash, 14);
-    playLine(g, r, BellChannel, Bell, "c6 . . . . . a5 . . . . . e5", 22, 0);
-    playLine(g, r + 2, KeysChannel, Keys, "a5 . . . . . . . c6", 16, 0);
-    // Everything is let go before the screen is black.
-    const int release = r + std::max(4, s.rows - 10);
+    // The chord that played over them is let go, and the floor with it; the bell and the keys
+    // answer once in the dark.
     for (int ch : {BassChannel, PadChannel1, PadChannel2, PadChannel3, PadChannel4, PadChannel5, PadChannel6,
                    PadTwinChannel1, PadTwinChannel2, PadTwinChannel3, PadTwinChannel4, PadTwinChannel5,
                    PadTwinChannel6})
-        putKeyOff(g, release, ch);
+        putKeyOff(g, r, ch);
     g->padChord = -1;
+    playLine(g, r, BellChannel, Bell, "c6 . . . . . a5 . . . . . e5", 20, 0);
+    playLine(g, r, KeysChannel, Keys, "f5 . a5 . . . . . . . c6 . . . . . . . . . a5", 14, 0);
 }
 
 // The rotating picture fades in from black: strings swell on the dominant, shaker ticks and

@@ -83,5 +83,9 @@ inline constexpr SceneCue SceneCues[] = {
 inline constexpr double PhraseTolerance = 0.02;
 inline constexpr double MarkTolerance = 0.005;
 
+// The last scene ends the program 1024 ticks after it begins, while the fade that mark 112
+// starts is just reaching nothing: the song's last phrase must have died away by then.
+inline constexpr double ProgramEndSeconds = 265.35;
+
 // The song plays on at least this long past the last cue before it loops.
 inline constexpr double OutroSeconds = 32.0;
