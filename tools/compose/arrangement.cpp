@@ -1220,10 +1220,12 @@ bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error) {
     grid.windowBegin = 0;
     grid.windowEnd = grid.rows;
     // The lead left of centre, its echo to the right, the arpeggio's echo mirrored, the bell's
-    // echo on the left of the bell.
+    // echo on the left of the bell, the keys' lines left with their echo right.
     for (int row = 0; row < grid.rows; ++row) {
         XmCell& lead = grid.at(row, LeadChannel);
         if (lead.note != 0 && lead.note != XmKeyOff) lead.effect = 0x08, lead.param = 0x58;
+        XmCell& keys = grid.at(row, KeysChannel);
+        if (keys.note != 0 && keys.note != XmKeyOff) keys.effect = 0x08, keys.param = 0x48;
     }
     writeEcho(&grid, LeadChannel, EchoChannel, 3, 42, 0xD0);
     writeEcho(&grid, PluckChannel, PluckEchoChannel, 3, 40, -1);

@@ -381,8 +381,8 @@ std::vector<XmInstrument> synthesiseInstruments() {
     all.push_back(bell());
     all.push_back(pad("wide pad", {{262, 1.0, false, 0.5}, {259, 0.7, false, 0.05}, {265, 0.7, false, 0.83},
                                    {261, 0.9, false, 0.27}, {263, 0.9, false, 0.66}}));
-    all.push_back(oneShot("shaker", shaker(), 48, 168));
-    all.push_back(oneShot("ride", ride(), 38, 96));
+    all.push_back(oneShot("shaker", shaker(), 48, 196));
+    all.push_back(oneShot("ride", ride(), 38, 64));
     all.push_back(keys());
     all.push_back(strings());
     return all;
