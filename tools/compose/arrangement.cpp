@@ -1085,10 +1085,12 @@ void writeDeparture(SongGrid* g, const Section& s) {
 
 // The last scene fades the music out over ten seconds: the theme's opening once more on the
 // bell, over F and D minor, the dominant, and the tonic in A major, struck while the fade is
-// still half way and let go so that it has died away just as the volume reaches nothing and
-// the program ends. After that the song is silent: nothing is cut off by the end.
+// still under way and let go so that it has died away just as the volume reaches nothing and
+// the program ends. After that the song is silent: nothing is cut off by the end. The bars
+// are counted back from the program's end, so the tonic keeps its place if the mark moves.
 constexpr int OutroPhraseBars = 4;
-constexpr int OutroReleaseRow = 3 * RowsPerBar + 14;  // the last chord is let go here
+constexpr double LastChordSeconds = 4.0;  // the tonic rings at least this long before the end
+constexpr double ReleaseSeconds = 2.4;    // the strings' release, the longest, with room to spare
 
 void writeOutro(SongGrid* g, const Section& s) {
     static constexpr std::string_view Bells[OutroPhraseBars] = {
@@ -1098,21 +1100,26 @@ void writeOutro(SongGrid* g, const Section& s) {
         "c#6 . . . . . . . e6 . . . . . . .",
     };
     const std::vector<Chord> chords = progression("F Dm E A");
+    const double row = rowSeconds(s.unitBpm.front());
+    const double left = ProgramEndSeconds - s.cueStart;
+    const int home = std::clamp(static_cast<int>(std::floor((left - LastChordSeconds) / (RowsPerBar * row))), 0,
+                                std::min(OutroPhraseBars, s.bars()) - 1);
     g->twinVoice = Strings;
     g->arpeggioVoice = Keys;
-    for (int b = 0; b < std::min(OutroPhraseBars, s.bars()); ++b) {
+    for (int b = 0; b <= home; ++b) {
         const int bar = s.firstRow + b * RowsPerBar;
-        const Chord& c = chords[b];
-        const bool home = b == OutroPhraseBars - 1;
-        if (b == 0 || home) crash(g, bar, home ? 30 : 26);
-        padChord(g, bar, c, home ? 30 : 24);
-        bassLong(g, bar, c, home ? 34 : 28);
-        playBar(g, bar, BellChannel, Bell, Bells[b], home ? 42 : 36, 0);
-        arpeggio(g, bar, home ? 8 : RowsPerBar, c, 2, home ? 28 : 24);
-        if (!home)
+        const int line = OutroPhraseBars - 1 - home + b;  // the phrase's last bar is always the tonic
+        const Chord& c = chords[line];
+        const bool tonic = b == home;
+        if (b == 0 || tonic) crash(g, bar, tonic ? 30 : 26);
+        padChord(g, bar, c, tonic ? 30 : 24);
+        bassLong(g, bar, c, tonic ? 34 : 28);
+        playBar(g, bar, BellChannel, Bell, Bells[line], tonic ? 42 : 36, 0);
+        arpeggio(g, bar, tonic ? 8 : RowsPerBar, c, 2, tonic ? 28 : 24);
+        if (!tonic)
             for (int r = 2; r < RowsPerBar; r += 4) putNote(g, bar + r, ShakerChannel, 60, Shaker, 16);
     }
-    const int release = s.firstRow + OutroReleaseRow;
+    const int release = s.firstRow + std::max(home * RowsPerBar + 8, static_cast<int>(std::floor((left - ReleaseSeconds) / row)));
     for (int ch = KickChannel; ch < ChannelCount; ++ch) putKeyOff(g, release, ch);
     g->padChord = -1;
 }
