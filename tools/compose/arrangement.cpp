@@ -256,7 +256,7 @@ void pan(SongGrid* g, int row, int channel, int position) { putEffect(g, row, ch
 // A held chord stays; a new one swells on the other bank while the old one is released.
 // Its three voices sit left, centre and right, each with a twin on the other side.
 void padChord(SongGrid* g, int row, const Chord& c, int volume) {
-    static constexpr int Pans[] = {0x20, 0x68, 0xC8};
+    static constexpr int Pans[] = {0x10, 0x58, 0xE0};
     const int key = ((c.root + g->transpose) % 12 + 12) % 12 * 16 + c.third;  // the chord as it sounds
     if (key == g->padChord || !rowInWindow(g, row)) return;
     std::vector<int> tones;
