@@ -675,9 +675,8 @@ void writeWobble(SongGrid* g, const Section& s) {
 }
 
 // The silhouette comes back and grows towards the viewer: hats, a roll and the riser lift out
-// of the breakdown into the tunnel.
-// It starts as a speck far away, so the lift starts from nothing: no crash, the chord
-// changes softly and the hats, the roll and the riser grow with it.
+// of the breakdown into the tunnel. It starts as a speck far away, so the lift starts from
+// nothing: no crash, the chord changes softly and everything grows with it.
 void writeReturn(SongGrid* g, const Section& s) {
     const Chord e = chordNamed("E");
     padChord(g, s.firstRow, e, 14);
