@@ -54,11 +54,18 @@ int mixLevel(Instrument instrument) {
     }
 }
 
+namespace {
+
+// Drums, cymbals and the riser sound at their own pitch in every key (the drums and the riser
+// come first in the instrument list).
+bool keepsItsPitch(Instrument instrument) { return instrument <= Riser || instrument == Shaker || instrument == Ride; }
+
+}  // namespace
+
 void putNote(SongGrid* grid, int row, int channel, int midi, Instrument instrument, int volume) {
     if (!rowInWindow(grid, row)) return;
     XmCell& cell = grid->at(row, channel);
-    const bool drum = instrument <= Riser || instrument == Shaker || instrument == Ride;
-    if (!drum) midi += grid->transpose;
+    if (!keepsItsPitch(instrument)) midi += grid->transpose;
     cell.note = static_cast<std::uint8_t>(std::clamp(xmNoteFromMidi(midi), 1, 96));
     cell.instrument = instrument;
     cell.volume = static_cast<std::uint8_t>(0x10 + std::clamp(volume * mixLevel(instrument) / 100, 0, 64));

@@ -38,7 +38,7 @@ enum Channel : int {
     BellEchoChannel,   // the bell answered from the left
     ShakerChannel,
     RideChannel,
-    KeysChannel,       // the electric piano's broken chords and stabs
+    KeysChannel,       // the electric piano's own lines; its broken chords take the arpeggio's channel
     KeysEchoChannel,
     ChannelCount
 };
