@@ -27,7 +27,7 @@ double rowSeconds(int bpm) { return Speed * std::floor(PlaybackRate * 2.5 / bpm)
 // In song order: the tempo of a section follows from where its mood stands in this list.
 enum class Mood {
     Drift, Halt, Turn, Particles, Whiteout, Title, Water, Splash, SecondLogo,  // the opening, at 120
-    Spinning, Rotate, Star, Reversal, Wobble, Return, Tunnel, FirstPass, SecondPass, Radial,
+    Spinning, Fade, Dawn, Rotate, Star, Reversal, Wobble, Return, Tunnel, FirstPass, SecondPass, Radial,
     Flight, Sinking, Turning, Approach, Rising,                               // the middle, at 130
     Peak, Panel, Line, FlyThrough, Slide, Departure, Outro,
 };
@@ -40,7 +40,7 @@ struct Style {
 // The opening and the text panel run at 120 (a bar is two seconds, a text line two bars);
 // the scenes between them drive on at 130.
 Style styleOf(Mood mood) {
-    if (mood == Mood::Peak || mood == Mood::Return) return {2, 130};  // short builds: half beats
+    if (mood == Mood::Peak || mood == Mood::Return || mood == Mood::Dawn) return {2, 130};  // short builds: half beats
     if (mood >= Mood::Spinning && mood <= Mood::Rising) return {RowsPerBeat, 130};
     return {RowsPerBeat, 120};
 }
@@ -68,7 +68,7 @@ Mood moodOfMark(int syncValue) {
 // one section for every line change after the first, then the flight through the panel and
 // the sliding object.
 constexpr Mood BeforeThePanel[] = {Mood::Water, Mood::Splash, Mood::SecondLogo, Mood::Splash, Mood::Spinning,
-                                   Mood::Star, Mood::Reversal, Mood::Wobble, Mood::Return, Mood::Tunnel,
+                                   Mood::Fade, Mood::Dawn, Mood::Star, Mood::Reversal, Mood::Wobble, Mood::Return, Mood::Tunnel,
                                    Mood::FirstPass, Mood::SecondPass, Mood::Radial, Mood::Flight, Mood::Sinking,
                                    Mood::Turning, Mood::Approach, Mood::Rising};
 constexpr Mood AfterThePanel[] = {Mood::FlyThrough, Mood::Slide};
@@ -256,8 +256,8 @@ void pan(SongGrid* g, int row, int channel, int position) { putEffect(g, row, ch
 // A held chord stays; a new one swells on the other bank while the old one is released.
 // Its three voices sit left, centre and right, each with a twin on the other side.
 void padChord(SongGrid* g, int row, const Chord& c, int volume) {
-    static constexpr int Pans[] = {0x20, 0x68, 0xC8};
-    const int key = c.root * 16 + c.third;
+    static constexpr int Pans[] = {0x10, 0x58, 0xE0};
+    const int key = ((c.root + g->transpose) % 12 + 12) % 12 * 16 + c.third;  // the chord as it sounds
     if (key == g->padChord || !rowInWindow(g, row)) return;
     std::vector<int> tones;
     for (int i = 0; i < 3; ++i) tones.push_back(pitchAtOrAbove(chordTone(c, i) % 12, 55));
@@ -270,7 +270,7 @@ void padChord(SongGrid* g, int row, const Chord& c, int volume) {
     for (int i = 0; i < 3; ++i) {
         for (int twin : {0, PadTwinChannel1 - PadChannel1}) {
             putKeyOff(g, row, released + twin + i);
-            putNote(g, row, bank + twin + i, tones[i], twin ? WidePad : Pad, twinVolume);
+            putNote(g, row, bank + twin + i, tones[i], twin ? g->twinVoice : Pad, twinVolume);
             pan(g, row, bank + twin + i, twin ? 255 - Pans[i] : Pans[i]);
         }
     }
@@ -327,6 +327,16 @@ void openHats(SongGrid* g, int bar, int volume) {
     for (int beat = 0; beat < 4; ++beat) putNote(g, bar + beat * 4 + 2, OpenHatChannel, 60, OpenHat, volume);
 }
 
+// Sixteenths, the offbeat ones leaning forward.
+void shakers(SongGrid* g, int bar, int volume) {
+    for (int r = 0; r < RowsPerBar; ++r)
+        putNote(g, bar + r, ShakerChannel, 60, Shaker, volume - (r % 4 == 2 ? 0 : r % 2 ? 6 : 10));
+}
+
+void rides(SongGrid* g, int bar, int volume) {
+    for (int beat = 0; beat < 4; ++beat) putNote(g, bar + beat * 4, RideChannel, 60, Ride, volume - (beat % 2 ? 0 : 4));
+}
+
 void crash(SongGrid* g, int row, int volume) { putNote(g, row, CrashChannel, 60, Crash, volume); }
 
 // A snare roll over `rows` rows that ends at `end`, every `step` rows, swelling.
@@ -346,13 +356,19 @@ void riserInto(SongGrid* g, int end, int rows, double seconds, int volume) {
     if (offset > 0) putEffect(g, start, RiserChannel, 0x09, offset);
 }
 
-// Two-octave climbing arpeggio of the chord, every `step` rows, bouncing left and right.
+// Two-octave climbing arpeggio of the chord, every `step` rows, bouncing left and right, on
+// the section's arpeggio voice. The electric piano plays it as broken chords instead: root
+// and fifth low, the third and the octave answering above, so it does not sound like the
+// pluck on another instrument.
 void arpeggio(SongGrid* g, int row, int rows, const Chord& c, int step, int volume) {
     const int base = pitchAtOrAbove(c.root, 60);  // C4 up to B6 at the top of the climb
+    static constexpr int Broken[] = {0, 2, 4, 1, 3, 2, 4, 1};  // indices into root, third, fifth...
+    const bool keys = g->arpeggioVoice == Keys;
     for (int r = 0, i = 0; r < rows; r += step, ++i) {
         const int index = i % 8;
-        const int tone = base + chordTone({0, c.third}, index % 4 == 3 ? 3 : index % 4) + (index >= 4 ? 12 : 0);
-        putNote(g, row + r, PluckChannel, tone, Pluck, volume - (i % 4 == 0 ? 0 : 6));
+        const int tone = keys ? pitchAtOrAbove(c.root, 55) + chordTone({0, c.third}, Broken[index])
+                              : base + chordTone({0, c.third}, index % 4 == 3 ? 3 : index % 4) + (index >= 4 ? 12 : 0);
+        putNote(g, row + r, PluckChannel, tone, g->arpeggioVoice, volume - (i % 4 == 0 ? 0 : 6) + (keys ? 4 : 0));
         pan(g, row + r, PluckChannel, i % 2 ? 0x30 : 0xD0);
     }
 }
@@ -432,6 +448,7 @@ void fullBar(SongGrid* g, int bar, const Chord& c, bool withCrash, int level = 8
     claps(g, bar, 36 + level);
     closedHats(g, bar, 1, 26 + level);
     openHats(g, bar, 18 + level);
+    shakers(g, bar, 20 + level);
     bass(g, bar, c, 36 + level);
     padChord(g, bar, c, 18 + level);
 }
@@ -555,9 +572,35 @@ void writeSpinning(SongGrid* g, const Section& s) {
         arpeggio(g, bar, RowsPerBar, c, 1, 24);
         if (b >= n - 4 && b < n - 1) hookBar(g, bar, b, 30, 0);
     });
-    shortBarFill(g, s, 20, 44);
-    snareRoll(g, s.end(), RowsPerBar, 1, 16, 48);
-    riserInto(g, s.end(), 2 * RowsPerBar, 2 * RowsPerBar * rowSeconds(s.unitBpm.back()), 48);
+    if (s.tailRows() > 0) putNote(g, s.end() - s.tailRows(), KickChannel, 60, Kick, 44);
+    putNote(g, s.end() - 4, OpenHatChannel, 60, OpenHat, 30);  // the groove lets go as the picture dims
+}
+
+// The spinning objects fade to black: the band stops and its chord dies away with the light.
+void writeFade(SongGrid* g, const Section& s) {
+    const int r = s.firstRow;
+    // The chord that played over them is let go, and the floor with it; the bell and the keys
+    // answer once in the dark.
+    for (int ch : {BassChannel, PadChannel1, PadChannel2, PadChannel3, PadChannel4, PadChannel5, PadChannel6,
+                   PadTwinChannel1, PadTwinChannel2, PadTwinChannel3, PadTwinChannel4, PadTwinChannel5,
+                   PadTwinChannel6})
+        putKeyOff(g, r, ch);
+    g->padChord = -1;
+    playLine(g, r, BellChannel, Bell, "c6 . . . . . a5 . . . . . e5", 20, 0);
+    playLine(g, r, KeysChannel, Keys, "f5 . a5 . . . . . . . c6 . . . . . . . . . a5", 14, 0);
+}
+
+// The rotating picture fades in from black: strings swell on the dominant, shaker ticks and
+// a soft riser climb towards the moment it starts to turn. No roll: the picture is still.
+void writeDawn(SongGrid* g, const Section& s) {
+    const int r = s.firstRow;
+    const Chord e = chordNamed("E");
+    padChord(g, r, e, 18);
+    bassLong(g, r, e, 22);
+    playLine(g, r, BellChannel, Bell, "b5 . . . . . . . g#5", 20, 0);
+    for (int i = 0; i < s.rows; ++i)
+        putNote(g, r + i, ShakerChannel, 60, Shaker, 8 + 26 * i / std::max(1, s.rows - 1) - (i % 2 ? 6 : 0));
+    riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm.back()), 30);
 }
 
 // The picture turns: drums and bass alone under a held chord, waiting for the star.
@@ -632,17 +675,18 @@ void writeWobble(SongGrid* g, const Section& s) {
 }
 
 // The silhouette comes back and grows towards the viewer: hats, a roll and the riser lift out
-// of the breakdown into the tunnel.
+// of the breakdown into the tunnel. It starts as a speck far away, so the lift starts from
+// nothing: no crash, the chord changes softly and everything grows with it.
 void writeReturn(SongGrid* g, const Section& s) {
     const Chord e = chordNamed("E");
-    crash(g, s.firstRow, 34);
-    putNote(g, s.firstRow, KickChannel, 60, Kick, 44);
-    padChord(g, s.firstRow, e, 22);
-    bassLong(g, s.firstRow, e, 30);
-    for (int r = 0; r < s.rows; ++r)
-        putNote(g, s.firstRow + r, ClosedHatChannel, 60, ClosedHat, 14 + 16 * r / s.rows - (r % 2 ? 4 : 0));
-    snareRoll(g, s.end(), std::min(s.rows, RowsPerBar), 1, 10, 44);
-    riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm.back()), 50);
+    padChord(g, s.firstRow, e, 14);
+    bassLong(g, s.firstRow, e, 18);
+    for (int r = 0; r < s.rows; ++r) {
+        putNote(g, s.firstRow + r, ClosedHatChannel, 60, ClosedHat, 6 + 24 * r / s.rows - (r % 2 ? 4 : 0));
+        putNote(g, s.firstRow + r, ShakerChannel, 60, Shaker, 4 + 20 * r / s.rows);
+    }
+    snareRoll(g, s.end(), std::min(s.rows, 12), 1, 8, 40);
+    riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm.back()), 44);
 }
 
 // The tunnel: rolling bass, four on the floor, the riff.
@@ -670,6 +714,7 @@ void writeFirstPass(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) {
         const Chord c = transposed(mainChords()[b % 4], 2);
         fullBar(g, bar, c, b % 4 == 0, 11, bassRolling);
+        rides(g, bar, 34);
         arpeggio(g, bar, RowsPerBar, c, 1, 28);
         if (b < 4) {
             hookBar(g, bar, b, 54, 2);
@@ -735,6 +780,7 @@ void writeFlight(SongGrid* g, const Section& s) {
         claps(g, bar, 46);
         closedHats(g, bar, 1, 38);
         if (b >= 2) openHats(g, bar, 28);
+        if (b >= 4) rides(g, bar, 34);
         bassRolling(g, bar, c, 40);
         if (b % 4 == 3 && b + 1 < n) snareRoll(g, bar + RowsPerBar, 2, 1, 24, 36);
         if (b % 2 == 0) padChord(g, bar, c, 26);
@@ -828,82 +874,169 @@ void writePeak(SongGrid* g, const Section& s) {
     putKeyOff(g, r + s.rows - 1, LeadChannel);
 }
 
-// About ninety seconds under the text panel, two bars for every line, so it travels: the
-// melody on a bell, then on the lead with the band coming in, a breakdown that lifts the key a
-// whole tone, the hook in the new key, and a cadence that brings the key home for the hook's
-// last round. `bar` counts from the flash.
-enum class PanelRole { Afterglow, Settling, Band, Breakdown, LiftedHook, Cadence, FinalHook };
+// About ninety seconds under the text panel, two bars for every line: an arc in six stages
+// that the lines travel through. After the flash a chord hangs in the light; the theme is
+// stated softly in C major on the bell over the electric piano; a pulse comes in and the lead
+// takes a darker answer in A minor; the band drives it up a fourth, into D minor; everything
+// falls away to a valley in G minor, keys and bell alone; the theme returns in G major with
+// the whole band, the strings and the ride; and a cadence comes home to G and rests there
+// before the camera flies through the panel. `bar` counts from the flash.
+enum class PanelStage { Afterglow, Statement, Pulse, Drive, Valley, Climax, Close };
 
-constexpr int PanelBars = 2 * (1 + TextLineChanges);  // the flash's two bars and two for every line after it
+struct PanelStageSpan {
+    PanelStage stage;
+    int firstBar;
+    const char* chords;  // one chord a bar, repeated if the stage is longer
+};
 
-PanelRole panelRole(int bar, int* themeBar) {
-    static constexpr PanelRole Order[] = {PanelRole::Afterglow, PanelRole::Settling, PanelRole::Band,
-                                          PanelRole::Breakdown, PanelRole::LiftedHook};
-    if (bar >= PanelBars - 4) {
-        *themeBar = bar - (PanelBars - 8);
-        return PanelRole::FinalHook;
-    }
-    if (bar >= PanelBars - 8) {  // four bars before the last round: the theme's closing bars
-        *themeBar = bar - (PanelBars - 12);
-        return PanelRole::Cadence;
-    }
-    *themeBar = bar % 8;
-    return Order[std::min(4, bar / 8)];
+constexpr PanelStageSpan PanelStages[] = {
+    {PanelStage::Afterglow, 0, "C G"},
+    {PanelStage::Statement, 2, "F C Dm G F G"},
+    {PanelStage::Pulse, 8, "Am Em F C Dm Am Bb E"},
+    {PanelStage::Drive, 16, "Dm Am Bb F Gm Dm Eb A"},
+    {PanelStage::Valley, 24, "Gm Eb Bb F Gm Eb F D"},
+    {PanelStage::Climax, 32, "C G Am D C G C D"},
+    {PanelStage::Close, 40, "C D G G"},
+};
+
+// The theme, in C major over F C Dm G, then its turn over F G.
+constexpr std::string_view StatementBars[] = {
+    "a5 . . . c6 . . . . . e6 . d6 . c6 .",
+    "g5 . . . . . . . e5 . . . g5 . c6 .",
+    "d6 . . . f6 . . . e6 . . . d6 . a5 .",
+    "b5 . . . . . . . . . . . d6 . . -",
+    "a5 . . . c6 . . . f6 . e6 . d6 . c6 .",
+    "d6 . . . . . b5 . . . g5 . . . . -",
+};
+// The answer in A minor, over Am Em F C Dm Am Bb E; the drive plays it a fourth up.
+constexpr std::string_view PulseBars[] = {
+    "e5 . . . a5 . . . . . c6 . b5 . a5 .",
+    "g5 . . . . . . . e5 . . . g5 . b5 .",
+    "c6 . . . a5 . . . f5 . . . a5 . c6 .",
+    "e6 . . . . . . . d6 . c6 . . . g5 .",
+    "f5 . . . a5 . . . d6 . . . c6 . a5 .",
+    "c6 . . . . . b5 . a5 . . . e5 . . .",
+    "d5 . . . f5 . . . a#5 . . . a5 . f5 .",
+    "g#5 . . . . . . . b5 . . . e6 . . -",
+};
+// The valley: two long bell notes a bar, over Gm Eb Bb F Gm Eb F D.
+constexpr std::string_view ValleyBars[] = {
+    "d6 . . . . . . . a#5 . . . . . . .", "g5 . . . . . . . d#6 . . . . . . .",
+    "f5 . . . . . . . d6 . . . . . . .",  "c6 . . . . . . . a5 . . . . . . .",
+    "d6 . . . . . . . g5 . . . a#5 . . .", "d#6 . . . . . . . c6 . . . g5 . . .",
+    "a5 . . . . . . . c6 . . . f5 . . .", "f#5 . . . . . . . a5 . . . d6 . . .",
+};
+// The climax plays the theme in G major: bars of StatementBars, a fourth down.
+constexpr int ClimaxTheme[] = {0, 1, 2, 3, 0, 1, 4, 5};
+
+const PanelStageSpan& panelStage(int bar) {
+    const PanelStageSpan* found = &PanelStages[0];
+    for (const PanelStageSpan& span : PanelStages)
+        if (bar >= span.firstBar) found = &span;
+    return *found;
 }
 
 void panelBar(SongGrid* g, int bar, int panelBarIndex, int tempoBpm) {
-    static const std::vector<Chord> theme = progression("F G Am Am Dm G C E");
-    int within = 0;
-    const PanelRole role = panelRole(panelBarIndex, &within);
-    const bool lifted = role == PanelRole::Breakdown || role == PanelRole::LiftedHook;
-    const int lift = lifted ? 2 : 0;
-    const bool hook = role == PanelRole::LiftedHook || role == PanelRole::FinalHook;
-    const Chord c = transposed(hook ? mainChords()[within % 4] : theme[within % 8], lift);
-    const bool phraseStart = within % 8 == 0 || (role == PanelRole::Cadence && within == 4);
-    switch (role) {
-        case PanelRole::Afterglow:  // the flash fades: pad and bell
-            if (panelBarIndex == 0) downbeat(g, bar, 44);
-            padChord(g, bar, c, 24);
-            bassLong(g, bar, c, 30);
-            playBar(g, bar, BellChannel, Bell, ThemeBars[within], 34, lift);
-            if (within % 2 == 0) arpeggio(g, bar, RowsPerBar, c, 4, 18);
-            break;
-        case PanelRole::Settling:
-            if (phraseStart) crash(g, bar, 34);
-            kicks(g, bar, within < 4, 46);
-            closedHats(g, bar, 2, 24);
-            bassOffbeats(g, bar, c, 36);
-            padChord(g, bar, c, 24);
-            playBar(g, bar, LeadChannel, Lead, ThemeBars[within], 38, lift);
-            break;
-        case PanelRole::Breakdown:
-            if (phraseStart) crash(g, bar, 28);
+    const PanelStageSpan& span = panelStage(panelBarIndex);
+    const int within = panelBarIndex - span.firstBar;
+    const std::vector<Chord> chords = progression(span.chords);
+    const Chord c = chords[within % chords.size()];
+    const bool last = &span == &PanelStages[std::size(PanelStages) - 1] ||
+                      panelBarIndex + 1 == (&span + 1)->firstBar;
+    g->transpose = 0;
+    switch (span.stage) {
+        case PanelStage::Afterglow:  // the white light fades: strings and the bell
+            g->twinVoice = Strings;
+            if (within == 0) crash(g, bar, 30);
             padChord(g, bar, c, 22);
-            bassLong(g, bar, c, 28);
+            bassLong(g, bar, c, 24);
+            playBar(g, bar, BellChannel, Bell,
+                    within == 0 ? "g5 . . . . . . . c6 . . . . . . ." : "d6 . . . . . . . b5 . . . . . . .", 30, 0);
+            break;
+        case PanelStage::Statement:  // the theme, softly: bell over broken chords on the keys
+            g->twinVoice = WidePad;
+            g->arpeggioVoice = Keys;
+            padChord(g, bar, c, 20);
+            bassLong(g, bar, c, 26);
+            arpeggio(g, bar, RowsPerBar, c, 2, 24);
+            playBar(g, bar, BellChannel, Bell, StatementBars[within], 38, 0);
+            for (int r = 2; r < RowsPerBar; r += 4) putNote(g, bar + r, ShakerChannel, 60, Shaker, 14 + 2 * within);
+            if (last) closedHats(g, bar, 2, 18);
+            break;
+        case PanelStage::Pulse:  // a half-time pulse, the lead's answer in A minor
+            g->twinVoice = WidePad;
+            g->arpeggioVoice = Pluck;
+            if (within == 0) crash(g, bar, 36);
+            kicks(g, bar, true, 48);
+            putNote(g, bar + 8, SnareChannel, 60, Clap, 38);
+            closedHats(g, bar, 2, 26);
+            shakers(g, bar, 18);
+            bassOffbeats(g, bar, c, 36);
+            padChord(g, bar, c, 22);
             arpeggio(g, bar, RowsPerBar, c, 2, 22);
-            playBar(g, bar, BellChannel, Bell, ThemeBars[within], 32, lift);
-            if (within == 7) {
-                snareRoll(g, bar + RowsPerBar, RowsPerBar, 1, 12, 46);
-                riserInto(g, bar + RowsPerBar, RowsPerBar, RowsPerBar * rowSeconds(tempoBpm), 44);
+            playBar(g, bar, LeadChannel, Lead, PulseBars[within], 40, 0);
+            if (last) snareRoll(g, bar + RowsPerBar, 4, 1, 20, 38);
+            break;
+        case PanelStage::Drive:  // the band, the answer a fourth up
+            g->twinVoice = Strings;
+            g->arpeggioVoice = Pluck;
+            fullBar(g, bar, c, within % 4 == 0, 10, bassPushed);
+            rides(g, bar, 30);
+            arpeggio(g, bar, RowsPerBar, c, 1, 24);
+            playBar(g, bar, LeadChannel, Lead, PulseBars[within], 46, 5);
+            if (within >= 4) playBar(g, bar, BellChannel, Bell, PulseBars[within], 22, 17);
+            if (last) snareRoll(g, bar + RowsPerBar, 6, 1, 24, 44);
+            break;
+        case PanelStage::Valley:  // everything falls away: keys, bell, a low note
+            g->twinVoice = WidePad;
+            g->arpeggioVoice = Keys;
+            if (within == 0) crash(g, bar, 26);
+            padChord(g, bar, c, 18);
+            bassLong(g, bar, c, 26);
+            arpeggio(g, bar, RowsPerBar, c, 2, 22);
+            playBar(g, bar, BellChannel, Bell, ValleyBars[within], 32, 0);
+            if (within >= 6) {
+                for (int r = 0; r < RowsPerBar; ++r)
+                    putNote(g, bar + r, ShakerChannel, 60, Shaker, 10 + (within - 6) * 10 + r / 2);
+            }
+            if (last) {
+                closedHats(g, bar, 1, 22);
+                snareRoll(g, bar + RowsPerBar, RowsPerBar, 1, 12, 44);
+                riserInto(g, bar + RowsPerBar, 2 * RowsPerBar, 2 * RowsPerBar * rowSeconds(tempoBpm), 40);
             }
             break;
-        case PanelRole::LiftedHook:
-        case PanelRole::FinalHook:
-            fullBar(g, bar, c, within % 4 == 0, role == PanelRole::FinalHook ? 10 : 9);
-            arpeggio(g, bar, RowsPerBar, c, 1, 24);
-            hookBar(g, bar, within, 46, lift);
-            if (role == PanelRole::FinalHook && within % 2 == 1)
-                playLine(g, bar, BellChannel, Bell, ". . . . . . . . e6", 24, 0);
+        case PanelStage::Climax:  // the theme comes back in G major with everything
+            g->twinVoice = Strings;
+            g->arpeggioVoice = Pluck;
+            fullBar(g, bar, c, within % 4 == 0, 12, bassRolling);
+            rides(g, bar, 34);
+            arpeggio(g, bar, RowsPerBar, c, 1, 26);
+            playBar(g, bar, LeadChannel, Lead, StatementBars[ClimaxTheme[within]], 50, -5);
+            playBar(g, bar, BellChannel, Bell, StatementBars[ClimaxTheme[within]], 24, 7);
             break;
-        case PanelRole::Band:
-        case PanelRole::Cadence:
-            if (within == 7) snareRoll(g, bar + RowsPerBar, 4, 1, 20, 40);
-            fullBar(g, bar, c, phraseStart, role == PanelRole::Cadence ? 9 : 7);
-            arpeggio(g, bar, RowsPerBar, c, 2, 26);
-            playBar(g, bar, LeadChannel, Lead, ThemeBars[within], 44, lift);
+        case PanelStage::Close:  // a cadence home to G, then rest
+            g->twinVoice = Strings;
+            if (within < 2) {
+                g->arpeggioVoice = Pluck;
+                fullBar(g, bar, c, false, 7, bassOffbeats);
+                arpeggio(g, bar, RowsPerBar, c, 2, 24);
+                playBar(g, bar, LeadChannel, Lead, StatementBars[4 + within], 44, -5);
+                if (within == 1) snareRoll(g, bar + RowsPerBar, 4, 1, 18, 34);
+            } else {
+                g->arpeggioVoice = Keys;
+                if (within == 2) crash(g, bar, 34), putNote(g, bar, KickChannel, 60, Kick, 40);
+                padChord(g, bar, c, 22);
+                bassLong(g, bar, c, 28);
+                arpeggio(g, bar, RowsPerBar, c, within == 2 ? 2 : 4, 22);
+                playBar(g, bar, BellChannel, Bell,
+                        within == 2 ? "g5 . . . . . . . b5 . . . d6 . . ." : "g6 . . . . . . . d6 . . . . . . .", 34, 0);
+                for (int r = 2; r < RowsPerBar; r += 4) putNote(g, bar + r, ShakerChannel, 60, Shaker, 16);
+            }
             break;
     }
 }
+
+constexpr int PanelBars = 2 * (1 + TextLineChanges);  // the flash's two bars and two for every line after it
 
 void writePanel(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) { panelBar(g, bar, std::min(s.stretchBar + b, PanelBars - 1), s.unitBpm[b * 4]); });
@@ -912,13 +1045,14 @@ void writePanel(SongGrid* g, const Section& s) {
 
 // The camera flies through the panel: one bar of drums and roll, rising.
 void writeFlyThrough(SongGrid* g, const Section& s) {
-    const Chord am = chordNamed("Am");
-    crash(g, s.firstRow, 50);
+    const Chord home = chordNamed("G");  // the panel's last key
+    crash(g, s.firstRow, 44);
     eachBar(s, [&](int bar, int) {
-        kicks(g, bar, false, 54);
-        bassRolling(g, bar, am, 40);
-        padChord(g, bar, am, 26);
-        arpeggio(g, bar, RowsPerBar, am, 1, 26);
+        kicks(g, bar, false, 50);
+        shakers(g, bar, 28);
+        bassRolling(g, bar, home, 38);
+        padChord(g, bar, home, 24);
+        arpeggio(g, bar, RowsPerBar, home, 1, 26);
     });
     snareRoll(g, s.end(), s.rows, 1, 20, 48);
 }
@@ -948,23 +1082,45 @@ void writeDeparture(SongGrid* g, const Section& s) {
     riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm[0]), 44);
 }
 
+// The last scene fades the music out over ten seconds: the theme's opening once more on the
+// bell, over F and D minor, the dominant, and the tonic in A major, struck while the fade is
+// still under way and let go so that it has died away just as the volume reaches nothing and
+// the program ends. After that the song is silent: nothing is cut off by the end. The bars
+// are counted back from the program's end, so the tonic keeps its place if the mark moves.
+constexpr int OutroPhraseBars = 4;
+constexpr double LastChordSeconds = 4.0;  // the tonic rings at least this long before the end
+constexpr double ReleaseSeconds = 2.4;    // the strings' release, the longest, with room to spare
+
 void writeOutro(SongGrid* g, const Section& s) {
-    const int n = s.bars();
-    eachBar(s, [&](int bar, int b) {
-        const Chord& c = mainChords()[b % 4];
-        if (b == 0 || b == n / 2) crash(g, bar, b == 0 ? 46 : 30);
-        padChord(g, bar, c, 28);
-        arpeggio(g, bar, RowsPerBar, c, 2, 24);
-        if (b < n / 2) {
-            kicks(g, bar, false, 46);
-            closedHats(g, bar, 2, 24);
-            bassOffbeats(g, bar, c, 36);
-            hookBar(g, bar, b, 34, 0);
-        } else {
-            bassLong(g, bar, c, 30);
-            playBar(g, bar, BellChannel, Bell, ThemeBars[b % 4 + 4 * ((b / 4) % 2)], 34, 0);
-        }
-    });
+    static constexpr std::string_view Bells[OutroPhraseBars] = {
+        "a5 . . . c6 . . . . . e6 . d6 . c6 .",
+        "d6 . . . f6 . . . e6 . . . d6 . a5 .",
+        "g#5 . . . . . . . b5 . . . d6 . . .",
+        "c#6 . . . . . . . e6 . . . . . . .",
+    };
+    const std::vector<Chord> chords = progression("F Dm E A");
+    const double row = rowSeconds(s.unitBpm.front());
+    const double left = ProgramEndSeconds - s.cueStart;
+    const int home = std::clamp(static_cast<int>(std::floor((left - LastChordSeconds) / (RowsPerBar * row))), 0,
+                                std::min(OutroPhraseBars, s.bars()) - 1);
+    g->twinVoice = Strings;
+    g->arpeggioVoice = Keys;
+    for (int b = 0; b <= home; ++b) {
+        const int bar = s.firstRow + b * RowsPerBar;
+        const int line = OutroPhraseBars - 1 - home + b;  // the phrase's last bar is always the tonic
+        const Chord& c = chords[line];
+        const bool tonic = b == home;
+        if (b == 0 || tonic) crash(g, bar, tonic ? 30 : 26);
+        padChord(g, bar, c, tonic ? 30 : 24);
+        bassLong(g, bar, c, tonic ? 34 : 28);
+        playBar(g, bar, BellChannel, Bell, Bells[line], tonic ? 42 : 36, 0);
+        arpeggio(g, bar, tonic ? 8 : RowsPerBar, c, 2, tonic ? 28 : 24);
+        if (!tonic)
+            for (int r = 2; r < RowsPerBar; r += 4) putNote(g, bar + r, ShakerChannel, 60, Shaker, 16);
+    }
+    const int release = s.firstRow + std::max(home * RowsPerBar + 8, static_cast<int>(std::floor((left - ReleaseSeconds) / row)));
+    for (int ch = KickChannel; ch < ChannelCount; ++ch) putKeyOff(g, release, ch);
+    g->padChord = -1;
 }
 
 void writeSection(SongGrid* g, const Section& s) {
@@ -974,6 +1130,8 @@ void writeSection(SongGrid* g, const Section& s) {
         case Mood::Title: writeTitle(g, s); break;
         case Mood::Water: case Mood::Splash: case Mood::SecondLogo: writeWater(g, s); break;
         case Mood::Spinning: writeSpinning(g, s); break;
+        case Mood::Fade: writeFade(g, s); break;
+        case Mood::Dawn: writeDawn(g, s); break;
         case Mood::Rotate: writeRotate(g, s); break;
         case Mood::Star: writeStar(g, s); break;
         case Mood::Reversal: writeReversal(g, s); break;
@@ -994,6 +1152,33 @@ void writeSection(SongGrid* g, const Section& s) {
         case Mood::Slide: writeSlide(g, s); break;
         case Mood::Departure: writeDeparture(g, s); break;
         case Mood::Outro: writeOutro(g, s); break;
+    }
+}
+
+// The key and the colours of each stretch of the song. The opening stays in A minor; the
+// tunnels climb to B and C sharp minor and come home for the radial tunnel; the flight turns
+// to G minor with the electric piano; the sliding object sits in E minor, and its departure
+// on E major leads home to A for the end. The text panel sets its own keys bar by bar.
+struct SectionSound {
+    int transpose = 0;
+    Instrument arpeggio = Pluck;
+    Instrument twin = WidePad;
+};
+
+SectionSound soundOf(Mood mood) {
+    switch (mood) {
+        case Mood::Dawn: return {0, Pluck, Strings};
+        case Mood::Star: return {0, Pluck, Strings};
+        case Mood::Reversal: return {0, Keys, WidePad};
+        case Mood::Wobble: case Mood::Return: return {0, Keys, WidePad};
+        case Mood::Tunnel: return {2, Pluck, WidePad};
+        case Mood::FirstPass: return {2, Pluck, Strings};
+        case Mood::SecondPass: return {2, Keys, WidePad};
+        case Mood::Flight: return {-2, Keys, Strings};
+        case Mood::Turning: case Mood::Approach: return {0, Keys, WidePad};
+        case Mood::Rising: case Mood::Peak: return {0, Pluck, Strings};
+        case Mood::Slide: return {-5, Keys, WidePad};
+        default: return {};
     }
 }
 
@@ -1031,20 +1216,27 @@ bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error) {
     for (const Section& s : sections) {
         grid.windowBegin = s.firstRow;
         grid.windowEnd = s.end();
+        const SectionSound sound = soundOf(s.mood);
+        grid.transpose = sound.transpose;
+        grid.arpeggioVoice = sound.arpeggio;
+        grid.twinVoice = sound.twin;
         writeSection(&grid, s);
         putKeyOff(&grid, s.firstRow, LeadChannel);  // no held lead note outlives its section
     }
     grid.windowBegin = 0;
     grid.windowEnd = grid.rows;
     // The lead left of centre, its echo to the right, the arpeggio's echo mirrored, the bell's
-    // echo on the left of the bell.
+    // echo on the left of the bell, the keys' lines left with their echo right.
     for (int row = 0; row < grid.rows; ++row) {
         XmCell& lead = grid.at(row, LeadChannel);
         if (lead.note != 0 && lead.note != XmKeyOff) lead.effect = 0x08, lead.param = 0x58;
+        XmCell& keys = grid.at(row, KeysChannel);
+        if (keys.note != 0 && keys.note != XmKeyOff) keys.effect = 0x08, keys.param = 0x48;
     }
     writeEcho(&grid, LeadChannel, EchoChannel, 3, 42, 0xD0);
     writeEcho(&grid, PluckChannel, PluckEchoChannel, 3, 40, -1);
     writeEcho(&grid, BellChannel, BellEchoChannel, 6, 45, 0x38);
+    writeEcho(&grid, KeysChannel, KeysEchoChannel, 3, 40, 0xB0);
 
     // Control channels: the marks, and every change of tempo at the start of its unit.
     int tempo = sections.front().unitBpm.front();

@@ -37,6 +37,8 @@ inline constexpr SceneCue SceneCues[] = {
     {"the second logo appears", 17.01},
     {"the second logo falls into the water", 19.41},
     {"spinning objects", 21.94},
+    {"the spinning objects fade to black", 33.57},
+    {"the rotating picture fades in", 37.40},
     {"the star enters the rotating picture", 43.54},
     {"the star turns back towards the viewer", 52.51},
     {"wobbling picture", 61.51},
@@ -80,6 +82,10 @@ inline constexpr SceneCue SceneCues[] = {
 // rounding, well inside one frame of the picture; a mark inside the 10-ms tick of its cue.
 inline constexpr double PhraseTolerance = 0.02;
 inline constexpr double MarkTolerance = 0.005;
+
+// The last scene ends the program 1024 ticks after it begins, while the fade that mark 112
+// starts is just reaching nothing: the song's last phrase must have died away by then.
+inline constexpr double ProgramEndSeconds = 265.35;
 
 // The song plays on at least this long past the last cue before it loops.
 inline constexpr double OutroSeconds = 32.0;

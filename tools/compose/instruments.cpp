@@ -110,6 +110,7 @@ std::vector<double> clap() {
     std::vector<double> w(frames(0.38));
     Noise noise{0xC1A9u};
     StateVariable band;
+    OnePole air = OnePole::at(5000);
     for (std::size_t i = 0; i < w.size(); ++i) {
         const double t = i / Rate;
         // Three quick hands, then the room.
@@ -117,7 +118,8 @@ std::vector<double> clap() {
         for (double start : {0.0, 0.011, 0.022})
             if (t >= start) env = std::max(env, std::exp(-(t - start) / 0.006));
         if (t >= 0.03) env = std::max(env, 0.8 * std::exp(-(t - 0.03) / 0.1));
-        w[i] = band.bandpass(noise.next(), 1300, 0.6) * env;
+        const double x = noise.next();
+        w[i] = (band.bandpass(x, 1700, 0.6) + 0.35 * air.high(x)) * env;
     }
     return w;
 }
@@ -164,6 +166,35 @@ std::vector<double> riser() {
         phase += 2 * Pi * (110.0 * std::pow(8.0, u)) / Rate;
         const double swell = u * u * std::min(1.0, (length - t) / 0.05);
         w[i] = swell * (band.bandpass(noise.next(), hz, 0.35) + 0.15 * std::sin(phase));
+    }
+    return w;
+}
+
+// Sixteenths of shaken beads: noise high-passed hard, a quick swell and a short tail.
+std::vector<double> shaker() {
+    std::vector<double> w(frames(0.11));
+    Noise noise{0x5AC3u};
+    OnePole hp1 = OnePole::at(5200), hp2 = OnePole::at(5200);
+    StateVariable band;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const double t = i / Rate;
+        const double env = std::min(1.0, t / 0.006) * std::exp(-t / 0.028);
+        const double x = noise.next();
+        w[i] = env * (hp2.high(hp1.high(x)) + 0.5 * band.bandpass(x, 9500, 0.5));
+    }
+    return w;
+}
+
+// The ride: the hat's metal, longer and sparser, over a clear ping that carries the beat.
+std::vector<double> ride() {
+    std::vector<double> w = metal(1.4, 0.45, 0x21DEu, 0.35);
+    static constexpr double Pings[] = {3120.0, 3870.0, 4470.0, 5210.0, 5930.0, 7340.0};
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const double t = i / Rate;
+        double ping = 0;
+        for (std::size_t k = 0; k < std::size(Pings); ++k)
+            ping += std::sin(2 * Pi * Pings[k] * t) * std::exp(-t / (0.3 - 0.03 * k)) / 6.0;
+        w[i] = 0.85 * w[i] + 0.25 * ping * std::min(1.0, t / 0.001);
     }
     return w;
 }
@@ -254,7 +285,7 @@ std::vector<double> struck(double hz, double seconds, double bandLimit, const st
 XmInstrument bass() {
     // Saw plus square an octave up, a quick filter pluck that settles darker.
     const int loop = SynthRate;  // 1 Hz steps
-    ToneShape shape{loop, frames(0.25), 3200, 850, 0.045, 6000};
+    ToneShape shape{loop, frames(0.25), 3200, 680, 0.045, 6000};
     XmInstrument ins = loopedTone("bass", 25, {{65, 1.0, false, 0.0}, {130, 0.35, true, 0.25}}, shape, 64, 128);
     ins.volumeEnvelope = {{{0, 64}, {6, 56}, {24, 44}, {60, 30}, {140, 0}}, -1};
     ins.fadeout = 0x600;
@@ -275,8 +306,8 @@ XmInstrument pad(const char* name, const std::vector<ToneVoice>& voices) {
 XmInstrument lead() {
     const int loop = SynthRate;
     std::vector<ToneVoice> voices = {{523, 1.0, false, 0.0}, {521, 0.7, false, 0.4}, {525, 0.7, false, 0.7},
-                                     {262, 0.45, true, 0.2}};
-    ToneShape shape{loop, frames(0.2), 7000, 3800, 0.05, 9000};
+                                     {262, 0.3, true, 0.2}};
+    ToneShape shape{loop, frames(0.2), 8000, 5200, 0.05, 9000};
     XmInstrument ins = loopedTone("lead", 61, voices, shape, 64, 128);
     ins.volumeEnvelope = {{{0, 0}, {1, 64}, {10, 52}, {40, 46}}, 3};
     ins.fadeout = 0x500;
@@ -288,8 +319,24 @@ XmInstrument lead() {
 
 XmInstrument pluck() {
     std::vector<Partial> partials;
-    for (int h = 1; h <= 24; ++h) partials.push_back({double(h), (h % 2 ? 1.0 : 0.6) / h, 0.42 / (1.0 + 0.35 * h)});
+    for (int h = 1; h <= 24; ++h) partials.push_back({double(h), (h % 2 ? 1.0 : 0.7) / std::pow(h, 0.8), 0.45 / (1.0 + 0.22 * h)});
     return oneShot("pluck", struck(noteHz(61), 0.6, 5500.0, partials), 64, 128, 61);
+}
+
+// A struck electric piano: a sine carrier bent by a modulator at its own pitch, whose depth
+// falls after the strike, and a high tine that rings for a moment on top.
+XmInstrument keys() {
+    const double hz = noteHz(61);
+    std::vector<double> w(frames(2.2));
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const double t = i / Rate;
+        const double depth = 0.4 + 2.0 * std::exp(-t / 0.18);
+        const double body = std::sin(2 * Pi * hz * t + depth * std::sin(2 * Pi * hz * t));
+        const double tine = 0.28 * std::sin(2 * Pi * 7.0 * hz * t) * std::exp(-t / 0.06) +
+                            0.12 * std::sin(2 * Pi * 11.0 * hz * t) * std::exp(-t / 0.03);
+        w[i] = (body * std::exp(-t / 0.8) + tine) * std::min(1.0, t / 0.0015);
+    }
+    return oneShot("keys", w, 64, 128, 61);
 }
 
 XmInstrument bell() {
@@ -299,6 +346,22 @@ XmInstrument bell() {
     return oneShot("bell", struck(noteHz(61), 1.8, 9000.0, partials), 64, 176, 61);
 }
 
+// Seven bright saws for the climaxes: opened wide, swelling in slowly and releasing slowly.
+XmInstrument strings() {
+    const int loop = SynthRate;
+    std::vector<ToneVoice> voices = {{262, 1.0, false, 0.0},  {260, 0.8, false, 0.41}, {264, 0.8, false, 0.77},
+                                     {259, 0.6, false, 0.13}, {265, 0.6, false, 0.58}, {261, 0.9, false, 0.91},
+                                     {263, 0.9, false, 0.29}};
+    ToneShape shape{loop, 0, 5200, 5200, 1, 10000};
+    XmInstrument ins = loopedTone("strings", 49, voices, shape, 48, 128);
+    ins.volumeEnvelope = {{{0, 0}, {30, 40}, {70, 60}, {110, 64}}, 3};
+    ins.fadeout = 0x140;
+    ins.vibratoDepth = 2;
+    ins.vibratoRate = 6;
+    ins.vibratoSweep = 80;
+    return ins;
+}
+
 }  // namespace
 
 std::vector<XmInstrument> synthesiseInstruments() {
@@ -306,8 +369,8 @@ std::vector<XmInstrument> synthesiseInstruments() {
     all.push_back(oneShot("kick", kick(), 64, 128));
     all.push_back(oneShot("snare", snare(), 46, 104));
     all.push_back(oneShot("clap", clap(), 54, 152));
-    all.push_back(oneShot("closed hat", metal(0.12, 0.022, 0xA77u, 0.45), 30, 200));
-    all.push_back(oneShot("open hat", metal(0.6, 0.22, 0xB88u, 0.45), 26, 64));
+    all.push_back(oneShot("closed hat", metal(0.12, 0.03, 0xA77u, 0.45), 50, 200));
+    all.push_back(oneShot("open hat", metal(0.6, 0.22, 0xB88u, 0.45), 42, 64));
     all.push_back(oneShot("crash", crash(), 44, 80));
     all.push_back(oneShot("riser", riser(), 36, 128));
     all.push_back(bass());
@@ -318,5 +381,9 @@ std::vector<XmInstrument> synthesiseInstruments() {
     all.push_back(bell());
     all.push_back(pad("wide pad", {{262, 1.0, false, 0.5}, {259, 0.7, false, 0.05}, {265, 0.7, false, 0.83},
                                    {261, 0.9, false, 0.27}, {263, 0.9, false, 0.66}}));
+    all.push_back(oneShot("shaker", shaker(), 48, 196));
+    all.push_back(oneShot("ride", ride(), 38, 64));
+    all.push_back(keys());
+    all.push_back(strings());
     return all;
 }

@@ -21,7 +21,11 @@ enum Instrument : std::uint8_t {
     Pluck,
     Bell,
     WidePad,   // the pad again with other detunings: its twin on the other side
-    InstrumentCount = WidePad
+    Shaker,    // sixteenths of bright noise: the air above the hats
+    Ride,      // a long, pinging cymbal for the quarter notes
+    Keys,      // a struck electric piano, for chords and broken chords
+    Strings,   // bright, slow ensemble saws: the climaxes' pad
+    InstrumentCount = Strings
 };
 
 // Every sample is rendered at this rate: four times the XM reference rate, so a drum played

@@ -34,23 +34,38 @@ int parseNote(std::string_view token) {
 }  // namespace
 
 // The mix: each instrument's level against the volumes the parts are written at, in percent.
-// Kick and bass sit lower so that the low end leaves room; hats, claps and the plucks lift
-// the top.
+// Kick and bass sit lower so that the low end leaves room; hats, shaker, ride and claps carry
+// the top; the voices that share the midrange (pads, lead, bell, keys, strings) are held back
+// so that each is heard rather than all of them as one box.
 int mixLevel(Instrument instrument) {
     switch (instrument) {
-        case Kick: return 88;
-        case Bass: return 86;
+        case Kick: return 80;
+        case Bass: return 80;
         case Clap: return 110;
-        case ClosedHat: case OpenHat: return 118;
-        case Pluck: return 112;
-        case Lead: return 108;
+        case ClosedHat: case OpenHat: return 150;
+        case Shaker: return 150;
+        case Ride: return 120;
+        case Pad: case WidePad: return 62;
+        case Pluck: return 96;
+        case Lead: return 82;
+        case Bell: case Keys: return 88;
+        case Strings: return 80;
         default: return 100;
     }
 }
 
+namespace {
+
+// Drums, cymbals and the riser sound at their own pitch in every key (the drums and the riser
+// come first in the instrument list).
+bool keepsItsPitch(Instrument instrument) { return instrument <= Riser || instrument == Shaker || instrument == Ride; }
+
+}  // namespace
+
 void putNote(SongGrid* grid, int row, int channel, int midi, Instrument instrument, int volume) {
     if (!rowInWindow(grid, row)) return;
     XmCell& cell = grid->at(row, channel);
+    if (!keepsItsPitch(instrument)) midi += grid->transpose;
     cell.note = static_cast<std::uint8_t>(std::clamp(xmNoteFromMidi(midi), 1, 96));
     cell.instrument = instrument;
     cell.volume = static_cast<std::uint8_t>(0x10 + std::clamp(volume * mixLevel(instrument) / 100, 0, 64));

@@ -36,6 +36,10 @@ enum Channel : int {
     PluckEchoChannel,  // and the arpeggio's echo
     BellChannel,
     BellEchoChannel,   // the bell answered from the left
+    ShakerChannel,
+    RideChannel,
+    KeysChannel,       // the electric piano's own lines; its broken chords take the arpeggio's channel
+    KeysEchoChannel,
     ChannelCount
 };
 
@@ -50,6 +54,11 @@ struct SongGrid {
     int padChord = -1;
     int padBank = 0;
     int waterPhrase = 0;  // the water's phrases so far: each takes the next chord
+    // The sound of the section being written: its key (semitones from A minor, added to every
+    // pitched note), the voice that plays its arpeggios, and the voice of its pad's twin.
+    int transpose = 0;
+    Instrument arpeggioVoice = Pluck;
+    Instrument twinVoice = WidePad;
 
     void grow(int more) {
         rows += more;
