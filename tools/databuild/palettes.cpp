@@ -49,9 +49,13 @@ ScenePalettes makeScenePalettes() {
     setColour(&s.sunset, 0, 0, 0, 0);
 
     paintRamp(&s.tunnel, tunnel::wall, {{0, 0.02f, 0.03f, 0.06f}, {0.45f, 0.2f, 0.3f, 0.42f}, {0.8f, 0.55f, 0.7f, 0.8f}, {1, 0.9f, 0.95f, 1}});
-    paintRamp(&s.tunnel, tunnel::light, {{0, 0.05f, 0.15f, 0.05f}, {0.5f, 0.2f, 0.8f, 0.4f}, {1, 0.9f, 1, 0.9f}});
+    // The tunnel's lamps and the glow behind its grille: amber to white, apart from the
+    // cool steel of the walls and the blue and green of the visitors' chrome.
+    paintRamp(&s.tunnel, tunnel::light, {{0, 0.12f, 0.04f, 0.02f}, {0.45f, 0.75f, 0.35f, 0.08f}, {0.8f, 1, 0.8f, 0.4f}, {1, 1, 1, 0.9f}});
     paintRamp(&s.tunnel, tunnel::chromeSky, coolSky);
-    paintRamp(&s.tunnel, tunnel::chromeGround, {{0, 0.0f, 0.03f, 0.03f}, {0.45f, 0.05f, 0.3f, 0.22f}, {0.8f, 0.4f, 0.9f, 0.6f}, {1, 0.9f, 1, 0.9f}});
+    // The visitors' chrome reflects a floor of warm copper under the blue sky, so that they
+    // stand out from the cool walls.
+    paintRamp(&s.tunnel, tunnel::chromeGround, {{0, 0.04f, 0.01f, 0.0f}, {0.45f, 0.45f, 0.16f, 0.04f}, {0.8f, 0.95f, 0.6f, 0.25f}, {1, 1, 0.95f, 0.8f}});
 
     // The plasma dimmer than full, so that the streaks over it are the brightest.
     paintRamp(&s.radial, radial::plasma, {{0, 0.03f, 0, 0.13f}, {0.17f, 0.4f, 0.03f, 0.36f}, {0.33f, 0.7f, 0.38f, 0.12f},
