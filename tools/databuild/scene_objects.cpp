@@ -5,6 +5,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "tools/databuild/noise.h"
 #include "tools/databuild/shapes.h"
@@ -194,23 +195,47 @@ Mesh boomerang() {
 // across its face.
 Mesh textPanel() { return ellipsoid(1.45, 1.1, 0.9, 18, 11); }
 
-// Slot 12: a gimbal, seen turning about its upright axis: an upright outer ring, a tilted
-// inner ring and a spiked core. The rings swing from face-on to edge-on and back, so every
-// step of the turn shows, where a mirrored sphere would look still.
-Mesh gimbal() {
-    TubeStyle style;
-    style.segments = 22, style.sides = 4, style.radius = 0.09;
-    std::vector<V3> outer, inner;
-    const double tilt = 0.6;
-    for (int i = 0; i < style.segments; ++i) {
-        const double t = 2 * pi * i / style.segments;
-        outer.push_back({std::cos(t), std::sin(t), 0});
-        inner.push_back({0.74 * std::cos(t), 0.74 * std::sin(t) * std::sin(tilt), 0.74 * std::sin(t) * std::cos(tilt)});
+// A flat band around a circle, as the rings of an armillary: `width` across, `thickness`
+// deep, its outer face at `radius`, in the plane of the unit vectors `u` and `v`. Its
+// normals are shared round the corners, so a mirror band shades smoothly along the ring.
+Mesh bandRing(int segments, double radius, double width, double thickness, V3 u, V3 v) {
+    Mesh m;
+    const V3 axis = normalised(cross(u, v));
+    for (int i = 0; i < segments; ++i) {
+        const double t = 2 * pi * i / segments;
+        const V3 out = u * std::cos(t) + v * std::sin(t);
+        for (const auto& [r, w] : {std::pair{radius, 0.5}, std::pair{radius, -0.5}, std::pair{radius - thickness, -0.5},
+                                   std::pair{radius - thickness, 0.5}})
+            addVertex(&m, out * r + axis * (w * width));
     }
-    Mesh m = tube(outer, style);
-    appendMesh(&m, tube(inner, style));
-    Mesh core = spikyOctahedron(1.2);
-    fitRadius(&core, 0.55);
+    for (int i = 0; i < segments; ++i) {
+        const int j = (i + 1) % segments;
+        const V3 centre = (u * std::cos(2 * pi * (i + 0.5) / segments) + v * std::sin(2 * pi * (i + 0.5) / segments)) *
+                          (radius - thickness / 2);
+        for (int k = 0; k < 4; ++k) {
+            const int a = 4 * i + k, b = 4 * i + (k + 1) % 4, c = 4 * j + k, d = 4 * j + (k + 1) % 4;
+            const V3 out = (m.positions[a] + m.positions[d]) * 0.5 - centre;
+            addFaceFacing(&m, a, c, d, out);
+            addFaceFacing(&m, a, d, b, out);
+        }
+    }
+    smoothNormals(&m);
+    return m;
+}
+
+// Slot 12: a gimbal, seen turning about its upright axis: an upright outer band, an inner
+// band tipped towards the horizontal, and a spiked core. At rest the outer band stands at
+// an angle to the screen and the inner one shows as an open ellipse, so even the scene in
+// which it does not turn sees it in depth; when it turns the bands swing from face-on to
+// edge-on and back. Wide flat bands fill more of the object's round than thin tubes.
+Mesh gimbal() {
+    const double yaw = 0.9, tip = 1.15;
+    const V3 across{std::cos(yaw), 0, std::sin(yaw)}, up{0, -1, 0}, deep{-std::sin(yaw), 0, std::cos(yaw)};
+    Mesh m = bandRing(24, 1.0, 0.36, 0.07, across, up);
+    const V3 tipped = up * std::cos(tip) + deep * std::sin(tip);
+    appendMesh(&m, bandRing(22, 0.82, 0.3, 0.07, across, tipped));
+    Mesh core = spikyOctahedron(1.0);
+    fitRadius(&core, 0.64);
     appendMesh(&m, core);
     untiltForAngle64(&m);
     return m;
