@@ -221,10 +221,10 @@ IndexedImage heightMap(const FontFiles& fonts, int level) {
     Mask name = makeMask(320, 200), credits = makeMask(320, 200);
     const Mask word = textWithin(fonts.heavy, "TOLVIN", 250, 92, 6);
     stamp(&name, word, (320 - word.width) / 2, 66 - word.height / 2);
-    const Mask people = textWithin(fonts.heavy, "rUnDeL \xb7 DORNBEK", 280, 36, 3);
-    stamp(&credits, people, (320 - people.width) / 2, 118);
+    const Mask people = textWithin(fonts.heavy, "rUnDeL \xb7 DORNBEK", 254, 36, 3);
+    stamp(&credits, people, (320 - people.width) / 2, 112);
     const Mask group = textWithin(fonts.heavy, "mAnDRiL", 220, 36, 3);
-    stamp(&credits, group, (320 - group.width) / 2, 152);
+    stamp(&credits, group, (320 - group.width) / 2, 145);
     const Mask nameEdge = blur(name, 1), nameDome = blur(name, 3), creditEdge = blur(credits, 1);
     // A smooth margin around the lettering, so that the letters' own edges are all that
     // catches the light there.
@@ -232,9 +232,10 @@ IndexedImage heightMap(const FontFiles& fonts, int level) {
     const int step = level + 1;
     IndexedImage image = makeImage(320, 200);
     for (int y = 0; y < 200; ++y) {
-        // Ribs of 8 rows: four rising, four falling, a slope of about 32 between neighbours.
+        // Ribs of 8 rows: four rising, four falling, a slope of 30 between neighbours; they
+        // stay lower than anything lettered.
         const int r = y % 8;
-        const float rib = 64.0f * (r < 4 ? r / 4.0f : (8 - r) / 4.0f);
+        const float rib = 60.0f * (r < 4 ? r / 4.0f : (8 - r) / 4.0f);
         for (int x = 0; x < 320; ++x) {
             const float quiet = std::min(1.0f, std::max(calm.at(x, y), creditCalm.at(x, y)) * 1.5f);
             float h = 40 + rib * (1 - quiet);
