@@ -244,20 +244,20 @@ Mesh gimbal() {
 // Slot 1: the rotor the stand holds: a flywheel with a heavy rim, five spokes and a hub
 // on a long axle, which lies along this object's x axis. The scene spins the object about
 // that axis, so the wheel turns on its axle in the stand's bearings, and the spokes show
-// the spin. The axle's tips, 1 from the centre, set the size; the wheel keeps within 0.5 so
+// the spin. The axle's tips, 1 from the centre, set the size; the wheel keeps within 0.54 so
 // that it stays below the top of the screen.
 Mesh rotor() {
     // Modelled about y, then laid along x.
     Mesh m = lathe({{0.01, -1.0}, {0.05, -0.98}, {0.05, -0.2}, {0.15, -0.16}, {0.15, 0.16}, {0.05, 0.2},
                     {0.05, 0.98}, {0.01, 1.0}}, 8, 1);
     TubeStyle rim;
-    rim.segments = 18, rim.sides = 6, rim.radius = 0.075, rim.repeatsU = 3;
+    rim.segments = 18, rim.sides = 6, rim.radius = 0.08, rim.repeatsU = 3;
     // circlePath lies in x-y; the rim goes round the y axis, in x-z.
-    appendMesh(&m, placed(tube(circlePath(18, 0.42), rim), {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {}));
+    appendMesh(&m, placed(tube(circlePath(18, 0.46), rim), {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {}));
     for (int k = 0; k < 5; ++k) {
         const double a = 2 * pi * k / 5;
         const V3 radial{std::cos(a), 0, std::sin(a)};
-        const Mesh spoke = lathe({{0.03, 0.12}, {0.03, 0.37}}, 4, 1);
+        const Mesh spoke = lathe({{0.03, 0.12}, {0.03, 0.4}}, 4, 1);
         const V3 ex{0, 1, 0}, ey = radial, ez = cross(ex, ey);
         appendMesh(&m, placed(spoke, ex, ey, ez, {}));
     }
