@@ -50,7 +50,7 @@ ScenePalettes makeScenePalettes() {
 
     paintRamp(&s.tunnel, tunnel::wall, {{0, 0.02f, 0.03f, 0.06f}, {0.45f, 0.2f, 0.3f, 0.42f}, {0.8f, 0.55f, 0.7f, 0.8f}, {1, 0.9f, 0.95f, 1}});
     // The tunnel's lamps and the glow behind its grille: amber to white, apart from the
-    // cool steel of the walls and the blue and green of the visitors' chrome.
+    // cool steel of the walls.
     paintRamp(&s.tunnel, tunnel::light, {{0, 0.12f, 0.04f, 0.02f}, {0.45f, 0.75f, 0.35f, 0.08f}, {0.8f, 1, 0.8f, 0.4f}, {1, 1, 1, 0.9f}});
     paintRamp(&s.tunnel, tunnel::chromeSky, coolSky);
     // The visitors' chrome reflects a floor of warm copper under the blue sky, so that they

@@ -304,9 +304,9 @@ Mesh sceneObject(int slot) {
     case 5: return textPanel();
     case 6: return spikyOctahedron(1.2);
     case 7: return upright(starBlade(6, 1.0, 0.42, 0.28));
-    // The first scene's knot stops about 52 units away with its centre 50 pixels below the
-    // top of the screen, where the full size would reach 124 pixels; at 0.46 it clears the
-    // top edge at nearly every turn once it has arrived.
+    // The first scene's knot stops about 58 units away with its centre 56 pixels below the
+    // top of the screen, where the full size would reach 110 pixels; at 0.46 it clears the
+    // top edge at every turn once it has arrived.
     case 8: return roundKnot(34, 2, 3, 0.45, 0.28, 0.46);
     case 9: return plain();
     case 10: return colonnade();
