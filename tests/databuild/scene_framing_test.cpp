@@ -1,5 +1,6 @@
 // The scene objects against the paths the timeline moves them along: what must stay inside
-// the frame does, and the gyroscope's rotor rests in its stand at every turn.
+// the frame does, the gyroscope's rotor rests in its stand at every turn, and the gimbal
+// shows depth while it waits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +132,15 @@ TEST_F(SceneFraming, GyroscopeStaysBelowTheTopAndRestsInItsStand) {
             }
         }
     }
+}
+
+// The gimbal (slot 12) hangs still at its set-up angles through the scene in which it sinks
+// into view: face-on, its upright band would be a plain circle. It stands at an angle, so
+// the whole object is clearly narrower than it is tall, where a face-on band would make it
+// as wide as tall.
+TEST_F(SceneFraming, GimbalAtRestIsNotFaceOn) {
+    const Extent e = onScreen(placedInView(drawnAtSize(12), 64, 128, 0, {0, 0, 40}));
+    EXPECT_LT(e.right - e.left, 0.9 * (e.bottom - e.top));
 }
 
 }  // namespace
