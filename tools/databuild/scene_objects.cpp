@@ -279,12 +279,31 @@ Mesh withinShare(Mesh m, double share) {
     return m;
 }
 
+// `count` points spaced evenly by length along a closed path given finely.
+std::vector<V3> evenlySpaced(const std::vector<V3>& fine, int count) {
+    const std::size_t n = fine.size();
+    std::vector<double> at(n + 1, 0.0);
+    for (std::size_t i = 0; i < n; ++i) at[i + 1] = at[i] + length(fine[(i + 1) % n] - fine[i]);
+    std::vector<V3> out;
+    std::size_t i = 0;
+    for (int k = 0; k < count; ++k) {
+        const double want = at[n] * k / count;
+        while (at[i + 1] < want) ++i;
+        const double f = (want - at[i]) / (at[i + 1] - at[i]);
+        out.push_back(fine[i] + (fine[(i + 1) % n] - fine[i]) * f);
+    }
+    return out;
+}
+
 // Slots 8 and 13: torus knots in a round tube of six sides. Six sides and fewer, longer
-// segments keep the outline round where five sides showed their corners, in the same room.
+// segments keep the outline round where five sides showed their corners, in the same room;
+// the segments are of equal length, where equal steps of the knot's parameter would make
+// those on its outer loops, which draw the outline, the longest.
 Mesh roundKnot(int segments, int p, int q, double minor, double radius, double share) {
     TubeStyle style;
     style.segments = segments, style.sides = 6, style.radius = radius;
-    return withinShare(tube(torusKnotPath(segments, p, q, 1.0, minor), style), share);
+    const std::vector<V3> path = evenlySpaced(torusKnotPath(4096, p, q, 1.0, minor), segments);
+    return withinShare(tube(path, style), share);
 }
 
 Mesh upright(Mesh m) {
