@@ -50,8 +50,8 @@ std::vector<PictureArt> makeAllArt(const ScenePalettes& p, const FontFiles& font
     art.push_back(toneArt("gold chrome", p.slide, chrome(slide::sky, slide::ground, 0.4f, -0.7f, 9, 2.5f, false)));
     art.push_back(valueArt("particle lettering", p.grey, p.grey, 3, [fonts](int level) { return particleLettering(fonts, level); }));
     art.push_back(toneArt("title", p.title, titlePicture(fonts)));
-    art.push_back(toneArt("flight chrome", p.flight, chrome(flight::chromeSky, flight::chromeGround, -0.3f, -0.4f, 12, 4, false)));
-    art.push_back(toneArt("tunnel chrome", p.tunnel, chrome(tunnel::chromeSky, tunnel::chromeGround, 0.5f, -0.5f, 13, 3, true)));
+    art.push_back(toneArt("flight chrome", p.flight, chrome(flight::chromeSky, flight::chromeGround, -0.3f, -0.4f, 12, 0.6f, false)));
+    art.push_back(toneArt("tunnel chrome", p.tunnel, chrome(tunnel::chromeSky, tunnel::chromeGround, 0.5f, -0.5f, 13, 0, false)));
     art.push_back(toneArt("plasma", p.radial, plasmaTexture()));
     art.push_back(toneArt("opening chrome", p.opening, chrome(opening::sky, opening::ground, -0.5f, -0.7f, 15, 0.3f, false)));
     art.push_back(toneArt("sunset", p.sunset, sunsetPicture()));

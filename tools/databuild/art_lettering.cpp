@@ -208,30 +208,41 @@ Mask textWithin(const std::string& font, const std::string& text, int width, int
 }
 
 IndexedImage heightMap(const FontFiles& fonts, int level) {
-    // Tall letters, rounded like cushions so that the light slides across their faces, on a
-    // ribbed plate inside a low frame. The light sweeps x 32 to 288 and y 36 to 164 and
-    // lights about 128 pixels around it: the name sits in that sweep, the credits below it,
-    // and every line keeps well clear of the frame.
+    // Tall letters, rounded like cushions so that the light slides across their faces, and
+    // two lines of credits in bold type, on a ribbed plate inside a low frame. The light
+    // sweeps x 32 to 288 and y 36 to 164 and reaches 128 pixels around it; a slope of g
+    // height steps moves a pixel's lookup g pixels towards the light or away from it. Near
+    // the light every slope looks away from it, so small letters raised as bumps read as
+    // dark smudges there. The credits are flat-topped instead, each stroke standing on a
+    // steep, narrow wall, and the plate around them is cut into steep ribs: near the light
+    // the strokes keep its full brightness while the ribs and the walls fall dark, so the
+    // credits read as bright letters outlined in black; farther out the ribs that face the
+    // light catch it from beyond its reach, and the plate shows in stripes.
     Mask name = makeMask(320, 200), credits = makeMask(320, 200);
-    const Mask word = textWithin(fonts.heavy, "TOLVIN", 236, 90, 6);
-    stamp(&name, word, (320 - word.width) / 2, 80 - word.height / 2);
-    const Mask people = textWithin(fonts.heavy, "rUnDeL \xb7 DORNBEK", 220, 24, 2);
-    stamp(&credits, people, (320 - people.width) / 2, 124);
-    const Mask group = textWithin(fonts.heavy, "mAnDRiL", 220, 24, 2);
-    stamp(&credits, group, (320 - group.width) / 2, 152);
+    const Mask word = textWithin(fonts.heavy, "TOLVIN", 250, 92, 6);
+    stamp(&name, word, (320 - word.width) / 2, 66 - word.height / 2);
+    const Mask people = textWithin(fonts.heavy, "rUnDeL \xb7 DORNBEK", 254, 36, 3);
+    stamp(&credits, people, (320 - people.width) / 2, 112);
+    const Mask group = textWithin(fonts.heavy, "mAnDRiL", 220, 36, 3);
+    stamp(&credits, group, (320 - group.width) / 2, 145);
     const Mask nameEdge = blur(name, 1), nameDome = blur(name, 3), creditEdge = blur(credits, 1);
+    // A smooth margin around the lettering, so that the letters' own edges are all that
+    // catches the light there.
+    const Mask calm = blur(dilate(name, 4), 2), creditCalm = blur(dilate(credits, 3), 1);
     const int step = level + 1;
     IndexedImage image = makeImage(320, 200);
     for (int y = 0; y < 200; ++y) {
+        // Ribs of 8 rows: four rising, four falling, a slope of 30 between neighbours; they
+        // stay lower than anything lettered.
+        const int r = y % 8;
+        const float rib = 60.0f * (r < 4 ? r / 4.0f : (8 - r) / 4.0f);
         for (int x = 0; x < 320; ++x) {
-            // Fine ribs across the plate catch the light in stripes, which the smooth
-            // letters do not; a rib is one height along its whole row, which costs the
-            // picture's runs next to nothing.
-            float h = 40 + 9 * std::sin(y * 6.2831853f / 6);
+            const float quiet = std::min(1.0f, std::max(calm.at(x, y), creditCalm.at(x, y)) * 1.5f);
+            float h = 40 + rib * (1 - quiet);
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
             if (edge < 8) h = 40 + 50 * std::min(1.0f, edge / 3.0f) * std::min(1.0f, (8 - edge) / 3.0f);
             h = std::max(h, 40 + 70 * smoothstep(0.0f, 0.9f, nameEdge.at(x, y)) + 140 * nameDome.at(x, y));
-            h = std::max(h, 40 + 120 * smoothstep(0.0f, 0.9f, creditEdge.at(x, y)));
+            h = std::max(h, 40 + 110 * smoothstep(0.3f, 0.7f, creditEdge.at(x, y)));
             int v = static_cast<int>(std::lround(std::clamp(h, 0.0f, 255.0f)));
             v = v / step * step;
             image.pixels[static_cast<std::size_t>(y) * 320 + x] = static_cast<std::uint8_t>(v);

@@ -87,24 +87,54 @@ ToneImage panelTexture() {
 }
 
 ToneImage tunnelTexture() {
-    // Rows run around the tunnel, columns into its depth: 8 plates around, 4 deep per turn
-    // of the texture, with lit seams between them.
+    // Rows run around the tunnel, columns into its depth. The view shows about 30 columns
+    // over most of the screen and moves on one column a tick, so the tunnel is built as a
+    // run of sections along the depth that pass the viewer in turn: steel plates, a ring of
+    // amber lamps, a ribbed grille lit from behind, a dark seam, plates with vents, a second,
+    // brighter lamp ring. Each section keeps its own look so the ride has a rhythm rather
+    // than one plate repeated.
     ToneImage image = makeToneImage(256, 256, {tunnel::wall, tunnel::light});
+    auto plate = [&](int x, int y, int x0, int length, int around, bool vents) {
+        const int px = x - x0, py = y % around;
+        float tone = 0.4f + 0.12f * fractalNoise(x / 6.0f, y / 6.0f, 3, 61, 42);
+        tone += 0.3f * bevelLight(px, py, length, around, 3);
+        if (vents && px > length / 4 && px < 3 * length / 4 && (py / 4) % 2 == 1 && py > 6 && py < around - 6)
+            tone = 0.1f;
+        const int rx = px - 6, ry = py - around / 2;
+        if (rx * rx + ry * ry < 5 || (px - (length - 7)) * (px - (length - 7)) + ry * ry < 5) tone = 0.85f;
+        setTone(&image, x, y, 0, tone);
+    };
+    auto lamps = [&](int x, int y, int x0, int length, int count, float bright) {
+        const int px = x - x0;
+        const float across = std::fabs((px + 0.5f) - length / 2.0f) / (length / 2.0f);   // 0 mid, 1 rim
+        const float around = std::fabs(std::fmod(static_cast<float>(y), 256.0f / count) - 128.0f / count) / (128.0f / count);
+        if (across < 0.7f && around < 0.6f) {
+            const float glow = (1 - across / 0.7f) * (1 - around / 0.6f);
+            setTone(&image, x, y, 1, 0.35f + bright * std::sqrt(glow));
+        } else {
+            // The lamp housing: dark metal with a lit lip.
+            setTone(&image, x, y, 0, across > 0.85f ? 0.7f : 0.16f + 0.1f * (1 - around));
+        }
+    };
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
-            const int px = x % 64, py = y % 32;
-            if (px < 4) {
-                setTone(&image, x, y, 1, 0.55f + 0.45f * std::sin(py * twoPi / 64));
-                continue;
+            if (x < 72) {
+                plate(x, y, x < 36 ? 0 : 36, 36, 32, false);
+            } else if (x < 88) {
+                lamps(x, y, 72, 16, 16, 0.55f);
+            } else if (x < 152) {
+                // Ribs around the tunnel, every 8 columns, over a glow that breathes along it.
+                const int rib = (x - 88) % 8;
+                const float behind = 0.25f + 0.3f * (0.5f + 0.5f * std::sin((x - 88) * twoPi / 64 + y * twoPi / 64 * 4));
+                if (rib < 3) setTone(&image, x, y, 0, 0.5f + 0.25f * (rib == 0 ? 1.0f : rib == 2 ? -1.0f : 0.3f));
+                else setTone(&image, x, y, 1, behind * (0.8f + 0.2f * hashUnit(x / 8, y / 16, 63)));
+            } else if (x < 160) {
+                setTone(&image, x, y, 0, x == 152 || x == 159 ? 0.55f : 0.05f);
+            } else if (x < 240) {
+                plate(x, y, x < 200 ? 160 : 200, 40, 64, true);
+            } else {
+                lamps(x, y, 240, 16, 8, 0.65f);
             }
-            float tone = 0.42f + 0.12f * fractalNoise(x / 6.0f, y / 6.0f, 3, 61, 42);
-            tone += 0.3f * bevelLight(px - 4, py, 60, 32, 3);
-            if (px > 20 && px < 48 && py > 12 && py < 20) tone = 0.12f;   // a vent
-            if ((px - 10) * (px - 10) + (py - 16) * (py - 16) < 5) {
-                setTone(&image, x, y, 1, 0.9f);
-                continue;
-            }
-            setTone(&image, x, y, 0, tone);
         }
     }
     return image;

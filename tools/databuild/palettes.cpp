@@ -49,9 +49,13 @@ ScenePalettes makeScenePalettes() {
     setColour(&s.sunset, 0, 0, 0, 0);
 
     paintRamp(&s.tunnel, tunnel::wall, {{0, 0.02f, 0.03f, 0.06f}, {0.45f, 0.2f, 0.3f, 0.42f}, {0.8f, 0.55f, 0.7f, 0.8f}, {1, 0.9f, 0.95f, 1}});
-    paintRamp(&s.tunnel, tunnel::light, {{0, 0.05f, 0.15f, 0.05f}, {0.5f, 0.2f, 0.8f, 0.4f}, {1, 0.9f, 1, 0.9f}});
+    // The tunnel's lamps and the glow behind its grille: amber to white, apart from the
+    // cool steel of the walls.
+    paintRamp(&s.tunnel, tunnel::light, {{0, 0.12f, 0.04f, 0.02f}, {0.45f, 0.75f, 0.35f, 0.08f}, {0.8f, 1, 0.8f, 0.4f}, {1, 1, 1, 0.9f}});
     paintRamp(&s.tunnel, tunnel::chromeSky, coolSky);
-    paintRamp(&s.tunnel, tunnel::chromeGround, {{0, 0.0f, 0.03f, 0.03f}, {0.45f, 0.05f, 0.3f, 0.22f}, {0.8f, 0.4f, 0.9f, 0.6f}, {1, 0.9f, 1, 0.9f}});
+    // The visitors' chrome reflects a floor of warm copper under the blue sky, so that they
+    // stand out from the cool walls.
+    paintRamp(&s.tunnel, tunnel::chromeGround, {{0, 0.04f, 0.01f, 0.0f}, {0.45f, 0.45f, 0.16f, 0.04f}, {0.8f, 0.95f, 0.6f, 0.25f}, {1, 1, 0.95f, 0.8f}});
 
     // The plasma dimmer than full, so that the streaks over it are the brightest.
     paintRamp(&s.radial, radial::plasma, {{0, 0.03f, 0, 0.13f}, {0.17f, 0.4f, 0.03f, 0.36f}, {0.33f, 0.7f, 0.38f, 0.12f},
@@ -61,8 +65,11 @@ ScenePalettes makeScenePalettes() {
 
     paintRamp(&s.flight, flight::sky, {{0, 0.01f, 0.01f, 0.08f}, {0.45f, 0.12f, 0.08f, 0.35f}, {0.8f, 0.75f, 0.3f, 0.45f}, {1, 1, 0.75f, 0.45f}});
     paintRamp(&s.flight, flight::ground, {{0, 0.02f, 0.03f, 0.03f}, {0.5f, 0.12f, 0.25f, 0.2f}, {0.85f, 0.4f, 0.75f, 0.55f}, {1, 0.85f, 1, 0.9f}});
-    paintRamp(&s.flight, flight::chromeSky, coolSky);
-    paintRamp(&s.flight, flight::chromeGround, {{0, 0.01f, 0.03f, 0.02f}, {0.45f, 0.1f, 0.3f, 0.2f}, {0.8f, 0.45f, 0.85f, 0.6f}, {1, 0.9f, 1, 0.85f}});
+    // Polished brass for the gimbal and the band, which turn over the green plain and the
+    // violet dusk: no hue of the backdrop comes near it, and its darkest tones are lighter
+    // than the plain.
+    paintRamp(&s.flight, flight::chromeSky, {{0, 0.3f, 0.16f, 0.06f}, {0.45f, 0.8f, 0.55f, 0.2f}, {0.8f, 1, 0.88f, 0.55f}, {1, 1, 1, 0.92f}});
+    paintRamp(&s.flight, flight::chromeGround, {{0, 0.16f, 0.07f, 0.03f}, {0.45f, 0.5f, 0.26f, 0.08f}, {0.8f, 0.9f, 0.6f, 0.25f}, {1, 1, 0.92f, 0.7f}});
     paintRamp(&s.flight, flight::stone, {{0, 0.05f, 0.03f, 0.04f}, {0.5f, 0.38f, 0.3f, 0.32f}, {0.85f, 0.8f, 0.72f, 0.65f}, {1, 1, 0.95f, 0.85f}});
 
     // Gold chrome: a warm sky to white, a dark floor to a warm glow at the horizon.

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "tools/databuild/noise.h"
 #include "tools/databuild/shapes.h"
@@ -14,24 +15,93 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-// Slot 0: a stand for object 1, which turns 15 units above this object's origin (objects
-// 0 and 1 stand at heights -5 and 10): a tilted ring around it and a pedestal below it.
-// Start-up scales the object to a radius of 50; the pedestal's foot, on the axis, sets
-// that radius, so everything keeps the size it is modelled with here.
-Mesh gyroscopeStand() {
-    TubeStyle style;
-    style.segments = 24, style.sides = 6, style.radius = 2.6, style.repeatsU = 4;
-    std::vector<V3> path;
-    const double tilt = 0.38;
-    for (int i = 0; i < style.segments; ++i) {
-        const double t = 2 * pi * i / style.segments;
-        const double x = 27 * std::cos(t), z = 27 * std::sin(t);
-        path.push_back({x, -15 - z * std::sin(tilt), z * std::cos(tilt)});
+// A mesh turned into the frame whose axes are ex, ey, ez (a right-handed orthonormal set),
+// then moved to `at`.
+Mesh placed(Mesh m, V3 ex, V3 ey, V3 ez, V3 at) {
+    auto turn = [&](V3 p) { return ex * p.x + ey * p.y + ez * p.z; };
+    for (V3& p : m.positions) p = turn(p) + at;
+    for (V3& n : m.normals) n = turn(n);
+    for (Face& f : m.faces) f.normal = turn(f.normal);
+    return m;
+}
+
+// A tube along an open path, each end closed by a flat cap; U runs along the path
+// `repeatsU` times, V around.
+Mesh openTube(const std::vector<V3>& path, int sides, double radius, int repeatsU) {
+    const int n = static_cast<int>(path.size());
+    Mesh m;
+    V3 normal{};
+    for (int i = 0; i < n; ++i) {
+        const V3 tangent = normalised(path[std::min(i + 1, n - 1)] - path[std::max(i - 1, 0)]);
+        // Frames carried along without turning, as a rope would lie.
+        const V3 seed = i == 0 ? (std::fabs(tangent.y) < 0.9 ? V3{0, 1, 0} : V3{1, 0, 0}) : normal;
+        normal = normalised(seed - tangent * dot(seed, tangent));
+        const V3 side = cross(tangent, normal);
+        for (int j = 0; j < sides; ++j) {
+            const double a = 2 * pi * j / sides;
+            addVertex(&m, path[i] + (normal * std::cos(a) + side * std::sin(a)) * radius);
+        }
     }
-    Mesh stand = tube(path, style);
-    // The pedestal, y down: a cup under the sphere, a slender stem, a wide foot.
-    const Mesh pedestal = lathe({{0.5, 6}, {8, 8}, {6.5, 10.5}, {3, 12}, {2.4, 20}, {3.6, 30}, {2.4, 38},
-                                 {6, 43}, {14, 46}, {13, 48}, {0.5, 49.99}}, 12, 2);
+    auto texelAt = [](double t) { return static_cast<std::uint8_t>(std::clamp(std::lround(t), 0L, 255L)); };
+    for (int i = 0; i + 1 < n; ++i) {
+        const double u0 = 256.0 * repeatsU * i / (n - 1), u1 = 256.0 * repeatsU * (i + 1) / (n - 1);
+        const double base = std::floor(u0 / 256) * 256;
+        const std::uint8_t ua = texelAt(u0 - base), ub = texelAt(u1 - base);
+        for (int j = 0; j < sides; ++j) {
+            const std::uint8_t va = texelAt(255.0 * j / sides), vb = texelAt(255.0 * (j + 1) / sides);
+            const int p00 = i * sides + j, p01 = i * sides + (j + 1) % sides, p10 = p00 + sides, p11 = p01 + sides;
+            const V3 middle = (path[i] + path[i + 1]) * 0.5;
+            const V3 out = (m.positions[p00] + m.positions[p11]) * 0.5 - middle;
+            addFaceFacing(&m, p00, p10, p11, out, {ua, va, ub, va, ub, vb});
+            addFaceFacing(&m, p00, p11, p01, out, {ua, va, ub, vb, ua, vb});
+        }
+    }
+    smoothNormals(&m);
+    for (int end : {0, n - 1}) {
+        const V3 away = normalised(path[end] - path[end == 0 ? 1 : n - 2]);
+        const int centre = addVertex(&m, path[end], away);
+        for (int j = 0; j < sides; ++j) {
+            const int a = end * sides + j, b = end * sides + (j + 1) % sides;
+            addFaceFacing(&m, centre, a, b, away, {128, 128, 160, 96, 160, 160});
+        }
+    }
+    return m;
+}
+
+// Objects 0 and 1 turn about the upright axis at the same rate, object 1 a constant 221
+// steps ahead, and object 1 alone also spins about its own x axis. Seen from object 0, the
+// rotor's x axis therefore stays put: this direction, in object 0's frame.
+V3 rotorAxle() {
+    const double a = pi * 221 / 128;
+    return {std::cos(a), 0, -std::sin(a)};
+}
+
+// Slot 0: the stand that holds the rotor (object 1, whose centre is 15 units above this
+// object's origin; objects 0 and 1 stand at heights -5 and 10): a yoke under the wheel
+// whose two arms end in bearings on the rotor's axle, on a slender pedestal. Start-up
+// scales the object to a radius of 50; the pedestal's foot, on the axis, sets that radius,
+// so everything keeps the size it is modelled with here. Nothing rises above the rotor's
+// axle, so the stand stays clear of the top of the screen.
+Mesh gyroscopeStand() {
+    const V3 axle = rotorAxle(), down{0, 1, 0}, centre{0, -15, 0};
+    const double reach = 20.6;   // the rotor's axle tips end 20 from its centre
+    std::vector<V3> arc;
+    for (int i = 0; i <= 16; ++i) {
+        const double t = pi * i / 16;
+        arc.push_back(centre + (axle * std::cos(t) + down * std::sin(t)) * reach);
+    }
+    Mesh stand = openTube(arc, 6, 1.7, 3);
+    // The bearings: short barrels on the axle line, one at each arm's end.
+    const V3 across = normalised(cross(axle, down));
+    for (double side : {1.0, -1.0}) {
+        const Mesh barrel = lathe({{0.5, -2.4}, {2.5, -1.9}, {2.5, 1.9}, {0.5, 2.4}}, 6, 1);
+        // The lathe's axis (y) along the axle.
+        const V3 ey = axle * side, ex = across, ez = cross(ex, ey);
+        appendMesh(&stand, placed(barrel, ex, ey, ez, centre + axle * (reach * side)));
+    }
+    // The pedestal, y down: a collar under the yoke, a slender stem, a wide foot.
+    const Mesh pedestal = lathe({{0.5, 4}, {3.4, 5}, {3.4, 8}, {2.3, 10}, {2.3, 22}, {3.5, 31}, {2.3, 38},
+                                 {6, 43}, {14, 46}, {0.5, 49.99}}, 10, 2);
     appendMesh(&stand, pedestal);
     untiltForAngle64(&stand);
     return stand;
@@ -125,34 +195,73 @@ Mesh boomerang() {
 // across its face.
 Mesh textPanel() { return ellipsoid(1.45, 1.1, 0.9, 18, 11); }
 
-// Slot 12: a gimbal, seen turning about its upright axis: an upright outer ring, a tilted
-// inner ring and a spiked core. The rings swing from face-on to edge-on and back, so every
-// step of the turn shows, where a mirrored sphere would look still.
-Mesh gimbal() {
-    TubeStyle style;
-    style.segments = 22, style.sides = 4, style.radius = 0.09;
-    std::vector<V3> outer, inner;
-    const double tilt = 0.6;
-    for (int i = 0; i < style.segments; ++i) {
-        const double t = 2 * pi * i / style.segments;
-        outer.push_back({std::cos(t), std::sin(t), 0});
-        inner.push_back({0.74 * std::cos(t), 0.74 * std::sin(t) * std::sin(tilt), 0.74 * std::sin(t) * std::cos(tilt)});
+// A flat band around a circle, as the rings of an armillary: `width` across, `thickness`
+// deep, its outer face at `radius`, in the plane of the unit vectors `u` and `v`. Its
+// normals are shared round the corners, so a mirror band shades smoothly along the ring.
+Mesh bandRing(int segments, double radius, double width, double thickness, V3 u, V3 v) {
+    Mesh m;
+    const V3 axis = normalised(cross(u, v));
+    for (int i = 0; i < segments; ++i) {
+        const double t = 2 * pi * i / segments;
+        const V3 out = u * std::cos(t) + v * std::sin(t);
+        for (const auto& [r, w] : {std::pair{radius, 0.5}, std::pair{radius, -0.5}, std::pair{radius - thickness, -0.5},
+                                   std::pair{radius - thickness, 0.5}})
+            addVertex(&m, out * r + axis * (w * width));
     }
-    Mesh m = tube(outer, style);
-    appendMesh(&m, tube(inner, style));
-    Mesh core = spikyOctahedron(1.2);
-    fitRadius(&core, 0.55);
+    for (int i = 0; i < segments; ++i) {
+        const int j = (i + 1) % segments;
+        const V3 centre = (u * std::cos(2 * pi * (i + 0.5) / segments) + v * std::sin(2 * pi * (i + 0.5) / segments)) *
+                          (radius - thickness / 2);
+        for (int k = 0; k < 4; ++k) {
+            const int a = 4 * i + k, b = 4 * i + (k + 1) % 4, c = 4 * j + k, d = 4 * j + (k + 1) % 4;
+            const V3 out = (m.positions[a] + m.positions[d]) * 0.5 - centre;
+            addFaceFacing(&m, a, c, d, out);
+            addFaceFacing(&m, a, d, b, out);
+        }
+    }
+    smoothNormals(&m);
+    return m;
+}
+
+// Slot 12: a gimbal, seen turning about its upright axis: an upright outer band, an inner
+// band tipped towards the horizontal, and a spiked core. At rest the outer band stands at
+// an angle to the screen and the inner one shows as an open ellipse, so even the scene in
+// which it does not turn sees it in depth; when it turns the bands swing from face-on to
+// edge-on and back. Wide flat bands fill more of the object's round than thin tubes.
+Mesh gimbal() {
+    const double yaw = 0.9, tip = 1.15;
+    const V3 across{std::cos(yaw), 0, std::sin(yaw)}, up{0, -1, 0}, deep{-std::sin(yaw), 0, std::cos(yaw)};
+    Mesh m = bandRing(24, 1.0, 0.36, 0.07, across, up);
+    const V3 tipped = up * std::cos(tip) + deep * std::sin(tip);
+    appendMesh(&m, bandRing(22, 0.82, 0.3, 0.07, across, tipped));
+    Mesh core = spikyOctahedron(1.0);
+    fitRadius(&core, 0.64);
     appendMesh(&m, core);
     untiltForAngle64(&m);
     return m;
 }
 
-// Slot 1: the rotor the stand holds: a heavy flywheel with a raised hub on its axle, the
-// wheel of a gyroscope, so that its tumbling reads as a spinning top would.
+// Slot 1: the rotor the stand holds: a flywheel with a heavy rim, five spokes and a hub
+// on a long axle, which lies along this object's x axis. The scene spins the object about
+// that axis, so the wheel turns on its axle in the stand's bearings, and the spokes show
+// the spin. The axle's tips, 1 from the centre, set the size; the wheel keeps within 0.54 so
+// that it stays below the top of the screen.
 Mesh rotor() {
-    return lathe({{0.01, -1.0}, {0.08, -0.97}, {0.08, -0.3}, {0.24, -0.25}, {0.5, -0.22}, {0.7, -0.16},
-                  {0.78, -0.08}, {0.78, 0.08}, {0.7, 0.16}, {0.5, 0.22}, {0.24, 0.25}, {0.08, 0.3},
-                  {0.08, 0.97}, {0.01, 1.0}}, 14, 2);
+    // Modelled about y, then laid along x.
+    Mesh m = lathe({{0.01, -1.0}, {0.05, -0.98}, {0.05, -0.2}, {0.15, -0.16}, {0.15, 0.16}, {0.05, 0.2},
+                    {0.05, 0.98}, {0.01, 1.0}}, 8, 1);
+    TubeStyle rim;
+    rim.segments = 18, rim.sides = 6, rim.radius = 0.08, rim.repeatsU = 3;
+    // circlePath lies in x-y; the rim goes round the y axis, in x-z.
+    appendMesh(&m, placed(tube(circlePath(18, 0.46), rim), {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {}));
+    for (int k = 0; k < 5; ++k) {
+        const double a = 2 * pi * k / 5;
+        const V3 radial{std::cos(a), 0, std::sin(a)};
+        const Mesh spoke = lathe({{0.03, 0.12}, {0.03, 0.4}}, 4, 1);
+        const V3 ex{0, 1, 0}, ey = radial, ez = cross(ex, ey);
+        appendMesh(&m, placed(spoke, ex, ey, ez, {}));
+    }
+    return placed(m, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {});
 }
 
 Mesh smoothTorus() {
@@ -161,10 +270,40 @@ Mesh smoothTorus() {
     return tube(circlePath(20, 1.0), style);
 }
 
-Mesh knot(int segments, int p, int q, double minor, double radius) {
+// Start-up scales an object so that its farthest vertex lies at the size the scene gives
+// it. A knot that should fill less than that keeps to `share` of it: a lone vertex, in no
+// face, stands at distance 1 and sets the scale.
+Mesh withinShare(Mesh m, double share) {
+    fitRadius(&m, share);
+    addVertex(&m, {0, 0, 1}, {0, 0, 1});
+    return m;
+}
+
+// `count` points spaced evenly by length along a closed path given finely.
+std::vector<V3> evenlySpaced(const std::vector<V3>& fine, int count) {
+    const std::size_t n = fine.size();
+    std::vector<double> at(n + 1, 0.0);
+    for (std::size_t i = 0; i < n; ++i) at[i + 1] = at[i] + length(fine[(i + 1) % n] - fine[i]);
+    std::vector<V3> out;
+    std::size_t i = 0;
+    for (int k = 0; k < count; ++k) {
+        const double want = at[n] * k / count;
+        while (at[i + 1] < want) ++i;
+        const double f = (want - at[i]) / (at[i + 1] - at[i]);
+        out.push_back(fine[i] + (fine[(i + 1) % n] - fine[i]) * f);
+    }
+    return out;
+}
+
+// Slots 8 and 13: torus knots in a round tube of six sides. Six sides and fewer, longer
+// segments keep the outline round where five sides showed their corners, in the same room;
+// the segments are of equal length, where equal steps of the knot's parameter would make
+// those on its outer loops, which draw the outline, the longest.
+Mesh roundKnot(int segments, int p, int q, double minor, double radius, double share) {
     TubeStyle style;
-    style.segments = segments, style.sides = 5, style.radius = radius;
-    return tube(torusKnotPath(segments, p, q, 1.0, minor), style);
+    style.segments = segments, style.sides = 6, style.radius = radius;
+    const std::vector<V3> path = evenlySpaced(torusKnotPath(4096, p, q, 1.0, minor), segments);
+    return withinShare(tube(path, style), share);
 }
 
 Mesh upright(Mesh m) {
@@ -184,12 +323,17 @@ Mesh sceneObject(int slot) {
     case 5: return textPanel();
     case 6: return spikyOctahedron(1.2);
     case 7: return upright(starBlade(6, 1.0, 0.42, 0.28));
-    case 8: return knot(40, 2, 3, 0.45, 0.25);
+    // The first scene's knot stops about 58 units away with its centre 56 pixels below the
+    // top of the screen, where the full size would reach 110 pixels; at 0.46 it clears the
+    // top edge at every turn once it has arrived.
+    case 8: return roundKnot(34, 2, 3, 0.45, 0.28, 0.46);
     case 9: return plain();
     case 10: return colonnade();
     case 11: return boomerang();
     case 12: return gimbal();
-    case 13: return knot(56, 2, 5, 0.4, 0.17);
+    // The tunnel's knot waits at depth 46, where the full size would reach 139 pixels from
+    // the centre of the screen: at 0.64 it stays within the frame's height.
+    case 13: return roundKnot(48, 2, 5, 0.4, 0.17, 0.64);
     case 14: return upright(brilliant());
     case 15: return twistedBand(64, 1.0, 0.55, 2);
     case 16: return upright(fighter());
