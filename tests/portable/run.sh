@@ -11,7 +11,7 @@
 #
 #   tests/portable/run.sh [BUILD]        default: build
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 root=$(pwd)
 build=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "portable: ${1:-build} is not there: run scripts/build.sh first"; exit 1; }
 out=$root/build-portable
@@ -26,17 +26,25 @@ if [ ! -f build-web/libxmp/lib/libxmp.a ]; then
   scripts/build-web.sh >build-portable/build-web.log 2>&1 || echo "portable: scripts/build-web.sh failed (build-portable/build-web.log)"
 fi
 
-[ -x "$build/tolvin-capture" ] && [ -f "$build/data.dat" ] && [ -f "$build/tolvin.xm" ] ||
-  { echo "portable: $build has no tolvin-capture, data.dat or tolvin.xm: run scripts/build.sh first"; exit 1; }
+if [ ! -x "$build/tolvin-capture" ] || [ ! -f "$build/data.dat" ] || [ ! -f "$build/tolvin.xm" ]; then
+  echo "portable: $build has no tolvin-capture, data.dat or tolvin.xm: run scripts/build.sh first"
+  exit 1
+fi
 mkdir -p "$out"
+
+# x86-64-v3 programs run as they are where the processor has its instructions, else emulated.
+v3_runner=""
+for flag in avx2 fma bmi2 movbe; do
+  grep -qw "$flag" /proc/cpuinfo || v3_runner="qemu-x86_64 -cpu max"
+done
 
 # name|compiler|how it is built|how it runs
 platforms=(
-  "x86-64|GCC $(gcc -dumpfullversion)|native|"
+  "x86-64 (the reference)|GCC $(gcc -dumpfullversion)|native|"
   "x86-64, no FMA (qemu Nehalem)|GCC $(gcc -dumpfullversion)|native|qemu-x86_64 -cpu Nehalem"
-  "x86-64-v3|GCC $(gcc -dumpfullversion)|gcc-v3|"
+  "x86-64-v3|GCC $(gcc -dumpfullversion)|gcc-v3|$v3_runner"
   "x86-64|Clang $(clang -dumpversion 2>/dev/null)|clang|"
-  "x86-64-v3|Clang $(clang -dumpversion 2>/dev/null)|clang-v3|"
+  "x86-64-v3|Clang $(clang -dumpversion 2>/dev/null)|clang-v3|$v3_runner"
   "i386|GCC $(i686-linux-gnu-gcc -dumpfullversion 2>/dev/null)|i686|"
   "arm64 (qemu-aarch64)|GCC $(aarch64-linux-gnu-gcc -dumpfullversion 2>/dev/null)|aarch64|qemu-aarch64"
   "wasm32 (Node $(node --version 2>/dev/null))|emscripten $(emcc --version 2>/dev/null | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')|wasm|node"
@@ -47,8 +55,10 @@ missing_for() {
   local needs=() have=() tool
   case $1 in
     native) ;;
-    gcc-v3) ;;
-    clang | clang-v3) needs=(clang clang++) ;;
+    gcc-v3) [ -z "${v3_missing:-}" ] || have+=("$v3_missing") ;;
+    clang) needs=(clang clang++) ;;
+    clang-v3) needs=(clang clang++)
+      [ -z "${v3_missing:-}" ] || have+=("$v3_missing") ;;
     i686) needs=(i686-linux-gnu-g++) ;;
     aarch64) needs=(aarch64-linux-gnu-g++ qemu-aarch64) ;;
     wasm) needs=(emcc emar node)
@@ -64,6 +74,7 @@ missing_for() {
   echo "${have[*]}"
 }
 command -v qemu-x86_64 >/dev/null 2>&1 || nehalem_missing="qemu-x86_64"
+[ -n "$v3_runner" ] && [ -n "${nehalem_missing:-}" ] && v3_missing="qemu-x86_64 (this processor lacks x86-64-v3)"
 
 # A build of the core and the recorder alone: CMake's configuration with the given extra
 # arguments, then the one target.
@@ -108,11 +119,11 @@ record() {   # FOLDER RUNNER PROGRAM
   local dir=$1 runner=$2 program=$3
   rm -rf "$dir"
   mkdir -p "$dir"
+  # shellcheck disable=SC2086 # the runner is a command with its arguments, or nothing
   (cd "$dir" && timeout "$run_limit" $runner "$program" --data "$build" --trace trace.txt --wav music.wav \
     </dev/null >console.txt 2>stderr.txt; echo $? >status)
 }
 
-status=0
 problems=()
 start=$(date +%s)
 
@@ -181,6 +192,7 @@ $(tail -n 5 "$dir/stderr.txt")")
     continue
   fi
   same() { cmp -s "$reference/$1" "$dir/$1" && echo same || echo DIFFERS; }
+  # shellcheck disable=SC2034 # read through ${!what} below
   trace=$(same trace.txt) console=$(same console.txt) wav=$(same music.wav)
   printf '%-34s %-18s %-18s %-8s %-8s\n' "$name" "$compiler" "$(hash_of "$dir/trace.txt")" "$console" "$wav"
   for what in trace console wav; do
