@@ -16,7 +16,7 @@ root=$(pwd)
 build=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "portable: ${1:-build} is not there: run scripts/build.sh first"; exit 1; }
 out=$root/build-portable
 jobs=3   # per build; the builds go side by side
-run_limit=300   # seconds for one recorded run: the slowest, arm64 under qemu, takes well under one minute
+run_limit=180   # seconds for one recorded run: the slowest, arm64 under qemu, takes under a minute on a busy machine
 
 # The cross compilers, qemu-user and the other architectures' libraries; emscripten's libxmp
 # comes from the web page's build. Whatever still lacks is named below, platform by platform.
