@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "effects/rounded_trig.h"
+
 std::int8_t WobbleTable[256];
 std::int32_t SineTable[256];
 std::int32_t CosineTable[256];
@@ -11,8 +13,11 @@ std::int32_t* CurrentTunnelTable = nullptr;
 
 namespace {
 
-// One Angle8 step in radians, as the 256-step tables use it.
+// One Angle8 step in radians, as the 256-step tables use it: M_PI / 128 to the bit, so
+// i * angleStep is the same double as M_PI * i / 128 and every table below takes the sine and
+// cosine of the same 256 angles.
 constexpr double angleStep = 0.02454369260617026;
+static_assert(angleStep == M_PI / 128.0);
 
 // Adds a half and truncates: rounding for non-negative values, not for negative ones.
 inline std::int32_t halfUp(double value) {
@@ -21,20 +26,24 @@ inline std::int32_t halfUp(double value) {
 
 }  // namespace
 
+// The sines and cosines are the doubles nearest the true values (roundedSin, roundedCos), the
+// same bits on every machine: the C library's sin and cos may differ in the last bit between
+// libraries and between the variants one library picks by processor, and AngleSin and
+// AngleCos go into every rotation of the 3D engine as they stand.
 void buildWobbleTable() {
     for (int i = 0; i < 256; ++i) {
-        WobbleTable[i] = static_cast<std::int8_t>(25.0 * std::sin(i * angleStep));
+        WobbleTable[i] = static_cast<std::int8_t>(25.0 * roundedSin(i * angleStep));
     }
 }
 
 void buildSineTables() {
-    for (int i = 0; i < 256; ++i) SineTable[i] = static_cast<std::int32_t>(256.0 * std::sin(i * angleStep));
-    for (int i = 0; i < 256; ++i) CosineTable[i] = static_cast<std::int32_t>(256.0 * std::cos(i * angleStep));
+    for (int i = 0; i < 256; ++i) SineTable[i] = static_cast<std::int32_t>(256.0 * roundedSin(i * angleStep));
+    for (int i = 0; i < 256; ++i) CosineTable[i] = static_cast<std::int32_t>(256.0 * roundedCos(i * angleStep));
 }
 
 void buildAngleTables() {
-    for (int i = 0; i < 256; ++i) AngleSin[i] = std::sin(M_PI * i / 128.0);
-    for (int i = 0; i < 256; ++i) AngleCos[i] = std::cos(M_PI * i / 128.0);
+    for (int i = 0; i < 256; ++i) AngleSin[i] = roundedSin(M_PI * i / 128.0);
+    for (int i = 0; i < 256; ++i) AngleCos[i] = roundedCos(M_PI * i / 128.0);
 }
 
 void buildLightMap(Picture* lightMap) {
@@ -44,6 +53,7 @@ void buildLightMap(Picture* lightMap) {
         for (int column = 0; column < 256; ++column) {
             const float fy = static_cast<float>(column - 128) * 0.0078125f;
             const double squared = static_cast<double>(fx) * fx + static_cast<double>(fy) * fy;
+            // Only basic operations (sqrt is one), each rounded by IEEE 754: the same everywhere.
             float d = static_cast<float>(1.0 - std::sqrt(squared));
             if (!(d >= 0.0f)) d = 0.0f;   // also catches a NaN
             const double v = 191.0 * d + 128.0 * (static_cast<double>(d) * d);
@@ -57,8 +67,13 @@ void buildTunnelTable(std::uint8_t mode, std::int32_t* table) {
         const int dy = y - 100;
         for (int x = 0; x < 320; ++x) {
             const int dx = x - 160;
+            // sqrt is one of IEEE 754's basic operations, rounded to nearest by every machine.
             const double r = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-            // atan2 with y down: the angle grows clockwise on screen; 128/pi per radian.
+            // atan2 with y down: the angle grows clockwise on screen; 128/pi per radian. The
+            // libraries' atan2 may differ in the last bits, but no entry depends on them: over
+            // all 64000 pixels the scaled angle stays more than 10^-4 from the halves where the
+            // rounding turns (the tables' test checks each one), while the libraries err by
+            // less than 10^-13 there.
             const std::int32_t angle =
                 (dx == 0 && dy == 0) ? 128 : halfUp(std::atan2(dy, dx) * 40.74366543152521);
             std::int32_t depth = 128;

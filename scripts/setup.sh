@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Tolvin needs on Debian 12, when it is missing.
-# `scripts/setup.sh web` adds what the web page and its browser test need.
+# `scripts/setup.sh web` adds what the web page and its browser test need; `scripts/setup.sh
+# portable` adds what tests/portable needs: the cross compilers, qemu-user, the i386 and arm64
+# libraries of the recorder (through multiarch), and the web page's emscripten and node.
 set -euo pipefail
 
 packages=(
@@ -25,7 +27,29 @@ packages=(
   debhelper dpkg-dev lintian appstream
 )
 
-if [ "${1:-}" = "web" ]; then
+want_web=false
+want_portable=false
+for wanted in "$@"; do
+  case $wanted in
+    web) want_web=true ;;
+    portable) want_web=true want_portable=true ;;
+    *) echo "setup: unknown part \"$wanted\" (web, portable)" >&2; exit 2 ;;
+  esac
+done
+
+if $want_portable; then
+  packages+=(
+    # 32-bit x86 and 64-bit ARM: Debian's cross compilers, the recorder's libraries for those
+    # architectures beside the native ones, and qemu-user to run the ARM one (and x86-64 on a
+    # processor without FMA)
+    g++-i686-linux-gnu g++-aarch64-linux-gnu qemu-user
+  )
+  for arch in i386 arm64; do
+    packages+=("libxmp-dev:$arch" "libpng-dev:$arch" "libxxhash-dev:$arch" "libstdc++6:$arch")
+  done
+fi
+
+if $want_web; then
   packages+=(
     # the compiler to WebAssembly (its optimiser runs on node with Debian's acorn), and
     # dpkg-source to unpack libxmp's Debian source package for it
@@ -38,6 +62,20 @@ if [ "${1:-}" = "web" ]; then
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 
+sudo=""
+if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1; then sudo="sudo"; fi
+
+# The other architectures' packages come through multiarch (their lists are read by the
+# update before the install below).
+if $want_portable; then
+  for arch in i386 arm64; do
+    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      echo "Adding the $arch architecture to dpkg"
+      $sudo dpkg --add-architecture "$arch"
+    fi
+  done
+fi
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -47,13 +85,9 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
-      echo "setup: these packages are missing and sudo is not installed; run scripts/setup.sh as root" >&2
-      exit 1
-    fi
-    sudo="sudo"
+  if [ "$(id -u)" -ne 0 ] && [ -z "$sudo" ]; then
+    echo "setup: these packages are missing and sudo is not installed; run scripts/setup.sh as root" >&2
+    exit 1
   fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -2,7 +2,7 @@
 # Sets up, builds and runs every test: the unit and recorder tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every reader's fuzz target,
 # the end-to-end tests of the real program, the Debian package installed into a scratch root,
-# and the web page in a headless browser.
+# the web page in a headless browser, and the whole demo from other compilers and processors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -35,6 +35,10 @@ else
   echo "the web page did not build"
   status=1
 fi
+
+# After the web page: its libxmp for WebAssembly serves the recorder compiled to WebAssembly.
+echo "== the same demo from every compiler and processor"
+tests/portable/run.sh build || status=1
 
 if [ "$status" -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
 exit "$status"

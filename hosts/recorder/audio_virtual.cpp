@@ -24,10 +24,13 @@ namespace {
 constexpr std::size_t markLead = 256;   // ticks the marks may be found ahead of the clock
 
 // Sample frames due after nanoseconds of play, by whole elapsed time, so rates that do not
-// divide the tick lose nothing.
+// divide the tick lose nothing. floor(ns * rate / 10^9) in 64-bit words, which every target
+// has: whole seconds give rate frames each, and the rest of a second (below 10^9) times a
+// rate (below 2^31) stays below 2^61.
 std::uint64_t framesDue(std::uint64_t nanoseconds, int rate) {
-    return static_cast<std::uint64_t>(static_cast<unsigned __int128>(nanoseconds) * static_cast<unsigned>(rate) /
-                                      1000000000u);
+    constexpr std::uint64_t second = 1000000000u;
+    const auto perSecond = static_cast<std::uint64_t>(static_cast<unsigned>(rate));
+    return nanoseconds / second * perSecond + nanoseconds % second * perSecond / second;
 }
 
 // The thread that plays the copy of the song ahead and keeps the marks of every tick.

@@ -188,9 +188,11 @@ void finishFilesOnSignals() {
 // The cores this process may run on (a CPU set given by taskset or a container counts), at
 // least 1.
 int coresToRunOn() {
+#ifndef __EMSCRIPTEN__   // WebAssembly has no CPU sets (nor threads, in this build)
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
