@@ -77,7 +77,7 @@ ToneImage panelTexture() {
     for (int k = 0; k < domePanelCount; ++k) {
         const DomePanel& p = domePanels[k];
         const int ramp = k == 1 || k == 2 ? 2 : 1;
-        const float reach = ramp == 2 ? 0.4f : 0.75f;
+        const float reach = ramp == 2 ? 0.45f : 0.75f;
         for (int v = 0; v < 256; ++v) {
             for (int u = 0; u < 256; ++u) {
                 float edge = 1e9f;
@@ -91,7 +91,7 @@ ToneImage panelTexture() {
                 }
                 if (edge < -1.5f) continue;
                 const float cloud = fractalNoise(u / 30.0f + 11 * k, v / 30.0f + 5 * k, 4, 54 + k);
-                float tone = 0.15f + 0.5f * smoothstep(0.3f, 0.85f, cloud);
+                float tone = 0.25f + 0.55f * smoothstep(0.3f, 0.85f, cloud);
                 tone *= 0.45f + 0.55f * smoothstep(0, 14, edge);
                 setTone(&image, u, v, ramp, std::clamp(tone * reach / 0.75f, 0.0f, 1.0f));
             }
