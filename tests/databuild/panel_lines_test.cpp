@@ -8,6 +8,7 @@
 
 #include "driver/finale_tables.h"
 #include "tools/databuild/art.h"
+#include "tools/databuild/scene_objects.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ using namespace databuild;
 const FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_CONDENSED, TOLVIN_FONT_SANS};
 
 // Each line fits its rectangle in at most two rows of at most 13 letters, every row as wide as
-// its font sets it, inside the lens's evenly magnified middle and clear of the texture's band
-// edges, with capitals that stand at least panelMinimumCapPixels tall on the screen. Checked at
-// every simplification level the sheet can fall back to, as far as the lines still fit there
+// its font sets it, inside the lens's evenly magnified middle and on the texture's dark band,
+// with capitals that stand at least panelMinimumCapPixels tall on the screen. Checked at every
+// simplification level the sheet can fall back to, as far as the lines still fit there
 // (past that the builder stops, naming the entry).
 TEST(PanelLines, FitTheirRoomInTwoRowsAndReadOnTheLens) {
     for (int level = 0; level < 24; ++level) {
@@ -38,6 +39,8 @@ TEST(PanelLines, FitTheirRoomInTwoRowsAndReadOnTheLens) {
             EXPECT_GE(layout.top, 0);
             EXPECT_LE(layout.left + layout.boxWidth, rect.x2 - rect.x1 + 1);
             EXPECT_LE(layout.top + layout.boxHeight, rect.y2 - rect.y1 + 1);
+            EXPECT_GE(rect.dy + layout.top, panelBand.top) << "lettering off the dark band";
+            EXPECT_LE(rect.dy + layout.top + layout.boxHeight - 1, panelBand.bottom) << "lettering off the dark band";
             const int middle = rect.dx + layout.left + layout.boxWidth / 2;
             int y = rect.dy + layout.top + (layout.boxHeight - static_cast<int>(layout.rows.size()) * layout.capHeight -
                                             (static_cast<int>(layout.rows.size()) - 1) * layout.gap) / 2;

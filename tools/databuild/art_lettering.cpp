@@ -138,10 +138,13 @@ PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
         out.boxWidth = textWidth + 2 * (margin + (out.style == PanelStyle::plain ? 0 : 3));
         out.boxHeight = textHeight + 2 * margin;
         if (out.boxWidth > w - 2 || out.boxHeight > h - 2) continue;
-        // Centred on the lens's middle where the rectangle allows.
+        // Centred on the lens's middle column, and on the band's middle row where the
+        // rectangle allows (the single lines' rooms end above the texture's middle).
         out.left = std::clamp(128 - rect.dx - out.boxWidth / 2, 1, w - 1 - out.boxWidth);
-        out.top = std::clamp(128 - rect.dy - out.boxHeight / 2, 1, h - 1 - out.boxHeight);
+        const int band = (panelBand.top + panelBand.bottom) / 2;
+        out.top = std::clamp(band - rect.dy - out.boxHeight / 2, 1, h - 1 - out.boxHeight);
         if (std::abs(rect.dx + out.left + out.boxWidth / 2 - 128) + textWidth / 2 > panelEvenHalfWidth) continue;
+        if (rect.dy + out.top < panelBand.top || rect.dy + out.top + out.boxHeight - 1 > panelBand.bottom) continue;
         // Every row's capitals must read: measure them where they land on the lens.
         bool reads = true;
         int y = rect.dy + out.top + margin;

@@ -62,9 +62,9 @@ ToneImage panelTexture() {
             } else if (v > panelBand.bottom) {
                 const float down = (v - panelBand.bottom) / static_cast<float>(255 - panelBand.bottom);
                 ramp = 2;
-                tone = 0.62f - 0.4f * std::sqrt(down) + 0.05f * fractalNoise(u / 16.0f, v / 6.0f, 3, 55);
+                tone = 0.45f - 0.3f * std::sqrt(down) + 0.05f * fractalNoise(u / 16.0f, v / 6.0f, 3, 55);
             } else {
-                tone = 0.1f + 0.03f * std::cos((v - 131) * 3.1415926f / 90);
+                tone = 0.1f + 0.03f * std::cos((v - 118) * 3.1415926f / 64);
             }
             if (v == panelBand.top - 1 || v == panelBand.bottom + 1) ramp = 0, tone = 0.6f;
             if (ramp == 0) tone += 0.75f * smoothstep(108, 127, r);

@@ -19,11 +19,11 @@ constexpr DomePanel domePanels[domePanelCount] = {
     {{0, 74, 0}, {255, 255, 181}},
     {{255, 181, 255}, {255, 255, 181}},
 };
-// The rows of the texture that the lines are stamped into, with a row's margin either side.
+// The rows of the texture's dark band that the lines are set on (they are stamped from row 90).
 struct PanelBand {
     int top, bottom;
 };
-constexpr PanelBand panelBand{88, 172};
+constexpr PanelBand panelBand{86, 150};
 // How much the lens magnifies the middle of its texture while it faces the viewer, against a
 // plain mirror ball: its vertex normals are the ball's own with their depth part stretched by
 // this much. More would swell the lettering at the faced turns and shrink it at the others.
