@@ -43,10 +43,15 @@ ToneImage ringTexture() {
 
 ToneImage panelTexture() {
     // The lens's reflection, the disc of radius 128: dark blue glass that keeps the lettering's
-    // band across its middle plain and deep; a bright sky above it and a warm violet floor
-    // below, which the lens shows at its rim, around the lettering, and a white ring at the
+    // band across its middle plain and deep; a bright sky above it and a violet floor below,
+    // which the lens shows at its rim, around the lettering, and a white ring at the
     // very rim that draws the lens's outline against the dome.
-    ToneImage image = makeToneImage(256, 256, {spin::sky, spin::ground, spin::nebula});
+    // The floor is a chequered one, as a chrome ball shows it, in the nebula's violets.
+    constexpr Ramp floorRamp{spin::nebula.first, spin::nebula.count * 3 / 4};
+    EnvStyle floorStyle{spin::sky, floorRamp};
+    floorStyle.seed = 51, floorStyle.checker = 2.5f, floorStyle.floorTone = 0.7f;
+    const ToneImage floor = envMap(floorStyle);
+    ToneImage image = makeToneImage(256, 256, {spin::sky, spin::ground, spin::nebula, floorRamp});
     for (int v = 0; v < 256; ++v) {
         for (int u = 0; u < 256; ++u) {
             const float r = std::hypot(u - 127.5f, v - 127.5f);
@@ -60,9 +65,8 @@ ToneImage panelTexture() {
                 const float glint = std::hypot(u - 78.0f, v - 42.0f) / 24.0f;
                 tone += 0.4f * std::max(0.0f, 1 - glint * glint);
             } else if (v > panelBand.bottom) {
-                const float down = (v - panelBand.bottom) / static_cast<float>(255 - panelBand.bottom);
-                ramp = 2;
-                tone = 0.45f - 0.3f * std::sqrt(down) + 0.05f * fractalNoise(u / 16.0f, v / 6.0f, 3, 55);
+                ramp = 3;
+                tone = floor.tone[static_cast<std::size_t>(v) * 256 + u];
             } else {
                 tone = 0.1f + 0.03f * std::cos((v - 118) * 3.1415926f / 64);
             }
