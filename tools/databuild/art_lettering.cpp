@@ -13,7 +13,8 @@
 namespace databuild {
 
 // Line n is cut from rectangle n of the sheet; "|" parts two rows. Four lines to each part of
-// the music: who made it, what it is made of, what it does, who it greets, and goodbye.
+// the music, six to the last: who made it, what it is made of, what it does, whom it greets,
+// and goodbye.
 const char* const panelLines[22] = {
     "mAnDRiL|presents", "TOLVIN",          "in real time",   "code|rUnDeL",
     "music DORNBEK",    "art by code",     "made of math",   "one clock|100 hz",
@@ -55,13 +56,14 @@ int sizeForCap(const std::string& font, int cap) {
 
 // Capitals the line is set at before the budget asks for less, where its room allows: the
 // title and the farewell larger.
-int wantedCap(int line, PanelStyle) {
+int wantedCap(int line) {
     if (line == 1) return 30;
     if (line == 0 || line == 20) return 22;
     return 20;
 }
 
-// Rows of the ornament above and below the lettering, and columns either side.
+// Rows of the ornament above and below the lettering (and, but for bare lines, three more
+// columns either side).
 int ornamentRows(PanelStyle style) {
     switch (style) {
     case PanelStyle::plain: return 1;   // room for the round letters' overshoot
@@ -115,7 +117,7 @@ PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
     const int margin = ornamentRows(out.style);
     // Each level sets every line 4% smaller, never below the capitals that read at
     // panelMinimumCapPixels on the lens.
-    const int wanted = std::max(1, static_cast<int>(std::lround(wantedCap(line, out.style) * (1 - 0.04 * level))));
+    const int wanted = std::max(1, static_cast<int>(std::lround(wantedCap(line) * (1 - 0.04 * level))));
     // The wanted capitals, or the nearest that fit the room and read on the lens: smaller
     // first, then larger.
     std::vector<int> caps;

@@ -93,7 +93,7 @@ ToneImage panelTexture() {
                     const float inward = ((cx - ax) * ey - (cy - ay) * ex) > 0 ? side : -side;
                     edge = std::min(edge, inward);
                 }
-                if (edge < -1.5f) continue;
+                if (edge < -1.5f || std::hypot(u - 127.5f, v - 127.5f) < 128) continue;
                 const float cloud = fractalNoise(u / 30.0f + 11 * k, v / 30.0f + 5 * k, 4, 54 + k);
                 float tone = 0.25f + 0.55f * smoothstep(0.3f, 0.85f, cloud);
                 tone *= 0.45f + 0.55f * smoothstep(0, 14, edge);

@@ -14,10 +14,10 @@ struct DomePanel {
 };
 constexpr int domePanelCount = 4;
 constexpr DomePanel domePanels[domePanelCount] = {
-    {{0, 74, 0}, {0, 0, 74}},
-    {{255, 181, 255}, {0, 0, 74}},
-    {{0, 74, 0}, {255, 255, 181}},
-    {{255, 181, 255}, {255, 255, 181}},
+    {{0, 72, 0}, {0, 0, 72}},
+    {{255, 183, 255}, {0, 0, 72}},
+    {{0, 72, 0}, {255, 255, 183}},
+    {{255, 183, 255}, {255, 255, 183}},
 };
 // The rows of the texture's dark band that the lines are set on (they are stamped from row 90).
 struct PanelBand {
