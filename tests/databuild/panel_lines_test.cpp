@@ -41,7 +41,7 @@ TEST(PanelLines, FitTheirRoomInTwoRowsAndReadOnTheLens) {
             EXPECT_LE(layout.top + layout.boxHeight, rect.y2 - rect.y1 + 1);
             EXPECT_GE(rect.dy + layout.top, panelBand.top) << "lettering off the dark band";
             EXPECT_LE(rect.dy + layout.top + layout.boxHeight - 1, panelBand.bottom) << "lettering off the dark band";
-            const int middle = rect.dx + layout.left + layout.boxWidth / 2;
+            const int middle = rect.dx + layout.left + layout.textCentre;
             int y = rect.dy + layout.top + (layout.boxHeight - static_cast<int>(layout.rows.size()) * layout.capHeight -
                                             (static_cast<int>(layout.rows.size()) - 1) * layout.gap) / 2;
             for (std::size_t r = 0; r < layout.rows.size(); ++r) {

@@ -58,9 +58,10 @@ IndexedImage fontSheet(const FontFiles& fonts, int level);
 // The 22 lines of the text panel, line n for rectangle n of textLineRects.
 extern const char* const panelLines[22];
 
-// How a line is set: bare, between two rules, in a frame, or cut out of a solid plate. Each part
-// of the scene has its own, so that the panel changes with the music.
-enum class PanelStyle { plain, ruled, framed, plate };
+// How a line is set: bare, between two rules, in a frame, cut out of a solid plate, or cut out of
+// a belt that runs across the whole lens. Each part of the scene has its own, so that the panel
+// changes with the music.
+enum class PanelStyle { plain, ruled, framed, plate, belt };
 PanelStyle panelStyle(int line);
 
 // Within this many texels either side of its middle column the lens narrows the reflection by
@@ -81,6 +82,8 @@ struct PanelLineLayout {
     std::vector<Mask> rowMasks;    // each row as rendered, never resized
     int capHeight = 0, gap = 0;
     int left = 0, top = 0, boxWidth = 0, boxHeight = 0;
+    int textCentre = 0;            // the column of the box the rows are centred on
+    int textureLeft = 0, textureTop = 0;   // where the box lands in the panel's texture
 };
 PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level);
 // The box's pixels: 1 where the sheet is inked.

@@ -70,6 +70,7 @@ int ornamentRows(PanelStyle style) {
     case PanelStyle::ruled: return 4;
     case PanelStyle::framed: return 4;
     case PanelStyle::plate: return 3;
+    case PanelStyle::belt: return 3;
     }
     return 0;
 }
@@ -78,7 +79,7 @@ int ornamentRows(PanelStyle style) {
 
 PanelStyle panelStyle(int line) {
     static constexpr PanelStyle bySection[5] = {PanelStyle::plain, PanelStyle::ruled, PanelStyle::plate,
-                                                PanelStyle::framed, PanelStyle::plate};
+                                                PanelStyle::framed, PanelStyle::belt};
     return bySection[std::min(line / 4, 4)];
 }
 
@@ -141,11 +142,19 @@ PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
         out.boxHeight = textHeight + 2 * margin;
         if (out.boxWidth > w - 2 || out.boxHeight > h - 2) continue;
         // Centred on the lens's middle column, and on the band's middle row where the
-        // rectangle allows (the single lines' rooms end above the texture's middle).
+        // rectangle allows (the single lines' rooms end above the texture's middle). A belt
+        // takes the rectangle's whole width, the lettering still on the middle column.
         out.left = std::clamp(128 - rect.dx - out.boxWidth / 2, 1, w - 1 - out.boxWidth);
+        out.textCentre = out.boxWidth / 2;
+        if (out.style == PanelStyle::belt) {
+            out.left = 1;
+            out.boxWidth = w - 2;
+            out.textCentre = std::clamp(128 - rect.dx - out.left, textWidth / 2 + 6, out.boxWidth - textWidth / 2 - 6);
+        }
         const int band = (panelBand.top + panelBand.bottom) / 2;
         out.top = std::clamp(band - rect.dy - out.boxHeight / 2, 1, h - 1 - out.boxHeight);
-        if (std::abs(rect.dx + out.left + out.boxWidth / 2 - 128) + textWidth / 2 > panelEvenHalfWidth) continue;
+        out.textureLeft = rect.dx + out.left, out.textureTop = rect.dy + out.top;
+        if (std::abs(out.textureLeft + out.textCentre - 128) + textWidth / 2 > panelEvenHalfWidth) continue;
         if (rect.dy + out.top < panelBand.top || rect.dy + out.top + out.boxHeight - 1 > panelBand.bottom) continue;
         // Every row's capitals must read: measure them where they land on the lens.
         bool reads = true;
@@ -168,14 +177,19 @@ IndexedImage panelLineInk(const PanelLineLayout& layout) {
     auto set = [&](int x, int y, std::uint8_t value) {
         if (x >= 0 && y >= 0 && x < w && y < h) ink.pixels[static_cast<std::size_t>(y) * w + x] = value;
     };
-    const bool plate = layout.style == PanelStyle::plate;
-    if (plate) {
+    const bool plate = layout.style == PanelStyle::plate || layout.style == PanelStyle::belt;
+    if (layout.style == PanelStyle::plate) {
         // Corners rounded by three texels.
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const int cx = std::min(x, w - 1 - x), cy = std::min(y, h - 1 - y);
                 if (cx + cy >= 2) set(x, y, 1);
             }
+    } else if (layout.style == PanelStyle::belt) {
+        // Across the lens, stopping short of its bright rim.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (std::hypot(layout.textureLeft + x - 127.5, layout.textureTop + y - 127.5) < 104) set(x, y, 1);
     } else if (layout.style == PanelStyle::ruled) {
         for (int x = 0; x < w; ++x)
             for (int t = 0; t < 2; ++t) set(x, t, 1), set(x, h - 1 - t, 1);
@@ -189,7 +203,7 @@ IndexedImage panelLineInk(const PanelLineLayout& layout) {
     int y = margin;
     for (const Mask& m : layout.rowMasks) {
         // Round letters overshoot the capitals' height above and below alike.
-        const int x0 = (w - m.width) / 2, y0 = y + (layout.capHeight - m.height) / 2;
+        const int x0 = layout.textCentre - m.width / 2, y0 = y + (layout.capHeight - m.height) / 2;
         for (int yy = 0; yy < m.height; ++yy)
             for (int xx = 0; xx < m.width; ++xx)
                 if (m.at(xx, yy) > 0.5f) set(x0 + xx, y0 + yy, plate ? 0 : 1);
