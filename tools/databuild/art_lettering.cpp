@@ -186,10 +186,10 @@ IndexedImage panelLineInk(const PanelLineLayout& layout) {
                 if (cx + cy >= 2) set(x, y, 1);
             }
     } else if (layout.style == PanelStyle::belt) {
-        // Across the lens, stopping short of its bright rim.
+        // Across the lens, stopping well short of its rim.
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (std::hypot(layout.textureLeft + x - 127.5, layout.textureTop + y - 127.5) < 104) set(x, y, 1);
+                if (std::hypot(layout.textureLeft + x - 127.5, layout.textureTop + y - 127.5) < 88) set(x, y, 1);
     } else if (layout.style == PanelStyle::ruled) {
         for (int x = 0; x < w; ++x)
             for (int t = 0; t < 2; ++t) set(x, t, 1), set(x, h - 1 - t, 1);
