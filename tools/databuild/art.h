@@ -58,4 +58,35 @@ IndexedImage fontSheet(const FontFiles& fonts, int level);
 // The 22 lines of the text panel, line n for rectangle n of textLineRects.
 extern const char* const panelLines[22];
 
+// How a line is set: bare, between two rules, in a frame, cut out of a solid plate, or cut out of
+// a belt that runs across the whole lens. Each part of the scene has its own, so that the panel
+// changes with the music.
+enum class PanelStyle { plain, ruled, framed, plate, belt };
+PanelStyle panelStyle(int line);
+
+// Within this many texels either side of its middle column the lens narrows the reflection by
+// less than a quarter: the lettering keeps inside, so that the mirror's curve squeezes no letter.
+constexpr int panelEvenHalfWidth = 44;
+// Capitals must be at least this many pixels tall on the screen while the lens faces the viewer.
+constexpr int panelMinimumCapPixels = 10;
+// Screen rows that texture rows v0..v1 of the panel span down the lens's middle, facing the viewer.
+double lensScreenRows(double v0, double v1);
+
+// Line n set in its rectangle of the letter sheet, at a simplification level: its rows, each at
+// its font's natural width, all with capitals `capHeight` texels tall, inside a box at (left, top)
+// of the rectangle. Throws when the line does not fit.
+struct PanelLineLayout {
+    PanelStyle style = PanelStyle::plain;
+    std::vector<std::string> rows;
+    std::vector<int> sizes;        // pixel size of each row's font
+    std::vector<Mask> rowMasks;    // each row as rendered, never resized
+    int capHeight = 0, gap = 0;
+    int left = 0, top = 0, boxWidth = 0, boxHeight = 0;
+    int textCentre = 0;            // the column of the box the rows are centred on
+    int textureLeft = 0, textureTop = 0;   // where the box lands in the panel's texture
+};
+PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level);
+// The box's pixels: 1 where the sheet is inked.
+IndexedImage panelLineInk(const PanelLineLayout& layout);
+
 }  // namespace databuild

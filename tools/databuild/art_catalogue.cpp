@@ -44,7 +44,7 @@ std::vector<PictureArt> makeAllArt(const ScenePalettes& p, const FontFiles& font
     art.push_back(valueArt("height map", p.bump, p.bump, 8, [fonts](int level) { return heightMap(fonts, level); }));
     art.push_back(valueArt("first logo", p.grey, p.grey, 3, [fonts](int level) { return logoMask(fonts, 0, level); }));
     art.push_back(toneArt("chrome of objects 2, 3", p.sunset, chrome(sunset::chromeSky, sunset::chromeGround, -0.5f, -0.6f, 3, 3, true)));
-    art.push_back(valueArt("letter sheet", p.grey, p.grey, 91, [fonts](int level) { return fontSheet(fonts, level); }));
+    art.push_back(valueArt("letter sheet", p.grey, p.grey, 24, [fonts](int level) { return fontSheet(fonts, level); }));
     art.push_back(valueArt("second logo", p.grey, p.grey, 3, [fonts](int level) { return logoMask(fonts, 1, level); }));
     art.push_back(toneArt("panel and dome", p.spin, panelTexture()));
     art.push_back(toneArt("gold chrome", p.slide, chrome(slide::sky, slide::ground, 0.4f, -0.7f, 9, 2.5f, false)));

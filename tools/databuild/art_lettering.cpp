@@ -8,23 +8,23 @@
 #include "driver/finale_tables.h"
 #include "tools/databuild/art.h"
 #include "tools/databuild/noise.h"
+#include "tools/databuild/scene_objects.h"
 
 namespace databuild {
 
-// Line n is cut from rectangle n of the sheet; the tall rectangles hold two rows.
+// Line n is cut from rectangle n of the sheet; "|" parts two rows. Four lines to each part of
+// the music, six to the last: who made it, what it is made of, what it does, whom it greets,
+// and goodbye.
 const char* const panelLines[22] = {
-    "mAnDRiL|presents", "TOLVIN",        "an opening",        "code",
-    "rUnDeL",           "music",         "DORNBEK",           "graphics|by numbers",
-    "plexo library",    "3D",            "100 Hz clock",      "chrome, water|and tunnels",
-    "all in sync|with the beat", "no frame|left behind", "greetings", "to everyone",
-    "who codes",        "after midnight", "and",              "shares",
-    "keep it|real-time", "see you next time",
+    "mAnDRiL|presents", "TOLVIN",          "in real time",   "code|rUnDeL",
+    "music DORNBEK",    "art by code",     "made of math",   "one clock|100 hz",
+    "on the beat",      "no frame|left behind", "deep tunnels", "water|and light",
+    "greetings|to all", "coders|at night", "and trackers",   "and artists",
+    "stay in sync",     "thank you",       "turn it up",     "this was|TOLVIN",
+    "see you|next time", "the end",
 };
 
 namespace {
-
-// The panel shows columns 50 to 233 best; a line is centred there when its rectangle allows.
-constexpr int panelCentre = 141;
 
 IndexedImage fromMask(const Mask& mask, float threshold = 0.5f) {
     IndexedImage image = makeImage(mask.width, mask.height);
@@ -32,75 +32,196 @@ IndexedImage fromMask(const Mask& mask, float threshold = 0.5f) {
     return image;
 }
 
-std::vector<std::string> splitRows(const std::string& line) {
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    for (std::size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
-        rows.push_back(line.substr(start, bar - start));
-    rows.push_back(line.substr(start));
-    return rows;
+// The rows are set in the condensed face, whose capitals pack a dozen letters into the
+// lens's evenly magnified middle; a row with the group's or the coder's name, whose mixed case
+// that face lacks, in the heavy one.
+const std::string& fontForRow(const FontFiles& fonts, const std::string& row) {
+    bool upper = false, lower = false;
+    for (char c : row) {
+        if (c == ' ') {
+            if (upper && lower) break;
+            upper = lower = false;
+        }
+        upper |= c >= 'A' && c <= 'Z', lower |= c >= 'a' && c <= 'z';
+    }
+    return upper && lower ? fonts.heavy : fonts.condensed;
 }
 
-// The largest lettering of the rows that fits width x height, rows centred on each other.
-Mask fitRows(const std::string& font, const std::vector<std::string>& rows, int width, int height, int largest) {
-    for (int size = largest; size >= 6; --size) {
-        std::vector<Mask> masks;
-        int w = 0, h = 0;
-        const int gap = size / 5;
-        for (const std::string& row : rows) {
-            masks.push_back(renderText(font, size, row, 1));
-            w = std::max(w, masks.back().width);
-            h += masks.back().height;
-        }
-        h += gap * static_cast<int>(rows.size() - 1);
-        if (w > width || h > height) continue;
-        Mask out = makeMask(w, h);
-        int y = 0;
-        for (const Mask& m : masks) {
-            stamp(&out, m, (w - m.width) / 2, y);
-            y += m.height + gap;
-        }
-        return out;
-    }
-    throw std::runtime_error("lettering does not fit " + std::to_string(width) + " x " + std::to_string(height));
+// The largest pixel size at which the font's capitals are at most `cap` rows tall.
+int sizeForCap(const std::string& font, int cap) {
+    for (int size = cap * 2; size >= 4; --size)
+        if (renderText(font, size, "H").height <= cap) return size;
+    throw std::runtime_error("no size of " + font + " has capitals " + std::to_string(cap) + " rows tall");
 }
 
-// The group's and the coder's names keep their mixed case, which the condensed face lacks.
-const std::string& fontFor(const FontFiles& fonts, const std::vector<std::string>& rows) {
-    for (const std::string& row : rows) {
-        bool upper = false, lower = false;
-        for (char c : row) upper |= c >= 'A' && c <= 'Z', lower |= c >= 'a' && c <= 'z';
-        if (upper && lower) return fonts.heavy;
+// Capitals the line is set at before the budget asks for less, where its room allows: the
+// title and the farewell larger.
+int wantedCap(int line) {
+    if (line == 1) return 30;
+    if (line == 0 || line == 20) return 22;
+    return 20;
+}
+
+// Rows of the ornament above and below the lettering (and, but for bare lines, three more
+// columns either side).
+int ornamentRows(PanelStyle style) {
+    switch (style) {
+    case PanelStyle::plain: return 1;   // room for the round letters' overshoot
+    case PanelStyle::ruled: return 4;
+    case PanelStyle::framed: return 4;
+    case PanelStyle::plate: return 3;
+    case PanelStyle::belt: return 3;
     }
-    return fonts.condensed;
+    return 0;
 }
 
 }  // namespace
+
+PanelStyle panelStyle(int line) {
+    static constexpr PanelStyle bySection[5] = {PanelStyle::plain, PanelStyle::ruled, PanelStyle::plate,
+                                                PanelStyle::framed, PanelStyle::belt};
+    return bySection[std::min(line / 4, 4)];
+}
+
+double lensScreenRows(double v0, double v1) {
+    // The lens faces the viewer: a ball of radius 20 at depth 60, focal length 256, its normals
+    // as its mesh has them; follow the middle column from the screen's centre upwards.
+    auto rowAt = [](double screenY) {
+        const double dy = (screenY - 100) / 256;
+        const double a = dy * dy + 1, b = -2 * 60.0, c = 60.0 * 60.0 - 20.0 * 20.0;
+        const double disc = b * b - 4 * a * c;
+        if (disc < 0) return -1.0;
+        const double t = (-b - std::sqrt(disc)) / (2 * a);
+        const V3 n = lensNormal(V3{0, dy * t / 20, (t - 60) / 20});
+        return 128 + 128 * n.y;
+    };
+    double from = -1, to = -1;
+    for (int step = 0; step <= 2000; ++step) {
+        const double y = step * 0.1;
+        const double v = rowAt(y);
+        if (v < 0) continue;
+        if (from < 0 && v >= v0) from = y;
+        if (to < 0 && v >= v1) to = y;
+    }
+    return from < 0 || to < 0 ? 0 : to - from;
+}
+
+PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
+    const TextLineRect& rect = textLineRects[line];
+    const int w = rect.x2 - rect.x1 + 1, h = rect.y2 - rect.y1 + 1;
+    PanelLineLayout out;
+    out.style = panelStyle(line);
+    std::string text = panelLines[line];
+    for (std::size_t bar; (bar = text.find('|')) != std::string::npos; text = text.substr(bar + 1))
+        out.rows.push_back(text.substr(0, bar));
+    out.rows.push_back(text);
+    const int margin = ornamentRows(out.style);
+    // Each level sets every line 4% smaller, never below the capitals that read at
+    // panelMinimumCapPixels on the lens.
+    const int wanted = std::max(1, static_cast<int>(std::lround(wantedCap(line) * (1 - 0.04 * level))));
+    // The wanted capitals, or the nearest that fit the room and read on the lens: smaller
+    // first, then larger.
+    std::vector<int> caps;
+    for (int cap = wanted; cap >= 4; --cap) caps.push_back(cap);
+    for (int cap = wanted + 1; cap <= 40; ++cap) caps.push_back(cap);
+    for (int cap : caps) {
+        out.capHeight = cap;
+        out.gap = std::max(3, cap / 3);
+        out.rowMasks.clear();
+        out.sizes.clear();
+        int textWidth = 0;
+        for (const std::string& row : out.rows) {
+            const std::string& font = fontForRow(fonts, row);
+            out.sizes.push_back(sizeForCap(font, cap));
+            out.rowMasks.push_back(renderText(font, out.sizes.back(), row, 1));
+            textWidth = std::max(textWidth, out.rowMasks.back().width);
+        }
+        const int rows = static_cast<int>(out.rows.size());
+        const int textHeight = cap * rows + out.gap * (rows - 1);
+        out.boxWidth = textWidth + 2 * (margin + (out.style == PanelStyle::plain ? 0 : 3));
+        out.boxHeight = textHeight + 2 * margin;
+        if (out.boxWidth > w - 2 || out.boxHeight > h - 2) continue;
+        // Centred on the lens's middle column, and on the band's middle row where the
+        // rectangle allows (the single lines' rooms end above the texture's middle). A belt
+        // takes the rectangle's whole width, the lettering still on the middle column.
+        out.left = std::clamp(128 - rect.dx - out.boxWidth / 2, 1, w - 1 - out.boxWidth);
+        out.textCentre = out.boxWidth / 2;
+        if (out.style == PanelStyle::belt) {
+            out.left = 1;
+            out.boxWidth = w - 2;
+            out.textCentre = std::clamp(128 - rect.dx - out.left, textWidth / 2 + 6, out.boxWidth - textWidth / 2 - 6);
+        }
+        const int band = (panelBand.top + panelBand.bottom) / 2;
+        out.top = std::clamp(band - rect.dy - out.boxHeight / 2, 1, h - 1 - out.boxHeight);
+        out.textureLeft = rect.dx + out.left, out.textureTop = rect.dy + out.top;
+        if (std::abs(out.textureLeft + out.textCentre - 128) + textWidth / 2 > panelEvenHalfWidth) continue;
+        if (rect.dy + out.top < panelBand.top || rect.dy + out.top + out.boxHeight - 1 > panelBand.bottom) continue;
+        // Every row's capitals must read: measure them where they land on the lens.
+        bool reads = true;
+        int y = rect.dy + out.top + margin;
+        for (int r = 0; r < rows; ++r) {
+            reads &= lensScreenRows(y, y + cap) >= panelMinimumCapPixels;
+            y += cap + out.gap;
+        }
+        if (reads) return out;
+    }
+    throw std::runtime_error("line " + std::to_string(line) + " \"" + panelLines[line] + "\" does not fit " +
+                             std::to_string(w) + " x " + std::to_string(h) + " with capitals that read on the lens");
+}
+
+IndexedImage panelLineInk(const PanelLineLayout& layout) {
+    // The ink of the box: lettering, and the ornament of its style; a plate is solid with the
+    // lettering cut out of it.
+    const int w = layout.boxWidth, h = layout.boxHeight;
+    IndexedImage ink = makeImage(w, h);
+    auto set = [&](int x, int y, std::uint8_t value) {
+        if (x >= 0 && y >= 0 && x < w && y < h) ink.pixels[static_cast<std::size_t>(y) * w + x] = value;
+    };
+    const bool plate = layout.style == PanelStyle::plate || layout.style == PanelStyle::belt;
+    if (layout.style == PanelStyle::plate) {
+        // Corners rounded by three texels.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int cx = std::min(x, w - 1 - x), cy = std::min(y, h - 1 - y);
+                if (cx + cy >= 2) set(x, y, 1);
+            }
+    } else if (layout.style == PanelStyle::belt) {
+        // Across the lens, stopping well short of its rim.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (std::hypot(layout.textureLeft + x - 127.5, layout.textureTop + y - 127.5) < 88) set(x, y, 1);
+    } else if (layout.style == PanelStyle::ruled) {
+        for (int x = 0; x < w; ++x)
+            for (int t = 0; t < 2; ++t) set(x, t, 1), set(x, h - 1 - t, 1);
+    } else if (layout.style == PanelStyle::framed) {
+        for (int x = 0; x < w; ++x)
+            for (int t = 0; t < 2; ++t) set(x, t, 1), set(x, h - 1 - t, 1);
+        for (int y = 0; y < h; ++y)
+            for (int t = 0; t < 2; ++t) set(t, y, 1), set(w - 1 - t, y, 1);
+    }
+    const int margin = ornamentRows(layout.style);
+    int y = margin;
+    for (const Mask& m : layout.rowMasks) {
+        // Round letters overshoot the capitals' height above and below alike.
+        const int x0 = layout.textCentre - m.width / 2, y0 = y + (layout.capHeight - m.height) / 2;
+        for (int yy = 0; yy < m.height; ++yy)
+            for (int xx = 0; xx < m.width; ++xx)
+                if (m.at(xx, yy) > 0.5f) set(x0 + xx, y0 + yy, plate ? 0 : 1);
+        y += layout.capHeight + layout.gap;
+    }
+    return ink;
+}
 
 IndexedImage fontSheet(const FontFiles& fonts, int level) {
     IndexedImage sheet = makeImage(512, 512);
     for (int n = 0; n < textLineCount; ++n) {
         const TextLineRect& rect = textLineRects[n];
-        const int x1 = rect.x1, y1 = rect.y1, x2 = rect.x2, y2 = rect.y2, dx = rect.dx;
-        const int w = x2 - x1 + 1, h = y2 - y1 + 1;
-        const std::vector<std::string> rows = splitRows(panelLines[n]);
-        // Capitals fill about 0.7 of the em; each level makes every line 1% smaller,
-        // so the sheet shrinks no more than its entry needs.
-        // A line is set no larger than the panel shows comfortably.
-        // The tall rectangles hold the headline lines, set larger.
-        const bool two = rows.size() > 1;
-        const int cap = two ? (h >= 70 ? 42 : 30) : (h >= 45 ? 54 : 38);
-        const int full = std::min(cap, (two ? h / 2 : h) * 10 / 7);
-        const int largest = full * (100 - level) / 100;
-        const IndexedImage text = fromMask(fitRows(fontFor(fonts, rows), rows, w - 2, h - 2, largest));
-        // Centre the line on the panel's visible middle, inside its rectangle.
-        const int wanted = panelCentre - dx - text.width / 2;
-        const int ox = std::clamp(wanted, 1, w - 1 - text.width);
-        const int oy = (h - text.height) / 2;
-        for (int y = 0; y < text.height; ++y)
-            for (int x = 0; x < text.width; ++x)
-                if (text.pixels[static_cast<std::size_t>(y) * text.width + x])
-                    sheet.pixels[static_cast<std::size_t>(y1 + oy + y) * 512 + x1 + ox + x] = 1;
+        const PanelLineLayout layout = layoutPanelLine(fonts, n, level);
+        const IndexedImage ink = panelLineInk(layout);
+        for (int y = 0; y < ink.height; ++y)
+            for (int x = 0; x < ink.width; ++x)
+                if (ink.pixels[static_cast<std::size_t>(y) * ink.width + x])
+                    sheet.pixels[static_cast<std::size_t>(rect.y1 + layout.top + y) * 512 + rect.x1 + layout.left + x] = 1;
     }
     return sheet;
 }

@@ -42,45 +42,63 @@ ToneImage ringTexture() {
 }
 
 ToneImage panelTexture() {
-    // A reflection map with a dark glass band across its middle, where the panel's text goes;
-    // above it, in the reflected sky, the one triangular panel that every face of the dome
-    // maps, drawn at the size the dome shows it (about a texel a pixel).
-    EnvStyle style{spin::sky, spin::ground};
-    style.sunX = 0.6f, style.sunY = -0.5f, style.sunZ = -0.5f;
-    style.seed = 51;
-    ToneImage image = envMap(style);
-    for (int y = 84; y <= 176; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            const std::size_t at = static_cast<std::size_t>(y) * 256 + x;
-            const bool border = y <= 85 || y >= 175;
-            image.tone[at] = border ? 0.95f : image.tone[at] * 0.35f;
+    // The lens's reflection, the disc of radius 128: dark blue glass that keeps the lettering's
+    // band across its middle plain and deep; a bright sky above it and a violet floor below,
+    // which the lens shows at its rim, around the lettering, and a white ring at the
+    // very rim that draws the lens's outline against the dome.
+    // The floor is a chequered one, as a chrome ball shows it, in the nebula's violets.
+    constexpr Ramp floorRamp{spin::nebula.first, spin::nebula.count * 3 / 4};
+    EnvStyle floorStyle{spin::sky, floorRamp};
+    floorStyle.seed = 51, floorStyle.checker = 2.5f, floorStyle.floorTone = 0.7f;
+    const ToneImage floor = envMap(floorStyle);
+    ToneImage image = makeToneImage(256, 256, {spin::sky, spin::ground, spin::nebula, floorRamp});
+    for (int v = 0; v < 256; ++v) {
+        for (int u = 0; u < 256; ++u) {
+            const float r = std::hypot(u - 127.5f, v - 127.5f);
+            if (r >= 128) continue;
+            int ramp = 0;
+            float tone;
+            if (v < panelBand.top) {
+                const float up = (panelBand.top - v) / static_cast<float>(panelBand.top);
+                tone = 0.45f + 0.35f * up + 0.08f * fractalNoise(u / 24.0f, v / 10.0f, 3, 53);
+                // A soft window's highlight at the upper left.
+                const float glint = std::hypot(u - 78.0f, v - 42.0f) / 24.0f;
+                tone += 0.4f * std::max(0.0f, 1 - glint * glint);
+            } else if (v > panelBand.bottom) {
+                ramp = 3;
+                tone = floor.tone[static_cast<std::size_t>(v) * 256 + u];
+            } else {
+                tone = 0.1f + 0.03f * std::cos((v - 118) * 3.1415926f / 64);
+            }
+            if (v == panelBand.top - 1 || v == panelBand.bottom + 1) ramp = 0, tone = 0.6f;
+            if (ramp == 0) tone += 0.75f * smoothstep(108, 127, r);
+            setTone(&image, u, v, ramp, std::clamp(tone, 0.0f, 1.0f));
         }
     }
-    // The dome's panels are teal glass, apart from the blue of the panel's own sky.
-    image.ramps.push_back(spin::metal);
-    const int glass = static_cast<int>(image.ramps.size()) - 1;
-    const DomePanel& p = domePanel;
-    const float cx = (p.u[0] + p.u[1] + p.u[2]) / 3.0f, cy = (p.v[0] + p.v[1] + p.v[2]) / 3.0f;
-    for (int y = 0; y < 84; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            // The distance to the nearest edge, inside the triangle.
-            float edge = 1e9f;
-            for (int k = 0; k < 3; ++k) {
-                const float ax = p.u[k], ay = p.v[k], bx = p.u[(k + 1) % 3], by = p.v[(k + 1) % 3];
-                const float ex = bx - ax, ey = by - ay, len = std::sqrt(ex * ex + ey * ey);
-                const float side = ((x - ax) * ey - (y - ay) * ex) / len;
-                const float inward = ((cx - ax) * ey - (cy - ay) * ex) > 0 ? side : -side;
-                edge = std::min(edge, inward);
+    // The dome's panels: each corner a stretch of a cloudy night sky, two in the dome's own
+    // blue, two in the violet of the nebula ramp's dark end, all darkening softly towards the
+    // panel's edges, so that the seams are calm and the dome stays below the lettering.
+    for (int k = 0; k < domePanelCount; ++k) {
+        const DomePanel& p = domePanels[k];
+        const int ramp = k == 1 || k == 2 ? 2 : 1;
+        const float reach = ramp == 2 ? 0.45f : 0.75f;
+        for (int v = 0; v < 256; ++v) {
+            for (int u = 0; u < 256; ++u) {
+                float edge = 1e9f;
+                const float cx = (p.u[0] + p.u[1] + p.u[2]) / 3.0f, cy = (p.v[0] + p.v[1] + p.v[2]) / 3.0f;
+                for (int e = 0; e < 3; ++e) {
+                    const float ax = p.u[e], ay = p.v[e], bx = p.u[(e + 1) % 3], by = p.v[(e + 1) % 3];
+                    const float ex = bx - ax, ey = by - ay, len = std::sqrt(ex * ex + ey * ey);
+                    const float side = ((u - ax) * ey - (v - ay) * ex) / len;
+                    const float inward = ((cx - ax) * ey - (cy - ay) * ex) > 0 ? side : -side;
+                    edge = std::min(edge, inward);
+                }
+                if (edge < -1.5f || std::hypot(u - 127.5f, v - 127.5f) < 128) continue;
+                const float cloud = fractalNoise(u / 30.0f + 11 * k, v / 30.0f + 5 * k, 4, 54 + k);
+                float tone = 0.25f + 0.55f * smoothstep(0.3f, 0.85f, cloud);
+                tone *= 0.45f + 0.55f * smoothstep(0, 14, edge);
+                setTone(&image, u, v, ramp, std::clamp(tone * reach / 0.75f, 0.0f, 1.0f));
             }
-            if (edge < -2) continue;
-            const float centre = std::hypot(x - cx, y - cy) / 48.0f;
-            float tone = 0.1f + 0.32f * std::pow(std::max(0.0f, 1 - centre), 1.5f) +
-                         0.05f * fractalNoise(x / 9.0f, y / 9.0f, 3, 52);
-            if (edge < 1.5f) tone = 0.02f;                    // the seam between panels
-            else if (edge < 4.5f) tone = 0.55f;               // its lit lip
-            else if (edge < 6.5f) tone = 0.18f;
-            else if (std::fabs(edge - 15) < 1.0f) tone += 0.16f;   // an inner ring of light
-            setTone(&image, x, y, glass, std::clamp(tone, 0.0f, 1.0f));
         }
     }
     return image;

@@ -108,15 +108,26 @@ Mesh gyroscopeStand() {
 }
 
 // Slot 4: the dome around the viewer in the text-panel scene, seen from inside: a geodesic
-// shell whose every face maps the same triangular panel of the texture, large enough that
-// its texels stay about a pixel on screen.
+// shell whose faces map the four sky panels of the texture, a panel to each band of height,
+// each face turning its panel a third further than the last. As the dome turns, the stretch
+// of sky in view changes.
 Mesh dome() {
     Mesh m = icosphere(1);
-    const DomePanel& p = domePanel;
-    for (Face& f : m.faces) {
+    std::vector<int> order(m.faces.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    auto height = [&](int f) {
+        const Face& face = m.faces[f];
+        return m.positions[face.v[0]].y + m.positions[face.v[1]].y + m.positions[face.v[2]].y;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return height(a) < height(b); });
+    const int perPanel = static_cast<int>(order.size()) / domePanelCount;
+    for (std::size_t rank = 0; rank < order.size(); ++rank) {
+        Face& f = m.faces[order[rank]];
+        const DomePanel& p = domePanels[std::min(domePanelCount - 1, static_cast<int>(rank) / perPanel)];
+        const int turn = order[rank] % 3;
         for (int k = 0; k < 3; ++k) {
-            f.uv[2 * k] = static_cast<std::uint8_t>(p.u[k]);
-            f.uv[2 * k + 1] = static_cast<std::uint8_t>(p.v[k]);
+            f.uv[2 * k] = static_cast<std::uint8_t>(p.u[(k + turn) % 3]);
+            f.uv[2 * k + 1] = static_cast<std::uint8_t>(p.v[(k + turn) % 3]);
         }
     }
     flipInside(&m);
@@ -189,11 +200,21 @@ Mesh boomerang() {
     return m;
 }
 
-// Slot 5: the text panel, a mirror that reflects the band of its texture where the lines
-// are stamped. Any closed convex mirror shows every normal that faces the viewer, so the
-// band stays in view whichever way the panel turns; a flattened ellipsoid spreads it wide
-// across its face.
-Mesh textPanel() { return ellipsoid(1.45, 1.1, 0.9, 18, 11); }
+}  // namespace
+
+V3 lensNormal(V3 p) { return normalised(V3{p.x, p.y, p.z * lensMagnification}); }
+
+namespace {
+
+// Slot 5: the text panel, a mirror ball that shows the middle of its texture, where the lines
+// are stamped. Its vertex normals lean towards the axis that faces the viewer at the scene's
+// start (see lensNormal), which magnifies the middle of the reflection; as the ball tumbles the
+// lettering swells and narrows a little, and the rim always shows the disc's outer ring.
+Mesh textPanel() {
+    Mesh m = icosphere(2);
+    for (std::size_t i = 0; i < m.positions.size(); ++i) m.normals[i] = lensNormal(m.positions[i]);
+    return m;
+}
 
 // A flat band around a circle, as the rings of an armillary: `width` across, `thickness`
 // deep, its outer face at `radius`, in the plane of the unit vectors `u` and `v`. Its
