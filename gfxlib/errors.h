@@ -23,6 +23,7 @@ enum : ErrorCode {
     errPictureWrongSize = 150,     // a picture does not have the size its users index it with
     errParticlePictureTooLarge = 151,
     errBadPictureSize = 152,       // zero, negative or absurd width or height in a picture file
+    errTimerUnavailable = 153,     // the host's timer is taken or cannot start (startTickTimer)
     errNoPolygonNormals = 202,
     errNoVertexNormals = 203,
     errBadVertexIndex = 204,       // a polygon names a vertex the object does not have

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gfxlib/screen.h"
 #include "gfxlib/types.h"
 
 ErrorCode vesaGetInfo(std::uint8_t* block512);
@@ -19,7 +20,6 @@ ErrorCode vesaVideoInit(std::int32_t mode, std::uint8_t verbose);
 void vesaVideoClose();
 
 // What the display shows in a VESA mode: the page at the current display start.
-struct ScanoutView;
 ScanoutView vesaVisibleScreen();
 
 constexpr std::uint16_t vesaLinearFlag = 0x4000;   // mode number bit: linear frame buffer
