@@ -39,7 +39,11 @@ function(tolvin_library target)
   if(arg_WHOLE_ARCHIVE)
     add_library(${target} INTERFACE)
     set_target_properties(${target} PROPERTIES EXPORT_NAME ${arg_EXPORT})
-    target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>")
+    # The export does not rename a target inside $<LINK_LIBRARY>, so the installed name is
+    # spelled out.
+    target_link_libraries(${target} INTERFACE
+      "$<BUILD_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>>"
+      "$<INSTALL_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,Tolvin::${arg_EXPORT}_archive>>")
     list(APPEND installed ${target})
   endif()
 
