@@ -29,12 +29,19 @@ extern std::int32_t screenSize;
 extern std::uint8_t* backBuffer;
 /// The first byte of visible video memory (the 64 KB window in a banked VESA mode).
 extern std::uint8_t* screenBase;
-/// The clip rectangle the 3D fillers keep to, inclusive, in pixels; the whole screen after
-/// videoInit.
-extern std::int32_t clipLeft, clipTop, clipRight, clipBottom;
-/// The projection centre of the 3D engine, in pixels: screenWidth / 2 and screenHeight / 2
-/// after videoInit.
-extern std::int32_t centerX, centerY;
+/// The clip rectangle the 3D fillers keep to, inclusive, in pixels: its left column (0 after
+/// videoInit; setClipRect in engine3d/fillers.h changes all four).
+extern std::int32_t clipLeft;
+/// The clip rectangle's top line (0 after videoInit).
+extern std::int32_t clipTop;
+/// The clip rectangle's right column (screenWidth - 1 after videoInit).
+extern std::int32_t clipRight;
+/// The clip rectangle's bottom line (screenHeight - 1 after videoInit).
+extern std::int32_t clipBottom;
+/// The column of the 3D engine's projection centre (screenWidth / 2 after videoInit).
+extern std::int32_t centerX;
+/// The line of the projection centre (screenHeight / 2 after videoInit).
+extern std::int32_t centerY;
 /// The byte offset of each line in the back buffer: rowOffset[y] = y x bytesPerLine for the
 /// lines of the mode in force.
 extern std::int32_t rowOffset[maxScreenLines];

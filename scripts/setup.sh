@@ -21,6 +21,8 @@ packages=(
   clang libclang-rt-14-dev
   # the Debian package's test: its manual pages formatted, its menu entry checked
   man-db desktop-file-utils
+  # the libraries' API reference (scripts/docs.sh)
+  doxygen
 )
 
 if [ "${1:-}" = "web" ]; then

@@ -25,6 +25,9 @@ scripts/fuzz.sh 20 || status=1
 echo "== end-to-end tests of the real program"
 tests/e2e/run.sh build || status=1
 
+echo "== the libraries' API reference, every public name documented"
+scripts/docs.sh build || status=1
+
 echo "== the libraries installed into a scratch prefix, and examples/first-scene built on them"
 tests/library/run.sh build || status=1
 
