@@ -22,7 +22,61 @@ if cmake --install "$build" --prefix "$prefix" --component Development >"$work/i
   pass "the Development component installs into a scratch prefix"
 else
   fail "install" "$(tail -n 5 "$work/install.log")"
-  echo "library: $passed passed, $failed failed"
+  # The complete examples of the guide (docs/libraries/*.md), each code block saved under the
+# name its first line gives, built with pkg-config's flags and run: on the virtual host, and
+# the plexo example also over the guide's own headless host, in real time.
+guide=$work/guide
+mkdir -p "$guide"
+awk -v dir="$guide" '
+  /^```cpp$/ { inside = 1; name = ""; next }
+  /^```$/ { inside = 0; if (name != "") close(dir "/" name); next }
+  inside && name == "" { split($2, words, ":"); name = words[1] }
+  inside { print > (dir "/" name) }
+' "$top"/docs/libraries/*.md
+for example in pattern rings tetrahedron play host_headless; do
+  [ -f "$guide/$example.cpp" ] || fail "guide example $example.cpp" "not found in docs/libraries"
+done
+build_example() {   # NAME OUTPUT PACKAGES... : builds the guide's NAME.cpp (and more sources)
+  local sources=$1 output=$2
+  shift 2
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -O1 -Wall -Wextra -Werror -o "$guide/$output" $sources $(pkg-config --cflags --libs "$@") \
+    2>"$guide/$output.log"
+}
+run_example() {   # TITLE SECONDS PROGRAM ARGS...
+  local title=$1 limit=$2
+  shift 2
+  if (cd "$guide" && timeout "$limit" "$@" </dev/null >"$guide/run.log" 2>&1); then
+    pass "$title"
+  else
+    fail "$title" "exit code $?: $(tail -n 3 "$guide/run.log")"
+  fi
+}
+for pair in pattern:tolvin-plexo rings:tolvin-effects tetrahedron:tolvin-engine3d play:tolvin-sound; do
+  example=${pair%%:*}
+  package=${pair#*:}
+  if build_example "$guide/$example.cpp" "$example-virtual" "$package" tolvin-host-virtual &&
+     build_example "$guide/$example.cpp" "$example-sdl" "$package" tolvin-host-sdl; then
+    pass "guide example $example.cpp builds over the virtual and the SDL2 host"
+  else
+    fail "guide example $example.cpp" "$(tail -n 8 "$guide"/"$example"-*.log)"
+  fi
+done
+run_example "guide example pattern.cpp runs on the virtual clock" 30 ./pattern-virtual
+run_example "guide example rings.cpp runs on the virtual clock" 30 ./rings-virtual
+run_example "guide example tetrahedron.cpp runs on the virtual clock" 30 ./tetrahedron-virtual
+if [ -f "$build/tolvin.xm" ]; then
+  run_example "guide example play.cpp plays tolvin.xm on the virtual clock" 60 ./play-virtual "$build/tolvin.xm" 12
+  grep -q "sync mark 1$" "$guide/run.log" && pass "guide example play.cpp prints the song's first sync mark" \
+    || fail "play.cpp's sync marks" "$(head -n 3 "$guide/run.log")"
+fi
+if build_example "$guide/pattern.cpp $guide/host_headless.cpp" pattern-headless tolvin-plexo; then
+  run_example "the guide's headless host runs pattern.cpp in real time" 20 ./pattern-headless
+else
+  fail "the guide's headless host" "$(tail -n 8 "$guide/pattern-headless.log")"
+fi
+
+echo "library: $passed passed, $failed failed"
   exit 1
 fi
 
@@ -136,6 +190,60 @@ if [ "$count" -ge 2 ]; then
   else
     fail "turning cube" "corner changed by ${corner:-?} pixels, middle by ${middle:-?}"
   fi
+fi
+
+# The complete examples of the guide (docs/libraries/*.md), each code block saved under the
+# name its first line gives, built with pkg-config's flags and run: on the virtual host, and
+# the plexo example also over the guide's own headless host, in real time.
+guide=$work/guide
+mkdir -p "$guide"
+awk -v dir="$guide" '
+  /^```cpp$/ { inside = 1; name = ""; next }
+  /^```$/ { inside = 0; if (name != "") close(dir "/" name); next }
+  inside && name == "" { split($2, words, ":"); name = words[1] }
+  inside { print > (dir "/" name) }
+' "$top"/docs/libraries/*.md
+for example in pattern rings tetrahedron play host_headless; do
+  [ -f "$guide/$example.cpp" ] || fail "guide example $example.cpp" "not found in docs/libraries"
+done
+build_example() {   # NAME OUTPUT PACKAGES... : builds the guide's NAME.cpp (and more sources)
+  local sources=$1 output=$2
+  shift 2
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -O1 -Wall -Wextra -Werror -o "$guide/$output" $sources $(pkg-config --cflags --libs "$@") \
+    2>"$guide/$output.log"
+}
+run_example() {   # TITLE SECONDS PROGRAM ARGS...
+  local title=$1 limit=$2
+  shift 2
+  if (cd "$guide" && timeout "$limit" "$@" </dev/null >"$guide/run.log" 2>&1); then
+    pass "$title"
+  else
+    fail "$title" "exit code $?: $(tail -n 3 "$guide/run.log")"
+  fi
+}
+for pair in pattern:tolvin-plexo rings:tolvin-effects tetrahedron:tolvin-engine3d play:tolvin-sound; do
+  example=${pair%%:*}
+  package=${pair#*:}
+  if build_example "$guide/$example.cpp" "$example-virtual" "$package" tolvin-host-virtual &&
+     build_example "$guide/$example.cpp" "$example-sdl" "$package" tolvin-host-sdl; then
+    pass "guide example $example.cpp builds over the virtual and the SDL2 host"
+  else
+    fail "guide example $example.cpp" "$(tail -n 8 "$guide"/"$example"-*.log)"
+  fi
+done
+run_example "guide example pattern.cpp runs on the virtual clock" 30 ./pattern-virtual
+run_example "guide example rings.cpp runs on the virtual clock" 30 ./rings-virtual
+run_example "guide example tetrahedron.cpp runs on the virtual clock" 30 ./tetrahedron-virtual
+if [ -f "$build/tolvin.xm" ]; then
+  run_example "guide example play.cpp plays tolvin.xm on the virtual clock" 60 ./play-virtual "$build/tolvin.xm" 12
+  grep -q "sync mark 1$" "$guide/run.log" && pass "guide example play.cpp prints the song's first sync mark" \
+    || fail "play.cpp's sync marks" "$(head -n 3 "$guide/run.log")"
+fi
+if build_example "$guide/pattern.cpp $guide/host_headless.cpp" pattern-headless tolvin-plexo; then
+  run_example "the guide's headless host runs pattern.cpp in real time" 20 ./pattern-headless
+else
+  fail "the guide's headless host" "$(tail -n 8 "$guide/pattern-headless.log")"
 fi
 
 echo "library: $passed passed, $failed failed"
