@@ -464,6 +464,12 @@ int askForSettings() {
 
 }  // namespace
 
+SoundSettings* soundSettings() {
+    // The settings belong to the set-up screen that chooses them; playback reads them.
+    static SoundSettings settings;
+    return &settings;
+}
+
 int soundSetupScreen() {
     return failingWithoutMemory(0, askForSettings);
 }

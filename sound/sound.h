@@ -36,11 +36,6 @@ void soundStartup();
 /// @return 1 accepted, 0 cancelled or failed (soundLastError tells which: soundErrNone for a
 ///         cancel, soundErrTerminal or soundErrSetupAnswer for a failure).
 int soundSetupScreen();
-/// The last error set: soundErrNone (0) when none.
-int soundLastError();
-/// The message of error: the detailed text of the last error when error is it, else the
-/// table's text ("Unknown sound system error" for a number outside it).
-const char* soundErrorText(int error);
 /// Opens the output device the settings name, in their format.
 /// @return 1, or 0 with soundErrDevice.
 int soundInit();

@@ -1,5 +1,5 @@
 /// @file
-/// The sound system's error codes.
+/// The sound system's error codes, and how a program reads the last one.
 #pragma once
 
 /// The numbered errors of the sound system: soundLastError gives the last one set,
@@ -27,4 +27,10 @@ enum SoundError : int {
     soundErrSetupAnswer = 19,      ///< a set-up line that is not understood
     soundErrCount                  ///< the number of codes
 };
+
+/// The last error set: soundErrNone (0) when none.
+int soundLastError();
+/// The message of error: the detailed text of the last error when error is it, else the
+/// table's text ("Unknown sound system error" for a number outside it).
+const char* soundErrorText(int error);
 
