@@ -354,6 +354,10 @@ int soundFreeModule(SoundModule* module) {
     return 1;
 }
 
+int soundSetupScreen() {
+    return failingWithoutMemory(0, askForSettings);
+}
+
 int soundRemoveTimer() {
     if (timerRunning) host::stopTimer();
     timerRunning = false;
