@@ -2,8 +2,9 @@
 # The libraries as a user of the installed package meets them: the Development component of a
 # build installed into a scratch prefix; every public header compiled on its own from there;
 # examples/first-scene, copied out of the tree, configured and built with find_package and
-# only that prefix known; the same program built a second time with pkg-config alone; and the
-# recorded run checked frame by frame.
+# only that prefix known; the same program built a second time with pkg-config alone; the
+# recorded run checked frame by frame, and the window under a virtual X server; and the
+# guide's examples built and run.
 # Usage: tests/library/run.sh [BUILD]   (default build)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,68 +16,20 @@ pass() { echo "PASS $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup() {
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+. "$top/tests/e2e/xserver.sh"
+. "$top/tests/e2e/demo_session.sh"
 prefix=$work/prefix
 
 if cmake --install "$build" --prefix "$prefix" --component Development >"$work/install.log" 2>&1; then
   pass "the Development component installs into a scratch prefix"
 else
   fail "install" "$(tail -n 5 "$work/install.log")"
-  # The complete examples of the guide (docs/libraries/*.md), each code block saved under the
-# name its first line gives, built with pkg-config's flags and run: on the virtual host, and
-# the plexo example also over the guide's own headless host, in real time.
-guide=$work/guide
-mkdir -p "$guide"
-awk -v dir="$guide" '
-  /^```cpp$/ { inside = 1; name = ""; next }
-  /^```$/ { inside = 0; if (name != "") close(dir "/" name); next }
-  inside && name == "" { split($2, words, ":"); name = words[1] }
-  inside { print > (dir "/" name) }
-' "$top"/docs/libraries/*.md
-for example in pattern rings tetrahedron play host_headless; do
-  [ -f "$guide/$example.cpp" ] || fail "guide example $example.cpp" "not found in docs/libraries"
-done
-build_example() {   # NAME OUTPUT PACKAGES... : builds the guide's NAME.cpp (and more sources)
-  local sources=$1 output=$2
-  shift 2
-  # shellcheck disable=SC2046
-  c++ -std=c++20 -O1 -Wall -Wextra -Werror -o "$guide/$output" $sources $(pkg-config --cflags --libs "$@") \
-    2>"$guide/$output.log"
-}
-run_example() {   # TITLE SECONDS PROGRAM ARGS...
-  local title=$1 limit=$2
-  shift 2
-  if (cd "$guide" && timeout "$limit" "$@" </dev/null >"$guide/run.log" 2>&1); then
-    pass "$title"
-  else
-    fail "$title" "exit code $?: $(tail -n 3 "$guide/run.log")"
-  fi
-}
-for pair in pattern:tolvin-plexo rings:tolvin-effects tetrahedron:tolvin-engine3d play:tolvin-sound; do
-  example=${pair%%:*}
-  package=${pair#*:}
-  if build_example "$guide/$example.cpp" "$example-virtual" "$package" tolvin-host-virtual &&
-     build_example "$guide/$example.cpp" "$example-sdl" "$package" tolvin-host-sdl; then
-    pass "guide example $example.cpp builds over the virtual and the SDL2 host"
-  else
-    fail "guide example $example.cpp" "$(tail -n 8 "$guide"/"$example"-*.log)"
-  fi
-done
-run_example "guide example pattern.cpp runs on the virtual clock" 30 ./pattern-virtual
-run_example "guide example rings.cpp runs on the virtual clock" 30 ./rings-virtual
-run_example "guide example tetrahedron.cpp runs on the virtual clock" 30 ./tetrahedron-virtual
-if [ -f "$build/tolvin.xm" ]; then
-  run_example "guide example play.cpp plays tolvin.xm on the virtual clock" 60 ./play-virtual "$build/tolvin.xm" 12
-  grep -q "sync mark 1$" "$guide/run.log" && pass "guide example play.cpp prints the song's first sync mark" \
-    || fail "play.cpp's sync marks" "$(head -n 3 "$guide/run.log")"
-fi
-if build_example "$guide/pattern.cpp $guide/host_headless.cpp" pattern-headless tolvin-plexo; then
-  run_example "the guide's headless host runs pattern.cpp in real time" 20 ./pattern-headless
-else
-  fail "the guide's headless host" "$(tail -n 8 "$guide/pattern-headless.log")"
-fi
-
-echo "library: $passed passed, $failed failed"
+  echo "library: $passed passed, $failed failed"
   exit 1
 fi
 
@@ -192,6 +145,34 @@ if [ "$count" -ge 2 ]; then
   fi
 fi
 
+# The same program in a window, over the SDL2 host, under a virtual X server: the picture
+# fades in, and Esc ends it with exit code 0.
+window_program=$work/first-scene/build/first-scene
+if [ -x "$window_program" ] && command -v Xvfb >/dev/null && command -v xdotool >/dev/null &&
+   command -v import >/dev/null && start_xserver "$work"; then
+  (cd "$work" && DISPLAY=:$display SDL_AUDIODRIVER=dummy exec "$window_program" </dev/null >"$work/window.log" 2>&1) &
+  demo_pid=$!
+  if wait_window; then
+    sleep 2.5   # past the fade (1.28 s)
+    DISPLAY=:$display import -window "$window" "$work/window.png" 2>/dev/null
+    brightness=$(convert "$work/window.png" -format '%[fx:mean]' info: 2>/dev/null)
+    press_escape
+    wait_exit "$demo_pid" 10
+    if [ "$exit_code" = 0 ] && awk -v m="${brightness:-0}" 'BEGIN { exit !(m > 0.2) }'; then
+      pass "first-scene shows its picture in a window (mean $brightness) and Esc ends it"
+    else
+      fail "first-scene in a window" "exit code $exit_code, mean brightness ${brightness:-none}: $(tail -n 3 "$work/window.log")"
+    fi
+  else
+    fail "first-scene in a window" "no window named Tolvin: $(tail -n 3 "$work/window.log")"
+    kill "$demo_pid" 2>/dev/null
+  fi
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+else
+  fail "first-scene in a window" "Xvfb, xdotool or ImageMagick missing, or the X server did not start"
+fi
+
 # The complete examples of the guide (docs/libraries/*.md), each code block saved under the
 # name its first line gives, built with pkg-config's flags and run: on the virtual host, and
 # the plexo example also over the guide's own headless host, in real time.
@@ -206,7 +187,7 @@ awk -v dir="$guide" '
 for example in pattern rings tetrahedron play host_headless; do
   [ -f "$guide/$example.cpp" ] || fail "guide example $example.cpp" "not found in docs/libraries"
 done
-build_example() {   # NAME OUTPUT PACKAGES... : builds the guide's NAME.cpp (and more sources)
+build_example() {   # "SOURCES" OUTPUT PACKAGES...: builds a guide example with pkg-config's flags
   local sources=$1 output=$2
   shift 2
   # shellcheck disable=SC2046
