@@ -4,8 +4,6 @@
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 
-std::atomic<std::int32_t> TickCount{0};
-std::atomic<std::int32_t> SyncValue{0};
 std::int32_t frameTick = 0;
 
 std::int32_t onTimerTick() {

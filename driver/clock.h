@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cstdint>
 
-extern std::atomic<std::int32_t> TickCount;   // ticks of 1/100 s since the first scene began
-extern std::atomic<std::int32_t> SyncValue;   // parameter of the last sync mark passed
+// TickCount (ticks of 1/100 s since the first scene began) and SyncValue (the parameter of the
+// last sync mark passed) are plexo's, so that the effects and the hosts can read them too; the
+// demo advances them with the two routines below.
+#include "gfxlib/ticks.h"
+
 extern std::int32_t frameTick;                // TickCount as the previous frame took it
 
 // Called by the sound system's timer, 100 times a second.

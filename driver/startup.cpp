@@ -9,6 +9,7 @@
 #include "driver/demo.h"
 #include "driver/object_setup.h"
 #include "driver/timeline.h"
+#include "effects/fades.h"
 #include "effects/particles.h"
 #include "effects/tables.h"
 #include "effects/water.h"
@@ -164,6 +165,8 @@ void runDemo() {
     }
     installKeyboard();
     keyboardInstalled = true;
+    // From here Esc can arrive; the fades leave the demo on it, as the frame loops do.
+    setFadeEscape(exitDemo);
 
     musicPlayHandle = soundPlayModule(musicModule, 1);
     if (!musicPlayHandle) fatalSoundError();

@@ -1,19 +1,27 @@
 #include "effects/fades.h"
 
-#include "driver/clock.h"
 #include "gfxlib/host.h"
+#include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
+#include "gfxlib/ticks.h"
 
 namespace {
 
-// Waits delay ticks after a step, leaving the demo on Esc. The end is kept in 64 bits, so a
-// start near the top of TickCount's range cannot overflow it.
-void waitAfterStep(std::uint8_t delay) {
+void (*escapeRoutine)() = nullptr;
+
+// Waits delay ticks after a step; false when Esc ended the wait (and the escape routine, if
+// any, came back). The end is kept in 64 bits, so a start near the top of TickCount's range
+// cannot overflow it.
+bool waitAfterStep(std::uint8_t delay) {
     const std::int64_t end = std::int64_t{TickCount.load(std::memory_order_relaxed)} + delay;
     while (TickCount.load(std::memory_order_relaxed) < end) {
-        escapeTest();
+        if (lastScanCode.load(std::memory_order_relaxed) == scanEsc) {
+            if (escapeRoutine) escapeRoutine();
+            return false;
+        }
         host::idle();
     }
+    return true;
 }
 
 // Moves every component one unit towards the target per step, from a uniform start value,
@@ -37,8 +45,7 @@ void fade(const Palette* target, std::uint8_t delay, bool upwards) {
                         entry[0] | static_cast<std::uint32_t>(entry[1]) << 8 | static_cast<std::uint32_t>(entry[2]) << 16);
         }
         // The step that moved nothing is the last; it still waits.
-        waitAfterStep(delay);
-        if (done == 768) return;
+        if (!waitAfterStep(delay) || done == 768) return;
     }
 }
 
@@ -50,4 +57,8 @@ void fadeFromBlack(const Palette* target, std::uint8_t delay) {
 
 void fadeFromWhite(const Palette* target, std::uint8_t delay) {
     fade(target, delay, false);
+}
+
+void setFadeEscape(void (*routine)()) {
+    escapeRoutine = routine;
 }

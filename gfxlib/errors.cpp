@@ -25,6 +25,7 @@ const char* errorMessage(ErrorCode code) {
     case errParticlePictureTooLarge:
         return "Particle picture too large (at most 218 x 50 and 4756 pixels).\n";
     case errBadPictureSize: return "Picture width or height is invalid.\n";
+    case errTimerUnavailable: return "Timer not available.\n";
     case errNoPolygonNormals: return "File doesn't contain polygons' normals.\n";
     case errNoVertexNormals: return "File doesn't contain vertices' normals.\n";
     case errBadVertexIndex: return "Polygon refers to a vertex the object doesn't have.\n";

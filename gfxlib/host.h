@@ -1,34 +1,48 @@
-// What the library needs of the machine it runs on: the contract every host under hosts/
-// defines, the real-time program (SDL2 window, wall clock, timer thread) and the recorder
-// (virtual clock) among them.
+/// @file
+/// What the library needs of the machine it runs on: the contract every host defines, the
+/// real-time one (SDL2 window, wall clock, timer thread, libtolvin-host-sdl) and the
+/// recorder's (virtual clock, libtolvin-host-virtual) among them.
+///
+/// A program links exactly one host, which defines every function here; plexo calls them and
+/// nothing else of the machine. They are called on the main thread, except that the timer's
+/// routine runs wherever the host runs its timer. The guide's page on hosts
+/// (docs/libraries/hosts.md) tells how to write one.
 #pragma once
 
 #include <cstdint>
 
+/// The platform functions a host defines for plexo.
 namespace host {
 
-// Opens the window (or the recorder's frame sink) for a graphics mode; false if impossible.
+/// Opens the display (a window, or the recorder's frame sink) for a graphics mode of width x
+/// height pixels, replacing one already open; false if it cannot (videoInit then fails with
+/// errNoDisplay).
 bool displayOpen(int width, int height);
+/// Closes the display; the text screen (standard output) is what is left.
 void displayClose();
 
-// showFrame has put a new frame into visible memory.
+/// showFrame has put a new frame into visible memory: the display shows visibleScreen()
+/// through dacTable from now on.
 void frameShown();
 
-// Returns at the next 1/70 s boundary of the display's refresh.
+/// Returns at the next 1/70 s boundary of the display's refresh.
 void waitRetrace();
 
-// One pass of a busy wait: pumps window events and yields the processor (the recorder moves
-// its virtual clock to the next event instead).
+/// One pass of a busy wait: pumps window events and yields the processor (the recorder moves
+/// its virtual clock to the next event instead).
 void idle();
 
-// Starts or stops delivering key bytes to keyboardInterrupt.
+/// Starts or stops delivering key bytes to keyboardInterrupt.
 void keySource(bool on);
 
-// Calls routine every periodNanoseconds until stopTimer; one timer at a time.
+/// Calls routine every periodNanoseconds (beside the main thread, or from the recorder's
+/// clock) until stopTimer; false when a timer runs already, routine is null or the period 0.
 bool startTimer(std::uint64_t periodNanoseconds, void (*routine)());
+/// Stops the timer; the routine is not called once this returns.
 void stopTimer();
 
-// Ends the process after the host has finished its outputs.
+/// Ends the process with exit code code, after the host has finished its outputs (the
+/// recorder's files); standard output is flushed first.
 [[noreturn]] void exitProcess(int code);
 
 }  // namespace host

@@ -1,19 +1,30 @@
-// The 256-entry DAC colour table and colour ramps built in memory.
+/// @file
+/// The 256-entry DAC colour table and colour ramps built in memory.
 #pragma once
 
 #include <cstdint>
 
 #include "gfxlib/types.h"
 
-// The DAC as the display reads it: 256 x (red, green, blue), the low 6 bits of each in force.
+/// The DAC as the display reads it: 256 x (red, green, blue), the low 6 bits of each in force.
 extern std::uint8_t dacTable[768];
 
+/// Sets DAC entry index to (red, green, blue); only the low 6 bits of each (0..63) are kept.
+/// The next frame the display presents shows it.
 void setColor(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-void setColorRgb(std::uint8_t index, std::uint32_t rgb);   // red | green << 8 | blue << 16
+/// Sets DAC entry index from one packed value: red | green << 8 | blue << 16, 6 bits each.
+void setColorRgb(std::uint8_t index, std::uint32_t rgb);
+/// Loads all 256 entries of the DAC from palette (the low 6 bits of each component).
 void setPalette(const Palette* palette);
+/// Sets all 256 DAC entries to black, as before a picture is faded in.
 void blackPalette();
+/// Writes a ramp into entries first..last of palette (in memory, not the DAC): from the colour
+/// from at first to the colour to at last, each packed as red | green << 8 | blue << 16 with
+/// components 0..63, interpolated in 16.16 fixed point. With first = last the one entry gets
+/// from; first > last writes nothing.
 void makeGradient(std::uint8_t first, std::uint8_t last, std::uint32_t from, std::uint32_t to,
                   Palette* palette);
 
-// Counts every change of the DAC, so a display can tell when to scan out again.
+/// The number of changes of the DAC so far (it wraps); a host compares it with what it saw
+/// last to tell when the picture must be scanned out again.
 std::uint32_t dacGeneration();

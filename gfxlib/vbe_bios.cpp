@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "gfxlib/byte_order.h"
+#include "gfxlib/conventional_memory.h"
 #include "gfxlib/host.h"
+#include "gfxlib/screen.h"
 #include "gfxlib/vbe_test_interface.h"
-#include "gfxlib/video.h"
+#include "gfxlib/video_memory.h"
 
 namespace {
 

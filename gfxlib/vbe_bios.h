@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gfxlib/dpmi.h"
+#include "gfxlib/real_mode.h"
 
 // Interrupt 10h. VBE functions return AL = 4Fh when the function exists and AH = 0 on success;
 // a card without the extension leaves AX as it was.

@@ -8,8 +8,9 @@
 #include "gfxlib/dpmi.h"
 #include "gfxlib/errors.h"
 #include "gfxlib/host.h"
+#include "gfxlib/screen.h"
 #include "gfxlib/vbe_bios.h"
-#include "gfxlib/video.h"
+#include "gfxlib/video_memory.h"
 #include "gfxlib/video_steps.h"
 
 std::uint8_t* linearBase = nullptr;

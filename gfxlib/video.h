@@ -1,43 +1,37 @@
-// Video modes, the back buffer and its presentation; the screen geometry all drawing code reads.
+/// @file
+/// Video modes: switching between the text screen and a graphics mode, and waiting for the
+/// display's refresh. The screen geometry the modes set is in screen.h, the adapter's memory in
+/// video_memory.h; both come with this header.
 #pragma once
 
 #include <cstdint>
 
+#include "gfxlib/screen.h"
 #include "gfxlib/types.h"
+#include "gfxlib/version.h"
+#include "gfxlib/video_memory.h"
 
-constexpr std::int32_t modeText = 3;
-constexpr std::int32_t mode13h = 19;
-constexpr int maxScreenLines = 1024;
-
-extern std::int32_t currentMode;    // 3 in text mode, else the mode number (VESA linear: + 0x4000)
-extern std::int32_t screenWidth;
-extern std::int32_t screenHeight;
-extern std::int32_t bytesPerLine;
-extern std::int32_t screenSize;     // bytesPerLine x screenHeight
-extern std::uint8_t* backBuffer;    // the frame every drawing operation writes into
-extern std::uint8_t* screenBase;    // first byte of visible video memory
-extern std::int32_t clipLeft, clipTop, clipRight, clipBottom;   // inclusive
-extern std::int32_t centerX, centerY;
-extern std::int32_t rowOffset[maxScreenLines];
-extern void (*showFrame)();
-extern const float libraryVersion;
-
+/// Switches to a graphics mode and gives it a back buffer.
+///
+/// mode is mode13h (19) for VGA's 320 x 200, or a VESA mode number (0x100 to 0x107, see
+/// vesa.h) for a larger 256-colour mode. On success the screen geometry of screen.h describes
+/// the mode, backBuffer holds screenSize bytes, showFrame presents them and the host's display
+/// is open. With verbose non-zero it first prints the library's banner and waits for a key.
+///
+/// @return 0 on success; errNoMemory when there is no memory for the back buffer or the
+///         adapter, errNoDisplay when the host cannot open its display, or one of the VESA
+///         codes (errVesaNotDetected, errVesaModeNotSupported, errVesaFunctionNotSupported)
+///         for a VESA mode. On failure the library stays in text mode.
 ErrorCode videoInit(std::int32_t mode, std::uint8_t verbose);
+/// Releases the back buffer, closes the host's display and returns to the text screen
+/// (currentMode = modeText). Call it once after a successful videoInit.
 void videoClose();
+/// Returns at the next retrace: the next boundary of the display's 70 Hz refresh grid.
 void waitRetrace();
-void showFrameMode13h();
+/// The BIOS mode service: 3 (modeText) closes the display and returns to text, 0x13 opens the
+/// 320 x 200 display without touching the back buffer; other numbers do nothing.
 void setBiosMode(std::uint8_t mode);
 
-// What the display scans out: the visible page of video memory, read through the DAC.
-struct ScanoutView {
-    const std::uint8_t* pixels = nullptr;   // nullptr while in text mode
-    int width = 0;
-    int height = 0;
-    int pitch = 0;
-};
+/// The page of video memory the display shows now, for hosts that scan it out; pixels is
+/// nullptr in text mode.
 ScanoutView visibleScreen();
-
-// Video memory of the display adapter (mode 13h uses its first 64000 bytes at 0xA0000), zeroed
-// when first asked for; nullptr while the machine has no memory for it.
-std::uint8_t* videoMemory();
-std::uint32_t videoMemorySize();

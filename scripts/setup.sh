@@ -25,6 +25,8 @@ packages=(
   man-db desktop-file-utils
   # the Debian package: built with debhelper, checked with lintian, its metainfo validated
   debhelper dpkg-dev lintian appstream
+  # the libraries' API reference (scripts/docs.sh)
+  doxygen
 )
 
 want_web=false

@@ -1,6 +1,8 @@
-// What the sound system needs of the machine: an output device that pulls mixed samples.
-// Every host under hosts/ defines it: the real-time host (SDL2 audio), the recorder (virtual
-// clock, WAV file) and the web page (Web Audio).
+/// @file
+/// What the sound system needs of the machine: an output device that pulls mixed samples.
+/// Every host defines it: the real-time host (SDL2 audio), the recorder (virtual clock, WAV
+/// file) and the web page (Web Audio). The guide's page on hosts (docs/libraries/hosts.md)
+/// tells how to write one.
 #pragma once
 
 #include <cstddef>
@@ -10,66 +12,72 @@
 
 #include "sound/sound.h"
 
+/// The audio functions a host defines for the sound system.
 namespace audiohost {
 
+/// A sample format.
 struct Format {
-    int rate = 44100;       // frames per second
-    int channels = 2;       // 1 or 2
-    int bits = 16;          // 8 (unsigned) or 16 (signed, native order)
+    int rate = 44100;       ///< frames per second
+    int channels = 2;       ///< 1 or 2
+    int bits = 16;          ///< 8 (unsigned) or 16 (signed, native order)
 };
 
-// The formats both devices take: 8000..192000 Hz, mono or stereo, 8 or 16 bits.
+/// The formats both devices take: 8000..192000 Hz, mono or stereo, 8 or 16 bits.
 inline bool formatSupported(const Format& f) {
     return f.rate >= 8000 && f.rate <= 192000 && (f.channels == 1 || f.channels == 2) &&
            (f.bits == 8 || f.bits == 16);
 }
 
-// Bytes of one sample frame in format.
+/// Bytes of one sample frame in format.
 inline int frameBytes(const Format& format) {
     return (format.bits == 8 ? 1 : 2) * (format.channels == 1 ? 1 : 2);
 }
 
-// Fills bytes of interleaved samples in the opened format; called from the audio side.
+/// Fills bytes of interleaved samples in the opened format; called from the audio side.
 using Fill = void (*)(void* out, std::size_t bytes);
 
-// The host's playback devices, by name, for the set-up screen.
+/// The host's playback devices, by name, for the set-up screen.
 std::vector<std::string> deviceNames();
 
-// How the host answers the set-up screen itself: 0 ask the user on the terminal, 1 accepted
-// (with soundSettings() as the host left it: the defaults, or what the web page's panel chose),
-// -1 cancel.
+/// How the host answers the set-up screen itself: 0 ask the user on the terminal, 1 accepted
+/// (with soundSettings() as the host left it: the defaults, or what the web page's panel chose),
+/// -1 cancel.
 int scriptedSetup();
 
-// Opens device (an index of deviceNames, or -1 for "No sound", which still pulls samples in
-// real time so the song and its sync marks go on). False with a message when it cannot.
+/// Opens device (an index of deviceNames, or -1 for "No sound", which still pulls samples in
+/// real time so the song and its sync marks go on). False with a message when it cannot.
 bool open(int device, const Format& format, Fill fill, std::string* error);
+/// Closes the device; fill is not called once this returns.
 void close();
 
-// Holds the fill routine off while the caller changes what it reads.
+/// Holds the fill routine off while the caller changes what it reads.
 void lock();
+/// Lets the fill routine run again.
 void unlock();
 
-// A sync mark of the song as the player meets it: its parameter, song position and row.
+/// A sync mark of the song as the player meets it: its parameter, song position and row.
 struct SongMark {
-    std::int32_t value = 0, position = 0, row = 0;
+    std::int32_t value = 0;      ///< the mark's parameter, 0..255
+    std::int32_t position = 0;   ///< the song position of its row
+    std::int32_t row = 0;        ///< its row in the pattern
 };
-// Plays the next bytes of a private copy of the song into nowhere, appending the sync marks
-// met: the same marks, at the same sample frames, as the song that Fill renders.
+/// Plays the next bytes of a private copy of the song into nowhere, appending the sync marks
+/// met: the same marks, at the same sample frames, as the song that Fill renders.
 using MarkScan = void (*)(std::size_t bytes, std::vector<SongMark>* marks);
-// Hands a mark found by a MarkScan to the program's sync routine.
+/// Hands a mark found by a MarkScan to the program's sync routine.
 using MarkSend = void (*)(const SongMark& mark);
 
-// Called as a song starts playing (with both routines) and as it stops (with none). A host
-// that mixes on a thread of its own, ahead of the program's clock, answers true: it finds
-// the marks with scan from its next tick on and sends them at the tick they belong to, and
-// Fill then sends none. A host that answers false (or is told of a stop) leaves the marks to
-// Fill.
+/// Called as a song starts playing (with both routines) and as it stops (with none). A host
+/// that mixes on a thread of its own, ahead of the program's clock, answers true: it finds
+/// the marks with scan from its next tick on and sends them at the tick they belong to, and
+/// Fill then sends none. A host that answers false (or is told of a stop) leaves the marks to
+/// Fill.
 bool marksAhead(MarkScan scan, MarkSend send);
 
-// The mixer began a row that carries a sync mark, byteOffset bytes into the block the fill
-// routine is writing. A host whose device plays a block as soon as it is mixed calls
-// routine(value, position, row) at once; a host that mixes ahead of what is heard holds the
-// mark until playback reaches that sample, so the scenes follow the music as it sounds.
+/// The mixer began a row that carries a sync mark, byteOffset bytes into the block the fill
+/// routine is writing. A host whose device plays a block as soon as it is mixed calls
+/// routine(value, position, row) at once; a host that mixes ahead of what is heard holds the
+/// mark until playback reaches that sample, so the scenes follow the music as it sounds.
 void syncReached(std::size_t byteOffset, SyncRoutine routine, std::int32_t value,
                  std::int32_t position, std::int32_t row);
 

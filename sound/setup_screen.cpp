@@ -14,7 +14,6 @@
 #include <sstream>
 #include <string_view>
 
-#include "sound/sound.h"
 #include "sound/sound_errors.h"
 
 namespace {
@@ -432,8 +431,6 @@ int runSetupMenu(int inputFd, int outputFd, const std::vector<std::string>& devi
     }
 }
 
-namespace {
-
 int askForSettings() {
     clearSoundError();
     const std::vector<std::string> devices = audiohost::deviceNames();
@@ -462,8 +459,8 @@ int askForSettings() {
     return answer == 1 ? 1 : 0;
 }
 
-}  // namespace
-
-int soundSetupScreen() {
-    return failingWithoutMemory(0, askForSettings);
+SoundSettings* soundSettings() {
+    // The settings belong to the set-up screen that chooses them; playback reads them.
+    static SoundSettings settings;
+    return &settings;
 }

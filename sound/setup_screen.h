@@ -61,6 +61,11 @@ inline constexpr std::size_t maxSetupAnswerBytes = 4096;
 // anything was read), -1 not understood, too long or unreadable (message in error).
 int readSetupAnswer(std::FILE* in, int deviceCount, SoundSettings* settings, std::string* error);
 
+// The set-up screen as soundSetupScreen shows it: answered by the host, or read from standard
+// input when it is not a terminal, or the menu on the terminal. 1 accepted, 0 cancelled or
+// failed (the sound system's error says which).
+int askForSettings();
+
 // The full-screen menu on a terminal: 1 accepted, 0 cancelled, -1 when the terminal cannot
 // be driven (message in error). The terminal is restored on every path.
 int runSetupMenu(int inputFd, int outputFd, const std::vector<std::string>& devices,

@@ -46,7 +46,6 @@ constexpr std::int32_t maximumTimerRate = 1000000;   // 1 kHz, in thousandths of
 // devices starts the audio system.
 constexpr int firstDeviceWhenOpened = -2;
 
-SoundSettings settings;
 bool outputOpen = false;
 audiohost::Format outputFormat;   // what soundInit opened
 Player player;
@@ -188,11 +187,9 @@ void stopPlayback() {
 
 }  // namespace
 
-SoundSettings* soundSettings() { return &settings; }
-
 void soundStartup() {
-    settings = defaultSoundSettings(0);
-    settings.device = firstDeviceWhenOpened;
+    *soundSettings() = defaultSoundSettings(0);
+    soundSettings()->device = firstDeviceWhenOpened;
     musicVolume = 64;
     clearSoundError();
 }
@@ -201,11 +198,12 @@ namespace {
 
 int openOutput() {
     if (outputOpen) return 1;
-    if (settings.device == firstDeviceWhenOpened) settings.device = audiohost::deviceNames().empty() ? -1 : 0;
-    outputFormat = settings.format;
+    SoundSettings* settings = soundSettings();
+    if (settings->device == firstDeviceWhenOpened) settings->device = audiohost::deviceNames().empty() ? -1 : 0;
+    outputFormat = settings->format;
     player.format = outputFormat;
     std::string error;
-    if (!audiohost::open(settings.device, outputFormat, fillAudio, &error)) {
+    if (!audiohost::open(settings->device, outputFormat, fillAudio, &error)) {
         setSoundError(soundErrDevice, "Cannot open the sound output" +
                                           (error.empty() ? std::string() : ": " + error));
         return 0;
@@ -354,6 +352,10 @@ int soundFreeModule(SoundModule* module) {
     }
     std::erase_if(modules, [&](const auto& loaded) { return loaded.get() == module; });
     return 1;
+}
+
+int soundSetupScreen() {
+    return failingWithoutMemory(0, askForSettings);
 }
 
 int soundRemoveTimer() {

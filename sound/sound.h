@@ -1,28 +1,72 @@
-// The sound system the demo calls: set-up screen, module playback over libxmp, the 100 Hz
-// timer, sync marks from effect W, music volume. Results marked "ok" are non-zero on success.
+/// @file
+/// The sound system: the set-up screen, XM module playback over libxmp, the 100 Hz timer, sync
+/// marks from the song's effect W, and the music volume. What it needs of the machine is the
+/// audio contract, audio_host.h, which the host a program links defines.
+///
+/// The calls in order: soundStartup, soundSetupScreen, soundInit, soundLoadModule,
+/// soundSetTimer, soundPlayModule, soundSetSyncHandler; at the end soundStopModule,
+/// soundFreeModule, soundRemoveTimer and soundClose. Every operation returning int gives
+/// non-zero on success; on failure soundLastError and soundErrorText tell what went wrong
+/// (sound_error_codes.h). Running out of memory fails an operation, it never ends the program.
 #pragma once
 
 #include <cstdint>
 
-struct SoundModule;   // a loaded module; nullptr means none
+#include "sound/sound_error_codes.h"
 
+struct SoundModule;   ///< a loaded module; nullptr means none
+
+/// The timer's routine, called 100 times a second (or at the rate asked for) beside the main
+/// thread; its result is ignored.
 using TimerRoutine = std::int32_t (*)();
+/// A routine around the display's retrace; not called (display-synchronised timers are not
+/// offered).
 using TimerHook = void (*)();
+/// The sync routine: called with the parameter of every sync mark (effect W) the song
+/// passes, its song position and its row, when the music reaches it; its result is ignored.
 using SyncRoutine = std::int32_t (*)(std::int32_t value, std::int32_t position, std::int32_t row);
 
+/// Resets the settings to their defaults (the first device, 44100 Hz, 16-bit stereo, full
+/// volume) and clears the last error. Call it first.
 void soundStartup();
-int soundSetupScreen();                    // 1 accepted, 0 cancelled or failed
-int soundLastError();                      // 0 = none
-const char* soundErrorText(int error);
+/// The set-up screen on the terminal: output device ("No sound" among them), mixing rate and
+/// output mode, chosen with the arrow keys, Enter to accept, Esc to cancel; without a terminal
+/// it reads one answer line from standard input. A host may answer it itself
+/// (audiohost::scriptedSetup).
+/// @return 1 accepted, 0 cancelled or failed (soundLastError tells which: soundErrNone for a
+///         cancel, soundErrTerminal or soundErrSetupAnswer for a failure).
+int soundSetupScreen();
+/// Opens the output device the settings name, in their format.
+/// @return 1, or 0 with soundErrDevice.
 int soundInit();
+/// Reads and loads an XM module file, and finds its sync marks (effect W) in its patterns.
+/// @return the module, or nullptr with soundErrFileOpen, soundErrFileRead,
+///         soundErrFileTooLarge, soundErrNotModule, soundErrBadPatterns or soundErrNoMemory.
 SoundModule* soundLoadModule(const char* fileName);
-// rate in thousandths of a hertz; displaySync 0 = not synchronised to the display
+/// Starts the timer: routine is called rate / 1000 times a second (rate in thousandths of a
+/// hertz, 1..1000000; the demo's tick is 100000). displaySync must be 0; the two hooks are not
+/// called.
+/// @return 1, or 0 with soundErrDisplaySync, soundErrBadTimerRate, soundErrTimerRunning or
+///         soundErrTimerStart.
 int soundSetTimer(std::int32_t rate, std::int32_t displaySync, TimerRoutine routine,
                   TimerHook preVerticalRetrace, TimerHook postVerticalRetrace);
-std::int32_t soundPlayModule(SoundModule* module, int loop);   // play handle 1..16, 0 on failure
+/// Starts playing module (looping when loop is non-zero) through the output soundInit opened.
+/// One module plays at a time.
+/// @return its play handle, 1..16, or 0 with soundErrBadModule, soundErrNoOutput,
+///         soundErrAlreadyPlaying, soundErrPlayerStart or soundErrNoMemory.
+std::int32_t soundPlayModule(SoundModule* module, int loop);
+/// Has routine called for every sync mark the playing module passes (nullptr: none).
+/// @return 1, or 0 with soundErrBadPlayHandle.
 int soundSetSyncHandler(std::int32_t playHandle, SyncRoutine routine);
-int soundSetMusicVolume(std::int32_t playHandle, std::int32_t volume);   // 0..64
+/// Sets the music volume, 0 (silent) to 64 (full); values beyond are held to that range.
+/// @return 1, or 0 with soundErrBadPlayHandle.
+int soundSetMusicVolume(std::int32_t playHandle, std::int32_t volume);
+/// Stops the module playHandle plays. @return 1, or 0 with soundErrBadPlayHandle.
 int soundStopModule(std::int32_t playHandle);
+/// Frees a loaded module that does not play. @return 1, or 0 with soundErrBadModule or
+/// soundErrModuleInUse.
 int soundFreeModule(SoundModule* module);
+/// Stops the timer, if it runs. @return 1.
 int soundRemoveTimer();
+/// Stops the music, closes the output, stops the timer and frees every module. @return 1.
 int soundClose();

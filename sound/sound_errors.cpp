@@ -1,8 +1,6 @@
 // Error numbers and the texts a user sees after "error: ".
 #include "sound/sound_errors.h"
 
-#include "sound/sound.h"
-
 namespace {
 
 int lastError = soundErrNone;

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <vector>
 
-#include "engine3d/render.h"
-
 namespace {
 
 struct SceneTimes {
@@ -38,12 +36,6 @@ SceneTimes& currentScene() {
     return p.scenes.back();
 }
 
-void renderTimed(std::uint64_t nanoseconds, std::int32_t polygons) {
-    currentScene().render.push_back(nanoseconds);
-    Profile& p = profile();
-    p.framePolygons = std::max(p.framePolygons, polygons);
-}
-
 // The value below which the given share of the samples lie (nearest rank); 0 for none.
 std::uint64_t quantile(std::vector<std::uint64_t> samples, double share) {
     if (samples.empty()) return 0;
@@ -60,12 +52,17 @@ double microseconds(std::uint64_t nanoseconds) { return static_cast<double>(nano
 void frameProfileStart() {
     profile() = Profile{};
     profile().active = true;
-    renderSceneTimer = renderTimed;
 }
 
 void frameProfileReset() {
-    if (renderSceneTimer == renderTimed) renderSceneTimer = nullptr;
     profile() = Profile{};
+}
+
+void frameProfileRenderTimed(std::uint64_t nanoseconds, std::int32_t polygons) {
+    Profile& p = profile();
+    if (!p.active) return;
+    currentScene().render.push_back(nanoseconds);
+    p.framePolygons = std::max(p.framePolygons, polygons);
 }
 
 bool frameProfileActive() { return profile().active; }

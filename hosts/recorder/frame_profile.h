@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-// Starts collecting (the engine's renderScene timer goes on).
+// Starts collecting.
 void frameProfileStart();
 // Stops collecting and forgets everything.
 void frameProfileReset();
@@ -20,6 +20,9 @@ void frameProfileWaitEnded();
 void frameProfileRetraceWait();
 // A frame was shown at tick.
 void frameProfileFrameShown(std::int32_t tick);
+// One renderScene call took this long and drew this many polygons; the recorder gives it to
+// the 3D engine as its renderSceneTimer. Ignored while the profile is not collecting.
+void frameProfileRenderTimed(std::uint64_t nanoseconds, std::int32_t polygons);
 
 // Per scene: frames, median, 99th percentile and maximum of the drawing time and of
 // renderScene, and the heaviest frame by polygons drawn.

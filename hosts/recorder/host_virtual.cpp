@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "driver/clock.h"
 #include "gfxlib/console.h"
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
 #include "gfxlib/scanout.h"
+#include "gfxlib/ticks.h"
 #include "gfxlib/video.h"
 #include "hosts/recorder/audio_recorder.h"
 #include "hosts/recorder/frame_files.h"

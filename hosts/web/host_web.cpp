@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "driver/clock.h"
 #include "gfxlib/host.h"
 #include "gfxlib/palette.h"
 #include "gfxlib/scanout.h"
+#include "gfxlib/ticks.h"
 #include "gfxlib/video.h"
 #include "hosts/keys/key_feed.h"
 #include "hosts/keys/scancodes.h"

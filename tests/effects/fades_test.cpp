@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "driver/clock.h"
 #include "effects/fades.h"
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
+#include "gfxlib/ticks.h"
 #include "hosts/recorder/recorder.h"
 
 namespace {
@@ -23,7 +23,7 @@ std::vector<Dac> dacAtTicks;
 std::int32_t escAtTick = -1;
 
 void tickAndLook() {
-    onTimerTick();
+    TickCount.fetch_add(1);
     Dac dac;
     std::copy(dacTable, dacTable + 768, dac.begin());
     dacAtTicks.push_back(dac);
@@ -42,6 +42,7 @@ struct Fades : ::testing::Test {
     void TearDown() override {
         host::stopTimer();
         lastScanCode.store(0);
+        setFadeEscape(nullptr);
     }
 
     // Runs a fade; returns the steps it wrote (256 DAC writes each) and the ticks it took.
@@ -142,24 +143,41 @@ TEST_F(Fades, DelayZeroNeverLooksAtEsc) {
 }
 
 // Esc pressed at tick 5 is seen in the wait after step 6 (the wait after step 5 ends on that
-// very tick); the demo ends there, with the DAC as step 6 left it.
+// very tick); the program's escape routine runs there, with the DAC as step 6 left it.
 void printEntry7AtExit() {
     std::fprintf(stderr, "entry 7 at exit: %d %d %d\n", dacTable[21], dacTable[22], dacTable[23]);
 }
 
-TEST_F(Fades, EscEndsTheDemoInTheNextWait) {
+TEST_F(Fades, EscCallsTheEscapeRoutineInTheNextWait) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             std::atexit(printEntry7AtExit);
+            setFadeEscape([] { std::exit(0); });
             escAtTick = 5;
             static const Palette target = ramp();
             fadeFromBlack(&target, 1);
             std::fprintf(stderr, "the fade returned\n");
             std::exit(99);
         },
-        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 99; },
+        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; },
         "entry 7 at exit: 6 6 6");
+}
+
+// Without an escape routine (a library user's program that tests Esc itself), Esc ends the
+// fade at the same wait and the fade returns; an escape routine that comes back does the same.
+TEST_F(Fades, EscStopsTheFadeWhenNoRoutineLeavesTheProgram) {
+    static int escapes = 0;
+    for (const bool withRoutine : {false, true}) {
+        TearDown();
+        SetUp();
+        escapes = 0;
+        setFadeEscape(withRoutine ? +[] { ++escapes; } : nullptr);
+        escAtTick = 5;
+        EXPECT_EQ(run(fadeFromBlack, ramp(), 1), std::pair(6, 5)) << withRoutine;
+        EXPECT_EQ(dacTable[21], 6) << withRoutine;
+        EXPECT_EQ(escapes, withRoutine ? 1 : 0);
+    }
 }
 
 }  // namespace

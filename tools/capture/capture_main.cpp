@@ -19,9 +19,11 @@
 
 #include "driver/demo.h"
 #include "driver/timeline.h"
+#include "engine3d/render.h"
 #include "gfxlib/drawing_threads.h"
 #include "hosts/recorder/command_line.h"
 #include "hosts/recorder/ffmpeg_pipe.h"
+#include "hosts/recorder/frame_profile.h"
 #include "hosts/recorder/recorder.h"
 #include "hosts/recorder/video_recording.h"
 
@@ -229,5 +231,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     sceneObserver = recorderMarkScene;
+    // --timings: the engine reports every renderScene to the recorder's profile.
+    if (options.profile) renderSceneTimer = frameProfileRenderTimed;
     runDemo();
 }

@@ -1,0 +1,181 @@
+#include "first_scene.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "effects/fades.h"
+#include "engine3d/engine.h"
+#include "gfxlib/plexo.h"
+
+namespace {
+
+// The palette: a sky ramp, a ground ramp and the cube's 64 shades.
+constexpr int skyFirst = 0, groundFirst = 64, cubeFirst = 128, shades = 64;
+constexpr std::int32_t cubeSlot = 0;
+
+Palette scenePalette() {
+    Palette palette;
+    makeGradient(skyFirst, skyFirst + shades - 1, 0x3F2008, 0x302A1A, &palette);    // night blue to dusk
+    makeGradient(groundFirst, groundFirst + shades - 1, 0x0A1A08, 0x163A2A, &palette);
+    makeGradient(cubeFirst, cubeFirst + shades - 1, 0x040A20, 0x2A3A3F, &palette);  // dark red to light gold
+    return palette;
+}
+
+// 320 x 200: a sky that brightens towards the horizon over a checkered ground.
+Picture backdrop() {
+    Picture picture;
+    picture.width = 320;
+    picture.height = 200;
+    picture.pixels = new std::uint8_t[320 * 200];
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            std::uint8_t colour;
+            if (y < 130) {
+                colour = static_cast<std::uint8_t>(skyFirst + y * (shades - 1) / 129);
+            } else {
+                const int depth = y - 129;   // 1 at the horizon, 70 at the bottom
+                const int column = (x - 160) * 8 / depth;
+                const int row = 400 / depth;
+                const bool light = ((column >> 2) + (row >> 1)) & 1;
+                colour = static_cast<std::uint8_t>(groundFirst + (light ? 40 : 16) + depth / 4);
+            }
+            picture.pixels[y * 320 + x] = colour;
+        }
+    }
+    return picture;
+}
+
+// The engine reads its objects from KOB files: a cube of side 2 around its centre, written
+// little-endian as the format lays it out (vertices, triangles, face normals, vertex normals,
+// texture coordinates).
+void put16(std::vector<std::uint8_t>* out, unsigned value) {
+    out->push_back(static_cast<std::uint8_t>(value & 0xFF));
+    out->push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void putFloat(std::vector<std::uint8_t>* out, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<std::uint8_t>(bits >> shift));
+}
+
+std::vector<std::uint8_t> cubeKob() {
+    const float corner[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+    // Each face: its four corners and its outward normal; two triangles a face.
+    const struct Face {
+        int a, b, c, d;
+        float nx, ny, nz;
+    } faces[6] = {{0, 1, 2, 3, 0, 0, -1}, {5, 4, 7, 6, 0, 0, 1}, {4, 0, 3, 7, -1, 0, 0},
+                  {1, 5, 6, 2, 1, 0, 0},  {3, 2, 6, 7, 0, 1, 0}, {4, 5, 1, 0, 0, -1, 0}};
+    std::vector<std::uint8_t> out{'K', 'O', 'B', 0x0F};   // all four sections
+    put16(&out, 8);
+    for (const auto& c : corner) for (float v : c) putFloat(&out, v);
+    put16(&out, 12);
+    for (const Face& f : faces) {
+        for (int i : {f.a, f.b, f.c, f.a, f.c, f.d}) put16(&out, static_cast<unsigned>(i));
+    }
+    for (const Face& f : faces) {
+        for (int t = 0; t < 2; ++t) {
+            putFloat(&out, f.nx);
+            putFloat(&out, f.ny);
+            putFloat(&out, f.nz);
+        }
+    }
+    for (const auto& c : corner) for (float v : c) putFloat(&out, v * 0.57735f);
+    out.insert(out.end(), 12 * 6, 0);
+    return out;
+}
+
+// The cube from a KOB file in the temporary folder, read into slot cubeSlot.
+ErrorCode loadCube() {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("first-scene-cube-" + std::to_string(getpid()) + ".kob")).string();
+    const std::vector<std::uint8_t> bytes = cubeKob();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return errorFromErrno(errno);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(path.c_str());
+        return errorFromErrno(EIO);
+    }
+    const ErrorCode code = loadObject(path.c_str(), cubeSlot, 0);
+    std::remove(path.c_str());
+    return code;
+}
+
+// Returns once TickCount has moved on from *last, with the ticks that passed; *last takes the
+// new value. Every pass of the wait lets the host pump its events (or move its clock).
+std::int32_t waitForTicks(std::int32_t* last) {
+    while (TickCount.load(std::memory_order_relaxed) == *last) host::idle();
+    const std::int32_t now = TickCount.load(std::memory_order_relaxed);
+    const std::int32_t elapsed = now - *last;
+    *last = now;
+    return elapsed;
+}
+
+}  // namespace
+
+int playFirstScene(std::int32_t untilTick) {
+    ErrorCode code = videoInit(mode13h, 0);
+    if (code) {
+        printError("Video mode: ", code);
+        return code;
+    }
+    code = startTickTimer();
+    if (code == 0) code = engineInit(1, 12, 1);
+    if (code == 0) code = loadCube();
+    if (code) {
+        videoClose();
+        printError("Start-up: ", code);
+        return code;
+    }
+    installKeyboard();
+
+    // The cube: 1.8 units across, 7 in front of the camera, lit flat from the upper left.
+    setObjectSize(cubeSlot, 1.8);
+    setObjectPosition(cubeSlot, 0, 0.3, 7);
+    setRenderType(cubeSlot, 1);
+    setShading(cubeSlot, 2, cubeFirst, shades);
+    setObjectFlags(cubeSlot, objectShown, 1);
+    Camera camera;
+    cameraInit(&camera);
+    setLight(0, -40, 30, -20, 0, 0, 0);
+
+    const Picture picture = backdrop();
+    const Palette palette = scenePalette();
+    // turn counts steps of 1/256 of a full turn about y; about x the cube turns a third as fast.
+    const auto drawFrame = [&](std::int32_t turn) {
+        std::memcpy(backBuffer, picture.pixels, 64000);
+        setObjectAngles(cubeSlot, static_cast<Angle8>(turn / 3), static_cast<Angle8>(turn), 0);
+        renderScene(&camera);
+    };
+
+    // The first frame goes out under a black DAC; the fade then brings its colours in, 2 ticks
+    // a step.
+    blackPalette();
+    drawFrame(0);
+    showFrame();
+    fadeFromBlack(&palette, 2);
+
+    // The turn is counted in ticks, so it keeps its speed however many frames the machine shows.
+    std::int32_t last = TickCount.load();
+    std::int32_t turn = 0;
+    while (lastScanCode.load() != scanEsc && (untilTick <= 0 || last < untilTick)) {
+        turn += 2 * waitForTicks(&last);
+        drawFrame(turn);
+        showFrame();
+    }
+
+    delete[] picture.pixels;
+    removeKeyboard();
+    stopTickTimer();
+    engineRelease();
+    videoClose();
+    return 0;
+}

@@ -1,0 +1,6 @@
+/// @file
+/// The version of plexo, as its start-up banner prints it.
+#pragma once
+
+/// The library's version number (0.51), printed by videoInit's banner when asked to be verbose.
+extern const float libraryVersion;
