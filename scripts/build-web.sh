@@ -51,7 +51,8 @@ apt_in_build() {
     -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" "${sandbox[@]}" "$@"
 }
 
-xmp_version=$(dpkg-query -W -f='${source:Version}' libxmp-dev)
+# The machine's own architecture: a machine set up for cross builds holds libxmp-dev for others too.
+xmp_version=$(dpkg-query -W -f='${source:Version}' "libxmp-dev:$(dpkg --print-architecture)")
 xmp_src=$out/libxmp-source
 xmp_prefix=$out/libxmp
 if [ ! -f "$xmp_prefix/lib/libxmp.a" ] || [ "$(cat "$xmp_prefix/version" 2>/dev/null)" != "$xmp_version" ]; then
