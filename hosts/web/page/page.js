@@ -748,6 +748,24 @@ function crashed(what) {
   announce(statusLine.textContent);
 }
 
+// Resolves once the page has first been painted (or after a moment, where the browser does not
+// tell or does not paint a hidden page): the panel goes up before the large files take the line.
+function firstPaint() {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, 300);
+    try {
+      new PerformanceObserver((list, observer) => {
+        if (list.getEntriesByName('first-contentful-paint').length === 0) return;
+        observer.disconnect();
+        clearTimeout(timer);
+        resolve();
+      }).observe({ type: 'paint', buffered: true });
+    } catch (error) {
+      // No paint timing here: the moment's wait stands.
+    }
+  });
+}
+
 async function start() {
   loading.draw();
   if (typeof DecompressionStream !== 'function' || typeof WebAssembly !== 'object') {
@@ -755,6 +773,7 @@ async function start() {
                              'Try a current version of Chrome, Edge, Firefox or Safari.'));
     return;
   }
+  await firstPaint();
   const progress = (name) => (received) => loading.progress(name, received);
   const settle = (name, promise) => promise.then((result) => {
     loading.done(name);
