@@ -15,7 +15,7 @@ export class LoadProblem extends Error {
   }
 }
 
-const reloadAdvice = 'Reload the page; if this stays, the site holds a broken copy of the demo.';
+const reloadAdvice = 'Reload the page; if this stays, the site holds a broken or incomplete copy of the demo.';
 
 // Pieces of bytes as one array.
 function joined(parts, length) {
@@ -55,8 +55,7 @@ export async function loadFile(name, entry, progress, { compile = false } = {}) 
                           'Check the connection and reload the page.');
   }
   if (!response.ok) {
-    throw new LoadProblem(name, `is not on the server (HTTP ${response.status}): the page and the files ` +
-                          'on the site are from different builds.', reloadAdvice);
+    throw new LoadProblem(name, `is not on the server (HTTP ${response.status}).`, reloadAdvice);
   }
   let compiling = null;
   let body = response.body;
@@ -87,8 +86,8 @@ export async function loadFile(name, entry, progress, { compile = false } = {}) 
   }
   const stored = joined(parts, received);
   if (received !== entry.size || (await hashOf(stored)) !== entry.sha256) {
-    throw new LoadProblem(name, 'arrived damaged or from another build of the demo (its content is not ' +
-                          'the one this page expects), so the demo was not started.', reloadAdvice);
+    throw new LoadProblem(name, 'arrived damaged or from another build of the demo, so the demo did not start.',
+                          reloadAdvice);
   }
   if (compile) {
     try {

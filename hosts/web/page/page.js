@@ -160,6 +160,7 @@ const loading = {
   state: Object.fromEntries(files.map((name) => [name, 'waiting'])),
   total: files.reduce((sum, name) => sum + stored.files[name].size, 0),
   spokenQuarter: -1,
+  over: false,      // the set-up or a problem has taken the panel
 
   percent() {
     const got = files.reduce((sum, name) => sum + this.received[name], 0);
@@ -167,6 +168,7 @@ const loading = {
   },
 
   draw() {
+    if (this.over) return;
     const body = [line([]), line([[` Loading the demo: ${megabytes(this.total)} in ${files.length} files, ` +
                                    `${this.percent()} % so far.`, 'hint']]), line([])];
     for (const name of files) {
@@ -178,12 +180,24 @@ const loading = {
     panel.innerHTML = fullPanel(body, ` Loading ${this.percent()} %`);
   },
 
+  drawQueued: false,
+
+  // The panel follows the bytes at most once a screen refresh.
+  drawSoon() {
+    if (this.drawQueued) return;
+    this.drawQueued = true;
+    requestAnimationFrame(() => {
+      this.drawQueued = false;
+      this.draw();
+    });
+  },
+
   progress(name, received) {
     this.received[name] = received;
     this.state[name] = `${kilobytes(received)} of ${kilobytes(stored.files[name].size)}`;
-    this.draw();
+    this.drawSoon();
     const quarter = Math.floor(this.percent() / 25);
-    if (quarter !== this.spokenQuarter && quarter < 4) {
+    if (quarter !== this.spokenQuarter && quarter < 4 && !this.over) {
       this.spokenQuarter = quarter;
       announce(`Loading the demo: ${quarter * 25} %`);
     }
@@ -191,7 +205,7 @@ const loading = {
 
   done(name) {
     this.state[name] = 'checked, ok';
-    this.draw();
+    this.drawSoon();
   },
 };
 
@@ -205,13 +219,15 @@ function megabytes(bytes) {
 
 // The demo cannot start: the panel and the status line say what happened and what to do.
 function stopWith(problem) {
+  loading.over = true;
   const wrap = (text) => text.match(/.{1,76}(\s|$)/g).map((part) => line([[` ${part.trimEnd()}`, 'problem']]));
   const body = [line([]), line([[' The demo could not start.', 'hint']]), line([]), ...wrap(problem.message),
                 line([]), ...wrap(problem.advice)];
   panel.hidden = false;
   touchSetup.hidden = true;
   panel.innerHTML = fullPanel(body, ' Stopped');
-  say(`${problem.message} ${problem.advice}`);
+  say(problem.message);
+  announce(`The demo could not start. ${problem.message} ${problem.advice}`);
   quitButton.hidden = true;
   againButton.hidden = false;
 }
@@ -803,6 +819,7 @@ async function start() {
     throw problem;
   }
   missingNotes = files.filter((file) => file.missing).map((file) => file.missing.message);
+  loading.over = true;
   module = await createTolvin({
     page,
     noInitialRun: true,
@@ -821,6 +838,9 @@ async function start() {
   ['data.dat', 'tolvin.xm'].forEach((name, i) => {
     if (files[i].bytes) module.FS.writeFile(name, files[i].bytes);
   });
+  // The program's start in a task of its own, apart from the module's set-up: the page stays
+  // responsive between the two.
+  await new Promise((resolve) => setTimeout(resolve, 0));
   running = true;
   module.callMain([]);
 }
