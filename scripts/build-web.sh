@@ -2,8 +2,8 @@
 # Builds the web page into build-web/site: index.html, its scripts, and tolvin.js,
 # tolvin.wasm, data.dat and tolvin.xm stored compressed, each under a name that carries its
 # content's hash; a folder that any static file server serves (python3 -m http.server in it,
-# for one). Installs what it needs first: emscripten from
-# Debian, and libxmp built for the web from its own Debian source package.
+# for one). Installs what it needs first: emscripten, esbuild and zopfli from Debian, and
+# libxmp built for the web from its own Debian source package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
