@@ -150,10 +150,11 @@ function fullPanel(body, bottom) {
 // ---- loading ----
 
 const loading = {
+  // Short enough for a phone's width: 48 columns a line.
   what: {
-    'tolvin.js': 'the program\'s start-up code',
+    'tolvin.js': 'start-up code',
     'tolvin.wasm': 'the program',
-    'data.dat': 'pictures and 3D objects',
+    'data.dat': 'pictures, objects',
     'tolvin.xm': 'the music',
   },
   received: Object.fromEntries(files.map((name) => [name, 0])),
@@ -169,14 +170,13 @@ const loading = {
 
   draw() {
     if (this.over) return;
-    const body = [line([]), line([[` Loading the demo: ${megabytes(this.total)} in ${files.length} files, ` +
-                                   `${this.percent()} % so far.`, 'hint']]), line([])];
+    const body = [line([]), line([[` Loading the demo: ${megabytes(this.total)}, ${this.percent()} % so far.`, 'hint']]),
+                  line([])];
     for (const name of files) {
-      const label = `${pad(name, 12)} (${this.what[name]}) `;
-      body.push(line([[`   ${pad(label, 44).replace(/ (?= *$)/g, '.')} ${this.state[name]}`]]));
+      body.push(line([[`   ${pad(name, 13)}${pad(this.what[name], 18)}${this.state[name]}`]]));
     }
     body.push(line([]));
-    body.push(line([[' The sound set-up comes next; the demo starts from there.']]));
+    body.push(line([[' The sound set-up comes next.']]));
     panel.innerHTML = fullPanel(body, ` Loading ${this.percent()} %`);
   },
 
@@ -210,11 +210,11 @@ const loading = {
 };
 
 function kilobytes(bytes) {
-  return `${Math.round(bytes / 1024)} KB`;
+  return `${Math.round(bytes / 1000)} kB`;
 }
 
 function megabytes(bytes) {
-  return `${(bytes / 1048576).toFixed(1)} MB`;
+  return `${(bytes / 1e6).toFixed(1)} MB`;
 }
 
 // The demo cannot start: the panel and the status line say what happened and what to do.
