@@ -330,11 +330,17 @@ async function refusedFolder(page, folder, file, what) {
       status: document.getElementById('status').textContent,
       announced: document.getElementById('announce').textContent,
       running: window.tolvin.status().running,
-      started: 'tick' in window.tolvin.status(),
+      tick: window.tolvin.status().tick || 0,
+      frames: window.tolvin.status().framesDrawn,
     })));
+  // Enter, as a visitor would press it at the set-up, starts nothing either.
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(500);
+  const later = await status(page);
   check(`${what} is named on the page, and nothing runs`,
-        said.panel.includes('The demo could not start') && said.status.startsWith(file) && !said.running && !said.started &&
-        !said.panel.includes('sound set-up'),
+        said.panel.includes('The demo could not start') && said.status.startsWith(file) && !said.running &&
+        said.tick === 0 && said.frames === 0 && !said.panel.includes('sound set-up') && !later.running &&
+        (later.tick || 0) === 0 && later.framesDrawn === 0,
         said.status);
   await page.screenshot({ path: path.join(shots, `${folder}.png`) });
 }

@@ -162,6 +162,7 @@ const loading = {
   total: files.reduce((sum, name) => sum + stored.files[name].size, 0),
   spokenQuarter: -1,
   over: false,      // the set-up or a problem has taken the panel
+  halted: false,    // a file could not be trusted: the program, if started, is stopped
 
   percent() {
     const got = files.reduce((sum, name) => sum + this.received[name], 0);
@@ -169,7 +170,10 @@ const loading = {
   },
 
   draw() {
-    if (this.over) return;
+    if (this.over) {
+      this.sayRest();
+      return;
+    }
     const body = [line([]), line([[` Loading the demo: ${megabytes(this.total)}, ${this.percent()} % so far.`, 'hint']]),
                   line([])];
     for (const name of files) {
@@ -190,6 +194,13 @@ const loading = {
       this.drawQueued = false;
       this.draw();
     });
+  },
+
+  // The set-up is up while the data files still come: the status line says how far.
+  sayRest() {
+    if (dataFiles.settled || loading.halted) return;
+    if (setup.open) say(`${hints.setUp()} Loading: ${this.percent()} %.`);
+    else if (setup.answer && !setup.answer.cancelled) say(`The demo starts when the rest has come: ${this.percent()} % loaded.`);
   },
 
   progress(name, received) {
@@ -255,8 +266,10 @@ const setup = {
     this.field = 0;
     this.open = true;
     this.answer = null;
+    loading.over = true;
     this.draw();
     say(hints.setUp());
+    loading.sayRest();
     announce(`Sound set-up. ${labels.map((label, f) => `${label}: ${this.value(f)}`).join('. ')}.`);
   },
 
@@ -298,6 +311,7 @@ const setup = {
     this.open = false;
     this.answer = answer;
     say('');
+    loading.sayRest();
     // The focus was on a button that is gone now.
     stage.focus({ preventScroll: true });
     textMode.show();
@@ -699,13 +713,19 @@ sleeper.channel.port1.onmessage = () => setTimeout(sleeper.wake, sleeper.ms);
 
 // What hosts/web asks of the page (through page_bridge.js).
 const page = {
-  sleep: (ms, wake) => sleeper.sleep(ms, wake),
+  // A halted program sleeps for good: nothing of it runs again.
+  sleep: (ms, wake) => {
+    if (!loading.halted) sleeper.sleep(ms, wake);
+  },
   displayOpen: (width, height) => display.open(width, height),
   displayShow: (rgba, width, height, newFrame) => display.show(rgba, width, height, newFrame),
   displayClose: () => display.close(),
   setupOpen: (choices, device, rate, mode) => setup.start(choices, device, rate, mode),
+  // The viewer's answer, held back until the data files are in place (the program reads them
+  // right after its set-up).
   setupAnswer: () => {
     const answer = setup.answer;
+    if (!answer || (!answer.cancelled && !dataFiles.settled)) return null;
     setup.answer = null;
     return answer;
   },
@@ -736,6 +756,9 @@ const errorLine = {
 
 // Files the server did not have, which the program reports itself where it needs them.
 let missingNotes = [];
+
+// data.dat and tolvin.xm: settled once they are in the program's files (or known missing).
+const dataFiles = { settled: false };
 
 function ended(code) {
   running = false;
@@ -807,10 +830,14 @@ async function start() {
       }
       throw problem;
     }));
+  // The data files are not needed before the set-up has been answered: the program starts
+  // as soon as it is here, and they go into its files when they have come.
+  let dataOutcome = null;
+  const dataArrived = Promise.all(data).then((files) => ({ files }), (problem) => ({ problem }))
+    .then((outcome) => { dataOutcome = outcome; });
   let program;
-  let files;
   try {
-    [, program, ...files] = await Promise.all([script, wasm, ...data]);
+    [, program] = await Promise.all([script, wasm]);
   } catch (problem) {
     if (problem instanceof LoadProblem) {
       stopWith(problem);
@@ -818,8 +845,6 @@ async function start() {
     }
     throw problem;
   }
-  missingNotes = files.filter((file) => file.missing).map((file) => file.missing.message);
-  loading.over = true;
   module = await createTolvin({
     page,
     noInitialRun: true,
@@ -835,14 +860,36 @@ async function start() {
     onExit: ended,
     onAbort: crashed,
   });
-  ['data.dat', 'tolvin.xm'].forEach((name, i) => {
-    if (files[i].bytes) module.FS.writeFile(name, files[i].bytes);
-  });
+  const placeData = () => {
+    // Quit at the set-up needs no data: a program that has ended is left as it ended.
+    if (exitCode !== null) return;
+    const { files, problem } = dataOutcome;
+    if (problem) {
+      if (!(problem instanceof LoadProblem)) throw problem;
+      loading.halted = true;
+      running = false;
+      setup.open = false;
+      stopWith(problem);
+      return;
+    }
+    missingNotes = files.filter((file) => file.missing).map((file) => file.missing.message);
+    ['data.dat', 'tolvin.xm'].forEach((name, i) => {
+      if (files[i].bytes) module.FS.writeFile(name, files[i].bytes);
+    });
+    dataFiles.settled = true;
+    if (setup.open) say(hints.setUp());
+  };
   // The program's start in a task of its own, apart from the module's set-up: the page stays
   // responsive between the two.
   await new Promise((resolve) => setTimeout(resolve, 0));
+  if (dataOutcome && dataOutcome.problem) {
+    placeData();
+    return;
+  }
   running = true;
   module.callMain([]);
+  await dataArrived;
+  placeData();
 }
 
 window.tolvin = {
