@@ -1,5 +1,6 @@
-// The page around the demo. It loads the program and its two data files with a progress
-// display, then runs the program, whose console is the 80 x 25 text panel: the set-up screen
+// The page around the demo. It loads the program and its two data files side by side with a
+// progress display and runs the program as soon as it is there, whose console is the 80 x 25
+// text panel (the data files go into its files while its set-up is up): the set-up screen
 // is drawn there (or, on a small or touch screen, as a panel of its own with buttons for a
 // thumb), the start-up lines and the farewell are printed there byte for byte. While the demo
 // runs, the panel gives way to the canvas, scaled to 4:3. It also owns the keys, full screen
