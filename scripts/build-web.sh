@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the web page into build-web/site: index.html and its scripts beside tolvin.js,
-# tolvin.wasm, data.dat and tolvin.xm, a folder that any static file server serves
-# (python3 -m http.server in it, for one). Installs what it needs first: emscripten from
-# Debian, and libxmp built for the web from its own Debian source package.
+# Builds the web page into build-web/site: index.html, its scripts, and tolvin.js,
+# tolvin.wasm, data.dat and tolvin.xm stored compressed, each under a name that carries its
+# content's hash; a folder that any static file server serves (python3 -m http.server in it,
+# for one). Installs what it needs first: emscripten, esbuild and zopfli from Debian, and
+# libxmp built for the web from its own Debian source package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -87,10 +88,16 @@ cmake --build "$out/cmake" -j "$jobs"
 
 # --- the folder ---
 
-rm -rf "$site"
-mkdir -p "$site"
-cp hosts/web/page/* "$site/"
-cp "$out/cmake/tolvin.js" "$out/cmake/tolvin.wasm" "$site/"
-cp build/data.dat build/tolvin.xm "$site/"
+echo "== the folder"
+pieces=$out/pieces
+rm -rf "$site" "$pieces"
+mkdir -p "$pieces"
+# The page's modules in one script, and every script and the style sheet minified.
+minify() { esbuild --minify --target=es2020 --log-level=warning "$@"; }
+minify --bundle --format=iife hosts/web/page/page.js --outfile="$pieces/page.js"
+minify --format=esm hosts/web/page/audio_output.js --outfile="$pieces/audio_output.js"
+minify "$out/cmake/tolvin.js" --outfile="$pieces/tolvin.js"
+minify hosts/web/page/page.css --outfile="$pieces/page.css"
+cp "$out/cmake/tolvin.wasm" build/data.dat build/tolvin.xm "$pieces/"
 echo "The web page is in ${site#"$root"/}:"
-(cd "$site" && ls -l | awk 'NR > 1 { printf "  %-18s %9d bytes\n", $9, $5 }')
+python3 scripts/web/assemble_site.py hosts/web/page/index.html "$pieces" "$site"

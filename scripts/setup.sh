@@ -56,6 +56,8 @@ if $want_web; then
     # the compiler to WebAssembly (its optimiser runs on node with Debian's acorn), and
     # dpkg-source to unpack libxmp's Debian source package for it
     emscripten node-acorn dpkg-dev
+    # the page's scripts bundled and minified, its large files compressed
+    esbuild zopfli
     # the browser of the page's test, driven headless
     chromium
   )

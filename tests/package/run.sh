@@ -201,5 +201,47 @@ else
   fail "launcher under Xvfb" "Xvfb or xdotool missing, or the X server did not start"
 fi
 
+# The libraries' development package, built beside the demo's: the headers, archives, CMake
+# package and pkg-config files, and a program of one's own built on them as they are unpacked
+# (the CMake package and the pkg-config files find their files from where they lie).
+dev_deb=$(dirname "$deb")/$(basename "$deb" | sed 's/^tolvin_/tolvin-dev_/')
+if [ -f "$dev_deb" ]; then
+  dev_root=$work/dev-root
+  dpkg-deb -x "$dev_deb" "$dev_root"
+  multiarch=$(dpkg-architecture -q DEB_HOST_MULTIARCH)
+  missing=""
+  for file in usr/include/tolvin/gfxlib/plexo.h usr/include/tolvin/engine3d/engine.h \
+              usr/lib/$multiarch/libtolvin-plexo.a usr/lib/$multiarch/libtolvin-host-virtual.a \
+              usr/lib/$multiarch/cmake/Tolvin/TolvinConfig.cmake usr/lib/$multiarch/pkgconfig/tolvin-engine3d.pc; do
+    [ -f "$dev_root/$file" ] || missing="$missing $file"
+  done
+  [ -z "$missing" ] && pass "tolvin-dev holds the headers, archives, CMake package and pkg-config files" \
+    || fail "tolvin-dev contents" "lacks$missing"
+  programs=$(dpkg-deb -c "$dev_deb" | awk '{print $NF}' | grep -E '^\./usr/(games|bin|libexec)/' | head -n 3)
+  [ -z "$programs" ] && pass "tolvin-dev holds no program" || fail "tolvin-dev holds no program" "$programs"
+  dev_depends=$(dpkg-deb -f "$dev_deb" Depends)
+  missing=""
+  for need in libsdl2-dev libxmp-dev libpng-dev libxxhash-dev; do
+    echo "$dev_depends" | grep -qw "$need" || missing="$missing $need"
+  done
+  [ -z "$missing" ] && pass "tolvin-dev depends on the libraries' own development packages" \
+    || fail "tolvin-dev Depends" "lacks$missing: $dev_depends"
+  if cmake -S "$top/examples/first-scene" -B "$work/first-scene" -DCMAKE_BUILD_TYPE=Release \
+       -DCMAKE_PREFIX_PATH="$dev_root/usr" >"$work/first-scene.log" 2>&1 \
+     && cmake --build "$work/first-scene" -j "$(nproc)" >>"$work/first-scene.log" 2>&1; then
+    mkdir -p "$work/first-scene-frames"
+    if timeout 60 "$work/first-scene/first-scene-record" "$work/first-scene-frames" >>"$work/first-scene.log" 2>&1 \
+       && [ -n "$(find "$work/first-scene-frames" -name 'frame-*.png' | head -n 1)" ]; then
+      pass "examples/first-scene builds on the unpacked tolvin-dev and records its frames"
+    else
+      fail "first-scene on tolvin-dev" "the recording failed: $(tail -n 3 "$work/first-scene.log" | tr '\n' ' ')"
+    fi
+  else
+    fail "first-scene on tolvin-dev" "it does not build: $(grep -m 3 -E 'error|Error' "$work/first-scene.log" | tr '\n' ' ')"
+  fi
+else
+  fail "tolvin-dev" "no package at $dev_deb"
+fi
+
 echo "package: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -2,12 +2,14 @@
 // Drives the web page in Debian's chromium, headless, and checks it against the recorder:
 // the set-up panel, the start on Enter, pictures that move and match the recorder's at the
 // same tick, the sound output running on the mixer's samples, the farewell after Esc byte for
-// byte, and the error lines of a damaged data.dat and a missing tolvin.xm. tests/web/run.sh
-// prepares the folders and the reference; this file only looks.
+// byte, and the error lines of a damaged data.dat and a missing tolvin.xm; a file damaged on
+// its way or missing from the server, named before anything runs; the set-up, the start, full
+// screen and quitting by touch on a phone held both ways; the whole run by the keyboard alone.
+// tests/web/run.sh prepares the folders and the reference; this file only looks.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { chromium } = require('playwright-core');
+const { chromium, devices } = require('playwright-core');
 
 function option(name) {
   const at = process.argv.indexOf(`--${name}`);
@@ -158,6 +160,30 @@ async function theDemo(page) {
   const firstFrameMs = Date.now() - pressed;
   check('Enter starts the demo', true, `first frame ${firstFrameMs} ms after Enter`);
 
+  // The hint stays clear of the picture; the pictures go up on the screen's refreshes, at most
+  // one each, and no frame of the demo's is missed.
+  const placed = await page.evaluate(() => {
+    const hint = document.getElementById('status').getBoundingClientRect();
+    const picture = document.getElementById('screen').getBoundingClientRect();
+    return { text: document.getElementById('status').textContent,
+             overlap: hint.top < picture.bottom && hint.bottom > picture.top && hint.left < picture.right && hint.right > picture.left };
+  });
+  check('the hint names the keys and covers nothing of the picture', !placed.overlap && placed.text.includes('Esc'), placed.text);
+  const refreshes = await page.evaluate(() => new Promise((resolve) => {
+    const before = window.tolvin.status();
+    let count = 0;
+    const step = () => {
+      if (++count < 120) { requestAnimationFrame(step); return; }
+      const after = window.tolvin.status();
+      resolve({ refreshes: count, painted: after.picturesPainted - before.picturesPainted,
+                frames: after.framesDrawn - before.framesDrawn });
+    };
+    requestAnimationFrame(step);
+  }));
+  check('pictures are painted on the screen\'s refresh, the latest each time',
+        refreshes.painted <= refreshes.refreshes + 1 && refreshes.painted >= Math.min(refreshes.frames, refreshes.refreshes) * 0.9,
+        `${refreshes.painted} paints in ${refreshes.refreshes} refreshes, ${refreshes.frames} demo frames`);
+
   await waitFor('tick 250', 20000, async () => (await status(page)).lastFrameTick >= 250);
   const early = await snapshot(page, 'tick-250');
   await waitFor('tick 450', 20000, async () => (await status(page)).lastFrameTick >= 450);
@@ -198,23 +224,25 @@ async function theDemo(page) {
 
   const fit = () => page.evaluate(() => {
     const canvas = document.getElementById('screen').getBoundingClientRect();
+    const stage = document.getElementById('stage').getBoundingClientRect();
     return { width: canvas.width, height: canvas.height, windowWidth: innerWidth, windowHeight: innerHeight,
-             full: document.fullscreenElement ? document.fullscreenElement.id : '' };
+             stageWidth: stage.width, stageHeight: stage.height, full: Boolean(document.fullscreenElement) };
   });
   await page.setViewportSize({ width: 1200, height: 700 });
   const wide = await waitFor('the new layout', 5000, async () => {
     const now = await fit();
     return now.windowWidth === 1200 && now.height <= 700 ? now : null;
   }).catch(() => fit());
-  check('the picture scales to the window at 4:3',
-        Math.abs(wide.width - Math.floor(wide.windowHeight * 4 / 3)) <= 1 && Math.abs(wide.width * 3 - wide.height * 4) <= 4,
+  check('the picture scales to the window at 4:3, above the strip of the hint',
+        Math.abs(wide.width - Math.floor(wide.stageHeight * 4 / 3)) <= 1 && Math.abs(wide.width * 3 - wide.height * 4) <= 4 &&
+        wide.stageHeight >= wide.windowHeight - 50,
         `${wide.width} x ${wide.height} in ${wide.windowWidth} x ${wide.windowHeight}`);
   await page.setViewportSize({ width: 1024, height: 768 });
   await page.dblclick('#screen');
   const full = await waitFor('full screen', 5000, async () => ((await fit()).full ? fit() : null));
   await page.dblclick('#screen');
   await waitFor('the window again', 5000, async () => !(await fit()).full);
-  check('a double click toggles full screen', full.full === 'stage');
+  check('a double click toggles full screen', full.full);
 
   await hold(page, 'Escape');
   await waitFor('the end of the run', 10000, async () => !(await status(page)).running);
@@ -283,12 +311,153 @@ async function brokenFolder(page, folder, what) {
   const code = fs.readFileSync(path.join(work, 'native', `${folder}.code`), 'utf8').trim();
   const end = await page.evaluate(() => ({
     framesDrawn: window.tolvin.status().framesDrawn,
+    exitCode: window.tolvin.status().exitCode,
     status: document.getElementById('status').textContent,
   }));
   check(`${what} shows the desktop program's error line, and nothing runs`,
-        text === expected && end.framesDrawn === 0 && end.status.includes(`exit code ${code}`),
-        `${JSON.stringify(text.split('\n').filter(Boolean).pop())}; ${end.status}`);
+        text === expected && end.framesDrawn === 0 && end.exitCode === Number(code) &&
+        end.status.startsWith('The demo stopped') && !/exit code|scripts\//.test(end.status),
+        `${JSON.stringify(text.split('\n').filter(Boolean).pop())}; exit code ${end.exitCode}; ${end.status}`);
   await page.screenshot({ path: path.join(shots, `${folder}.png`) });
+}
+
+// A file that the page cannot trust stops it before anything runs, and is named.
+async function refusedFolder(page, folder, file, what) {
+  await page.goto(`${base}/${folder}/`);
+  const said = await waitFor('the page to stop', 30000, () => page.evaluate(() =>
+    (document.getElementById('again').hidden ? null : {
+      panel: document.getElementById('panel').textContent,
+      status: document.getElementById('status').textContent,
+      announced: document.getElementById('announce').textContent,
+      running: window.tolvin.status().running,
+      tick: window.tolvin.status().tick || 0,
+      frames: window.tolvin.status().framesDrawn,
+    })));
+  // Enter, as a visitor would press it at the set-up, starts nothing either.
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(500);
+  const later = await status(page);
+  check(`${what} is named on the page, and nothing runs`,
+        said.panel.includes('The demo could not start') && said.status.startsWith(file) && !said.running &&
+        said.tick === 0 && said.frames === 0 && !said.panel.includes('sound set-up') && !later.running &&
+        (later.tick || 0) === 0 && later.framesDrawn === 0,
+        said.status);
+  await page.screenshot({ path: path.join(shots, `${folder}.png`) });
+}
+
+// The sizes a thumb needs: text of 12 CSS pixels or more, buttons of 44 x 44 or more.
+function thumbSizes(page, selector) {
+  return page.evaluate((within) => {
+    const small = [];
+    for (const root of document.querySelectorAll(within)) {
+      for (const element of [root, ...root.querySelectorAll('*')]) {
+        const box = element.getBoundingClientRect();
+        if (box.width === 0 || box.height === 0) continue;
+        const hasText = Array.from(element.childNodes).some((n) => n.nodeType === 3 && n.textContent.trim());
+        if (hasText && parseFloat(getComputedStyle(element).fontSize) < 12) small.push(`text of ${element.tagName} ${getComputedStyle(element).fontSize}`);
+        if (element.tagName === 'BUTTON' && (box.width < 44 || box.height < 44)) {
+          small.push(`button "${element.textContent}" ${Math.round(box.width)} x ${Math.round(box.height)}`);
+        }
+      }
+    }
+    return small;
+  }, selector);
+}
+
+// The page on a phone, held upright and sideways: the set-up by thumb, the start, full screen
+// and the end by touch, the hints naming the gestures.
+async function onAPhone(browser, watch, width, height, name) {
+  const context = await browser.newContext({
+    ...devices['Pixel 7'], viewport: { width, height }, defaultBrowserType: undefined,
+  });
+  watch(context);
+  const page = await context.newPage();
+  try {
+    await page.goto(`${base}/page/`);
+    await waitFor('the set-up for the thumb', 30000, () => page.evaluate(() => {
+      const setUp = document.getElementById('touch-setup');
+      return !setUp.hidden && setUp.textContent.includes('Output device');
+    }));
+    const setUpSizes = await thumbSizes(page, '#touch-setup, #bar');
+    const hint = await page.evaluate(() => document.getElementById('status').textContent);
+    check(`on a phone ${name}, the set-up has text of 12 px and buttons of 44 x 44 or more, and the hint speaks of taps`,
+          setUpSizes.length === 0 && /Tap/.test(hint) && !/Enter|Esc/.test(hint), [...setUpSizes, hint].join('; '));
+    await page.screenshot({ path: path.join(shots, `phone-${name}-set-up.png`) });
+    // The last device is "No sound": one tap back from the first.
+    await page.tap('#touch-setup [data-field="0"][data-step="-1"]');
+    const chosen = await page.evaluate(() => document.querySelector('#touch-setup output').textContent);
+    await page.tap('#touch-setup [data-action="start"]');
+    await waitFor('the first frame', 20000, async () => (await status(page)).framesDrawn > 10);
+    const running = await page.evaluate(() => ({
+      hint: document.getElementById('status').textContent,
+      canvas: document.getElementById('screen').getBoundingClientRect().toJSON(),
+      quit: !document.getElementById('quit').hidden,
+    }));
+    const runningSizes = await thumbSizes(page, '#bar');
+    check(`on a phone ${name}, a tap starts the demo, the picture fits, and Quit and Full screen are there to tap`,
+          chosen === 'No sound' && running.quit && runningSizes.length === 0 && /Tap Quit/.test(running.hint) &&
+          running.canvas.width <= width && running.canvas.bottom <= height,
+          `${chosen}; ${Math.round(running.canvas.width)} x ${Math.round(running.canvas.height)}; ${running.hint}`);
+    await page.screenshot({ path: path.join(shots, `phone-${name}-demo.png`) });
+    await page.tap('#full-screen');
+    const full = await waitFor('full screen', 5000, () => page.evaluate(() => Boolean(document.fullscreenElement)));
+    await page.tap('#full-screen');
+    await waitFor('the window again', 5000, () => page.evaluate(() => !document.fullscreenElement));
+    await page.tap('#quit');
+    await waitFor('the end of the run', 10000, async () => !(await status(page)).running);
+    const ended = await page.evaluate(() => {
+      const panel = document.getElementById('panel');
+      const box = panel.getBoundingClientRect();
+      return { text: panel.textContent, size: parseFloat(getComputedStyle(panel).fontSize),
+               inside: box.left >= 0 && box.right <= innerWidth, again: !document.getElementById('again').hidden };
+    });
+    check(`on a phone ${name}, Full screen and Quit work by touch, and the farewell is readable`,
+          full && ended.text.includes('Credits') && ended.size >= 12 && ended.inside && ended.again,
+          `panel text ${ended.size} px`);
+    await page.screenshot({ path: path.join(shots, `phone-${name}-farewell.png`) });
+  } finally {
+    await context.close();
+  }
+}
+
+// The whole run by the keyboard alone: Tab reaches the buttons with a visible focus, Space
+// and Enter press them, and the live region speaks only of what changed.
+async function byKeyboard(page) {
+  await openSetUp(page, 'page');
+  await page.keyboard.press('Tab');
+  const first = await page.evaluate(() => {
+    const element = document.activeElement;
+    const style = getComputedStyle(element);
+    return { label: element.getAttribute('aria-label') || element.textContent, outline: style.outlineStyle,
+             width: parseFloat(style.outlineWidth) };
+  });
+  // Output device, back one: "No sound".
+  await page.keyboard.press('Space');
+  const spoken = await page.evaluate(() => document.getElementById('announce').textContent);
+  const panel = await panelText(page);
+  check('Tab reaches the set-up\'s buttons with a visible focus, and Space presses them',
+        first.label === 'Previous output device' && first.outline !== 'none' && first.width >= 2 && panel.includes('No sound'),
+        `${first.label}, outline ${first.outline} ${first.width} px`);
+  check('the live region says only the setting that changed', spoken === 'Output device: No sound', spoken);
+  let reached = '';
+  for (let i = 0; i < 8 && reached !== 'start'; ++i) {
+    await page.keyboard.press('Tab');
+    reached = await page.evaluate(() => document.activeElement.dataset.action || '');
+  }
+  await page.keyboard.press('Enter');
+  await waitFor('the first frame', 20000, async () => (await status(page)).framesDrawn > 10);
+  const spokenLine = await page.evaluate(() => document.getElementById('announce').textContent);
+  check('Tab and Enter on the start button start the demo; the live region gives the console\'s new lines',
+        reached === 'start' && spokenLine.includes('ok.') && !/[│─┌]/.test(spokenLine), JSON.stringify(spokenLine));
+  let onQuit = false;
+  for (let i = 0; i < 4 && !onQuit; ++i) {
+    await page.keyboard.press('Tab');
+    onQuit = await page.evaluate(() => document.activeElement.id === 'quit');
+  }
+  if (onQuit) await page.keyboard.press('Enter');
+  else await hold(page, 'Escape');
+  await waitFor('the end of the run', 10000, async () => !(await status(page)).running);
+  check('while the demo runs, Tab reaches Quit and Enter on it ends the demo', onQuit);
 }
 
 (async () => {
@@ -307,25 +476,38 @@ async function brokenFolder(page, folder, what) {
   // missing file's 404 where the file is missing on purpose.
   const problems = [];
   let allowedMissing = null;
-  try {
-    context.on('console', (message) => {
+  const watch = (watched) => {
+    watched.on('console', (message) => {
       if (message.type() !== 'error') return;
       const url = message.location().url || '';
-      if (allowedMissing && url.endsWith(allowedMissing) && message.text().includes('404')) return;
+      if (allowedMissing && url.includes(allowedMissing) && message.text().includes('404')) return;
       problems.push(`console: ${message.text()} (${url})`);
     });
-    context.on('weberror', (error) => problems.push(`page error: ${error.error().message}`));
+    watched.on('weberror', (error) => problems.push(`page error: ${error.error().message}`));
+  };
+  // Phones are emulated in a browser of their own (a persistent profile holds one context).
+  const phones = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+  try {
+    watch(context);
     const page = context.pages()[0] || (await context.newPage());
     await theDemo(page);
     await withoutSound(page);
     await withoutWorklet(context);
     await brokenFolder(page, 'damaged-data', 'a damaged data.dat');
-    allowedMissing = '/missing-music/tolvin.xm';
+    allowedMissing = '/missing-music/tolvin-';
     await brokenFolder(page, 'missing-music', 'a missing tolvin.xm');
+    await refusedFolder(page, 'damaged-on-the-way', 'data.dat', 'a data.dat damaged on its way');
+    allowedMissing = '/missing-program/tolvin-';
+    await refusedFolder(page, 'missing-program', 'tolvin.wasm', 'a tolvin.wasm missing from the server');
+    allowedMissing = null;
+    await byKeyboard(page);
+    await onAPhone(phones, watch, 390, 844, 'upright');
+    await onAPhone(phones, watch, 844, 390, 'sideways');
   } catch (error) {
     check('the run went to its end', false, error.message);
   } finally {
     await context.close();
+    await phones.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
   check('no errors on the browser console', problems.length === 0, problems.join(' | '));

@@ -14,19 +14,19 @@ web_prerequisites() {
   [ -x /usr/bin/chromium ] || web_fail "Debian's chromium is not installed (scripts/setup.sh web installs it)"
   command -v python3 >/dev/null 2>&1 || web_fail "python3 is not installed"
   local file
-  for file in index.html page.js audio_output.js tolvin.js tolvin.wasm data.dat tolvin.xm; do
-    [ -f "$site/$file" ] || web_fail "$site/$file is missing: run scripts/build-web.sh first"
+  for file in index.html 'page-*.js' 'audio_output-*.js' 'tolvin-*.js.gz' 'tolvin-*.wasm.gz' 'data-*.dat.gz' 'tolvin-*.xm.gz'; do
+    compgen -G "$site/$file" >/dev/null || web_fail "$site/$file is missing: run scripts/build-web.sh first"
   done
 }
 
-# playwright-core as tests/web/package-lock.json pins it, in the build tree; sets NODE_PATH.
+# playwright-core, Lighthouse and axe-core as tests/web/package-lock.json pins them, in the build tree; sets NODE_PATH.
 web_node_modules() {
   local modules=$root/build-web/node
   if ! cmp -s "$root/tests/web/package-lock.json" "$modules/package-lock.json" ||
      [ ! -d "$modules/node_modules/playwright-core" ]; then
     mkdir -p "$modules"
     cp "$root/tests/web/package.json" "$root/tests/web/package-lock.json" "$modules/"
-    (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error) || web_fail "npm could not install playwright-core"
+    (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error) || web_fail "npm could not install the test's packages"
   fi
   export NODE_PATH=$modules/node_modules
 }

@@ -1,7 +1,9 @@
 'use strict';
-// Measures the web page in Debian's chromium, headless: the time from Enter to the first
-// frame, the frames per second and the longest gap between two frames over a window of the
-// demo, and the processor time the page takes. tests/web/measure.sh serves the folder.
+// Measures the web page in Debian's chromium, headless: a first and a second visit over a
+// line of 9 Mbit/s with 60 ms of latency (the bytes that came over it, the time to the set-up
+// panel and from Enter to the first picture), then, on a line without limits, the frames per
+// second and the longest gap between two frames over a window of the demo, and the processor
+// time the page takes. tests/web/measure.sh serves the folder.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -53,6 +55,33 @@ function browserCpuSeconds() {
     executablePath: '/usr/bin/chromium', headless: true, args, viewport: { width: 1280, height: 960 },
   });
   try {
+    // A visit over the slow line: the bytes that came (as sent, headers included) and the times.
+    const visit = async (which) => {
+      const visitor = await context.newPage();
+      const line = await context.newCDPSession(visitor);
+      await line.send('Network.enable');
+      await line.send('Network.emulateNetworkConditions', {
+        offline: false, latency: 60, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8,
+      });
+      let bytes = 0;
+      let requests = 0;
+      line.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; ++requests; });
+      const opened = Date.now();
+      await visitor.goto(`${base}/`);
+      await visitor.waitForFunction(() => document.body.innerText.includes('Tolvin sound set-up'), null,
+                                    { timeout: 60000, polling: 5 });
+      const setUpMs = Date.now() - opened;
+      const pressed = Date.now();
+      await visitor.keyboard.press('Enter');
+      await visitor.waitForFunction(() => window.tolvin.status().picturesPainted > 0, null, { timeout: 30000, polling: 5 });
+      const pictureMs = Date.now() - pressed;
+      console.log(`${which} visit at 9 Mbit/s, 60 ms: ${bytes} bytes in ${requests} requests; set-up panel ` +
+                  `after ${setUpMs} ms, first picture ${pictureMs} ms after Enter`);
+      await visitor.close();
+    };
+    await visit('first');
+    await visit('second');
+
     const page = context.pages()[0] || (await context.newPage());
     const status = () => page.evaluate(() => window.tolvin.status());
     const opened = Date.now();
@@ -84,7 +113,7 @@ function browserCpuSeconds() {
 
     const frames = after.framesShown - before.framesShown;
     const pictures = after.picturesDrawn;
-    console.log(`page loaded to the set-up panel: ${loadedMs} ms`);
+    console.log(`page loaded to the set-up panel (from the cache, no line limits): ${loadedMs} ms`);
     console.log(`first frame: ${firstFrameMs} ms after Enter`);
     console.log(`window: ${elapsed.toFixed(1)} s from tick ${before.tick} to tick ${after.tick} ` +
                 `(${((after.tick - before.tick) / elapsed).toFixed(1)} ticks per second)`);

@@ -32,27 +32,43 @@ mkdir -p "$work/reference/frames"
 (cd "$build" && ./tolvin-capture --esc-at 1500 --frames "$work/reference/frames" --every 1 \
   --trace "$work/reference/trace.txt" >"$work/reference/console.txt") || web_fail "the recorder's reference run failed"
 
-# The folders the server offers: the page as built, and two broken copies of it.
+# The folders the server offers: the page as built, and broken copies of it. A build made
+# with a damaged data.dat (its first byte gone: no PCX any more) and one without tolvin.xm run
+# the program, which reports them as on the desktop; a data.dat damaged on its way (200 bytes
+# flipped in the stored file) and a folder without its tolvin.wasm stop the page before
+# anything runs.
 serve=$work/serve
 mkdir -p "$serve"
 ln -s "$site" "$serve/page"
-broken_copy() {
+listed() {  # the stored name of a listed file
+  python3 -c 'import json,re,sys; html=open(sys.argv[1]).read(); print(json.loads(re.search(r"id=\"files\">(.*?)</script>", html, re.S).group(1))["files"][sys.argv[2]]["path"])' "$site/index.html" "$1"
+}
+linked_copy() {
   mkdir -p "$serve/$1"
   local file
   for file in "$site"/*; do ln -s "$file" "$serve/$1/$(basename "$file")"; done
 }
-broken_copy damaged-data
-rm "$serve/damaged-data/data.dat"
-cp "$site/data.dat" "$serve/damaged-data/data.dat"
-printf '\0' | dd of="$serve/damaged-data/data.dat" bs=1 seek=0 conv=notrunc status=none   # no PCX any more
-broken_copy missing-music
-rm "$serve/missing-music/tolvin.xm"
+mkdir -p "$work/native/damaged-data" "$work/native/missing-music"
+zcat "$site/$(listed data.dat)" >"$work/native/damaged-data/data.dat"
+printf '\0' | dd of="$work/native/damaged-data/data.dat" bs=1 seek=0 conv=notrunc status=none
+python3 tests/web/swap_file.py "$site" "$serve/damaged-data" data.dat "$work/native/damaged-data/data.dat"
+zcat "$site/$(listed tolvin.xm)" >"$work/native/damaged-data/tolvin.xm"
+zcat "$site/$(listed data.dat)" >"$work/native/missing-music/data.dat"
+linked_copy missing-music
+rm "$serve/missing-music/$(listed tolvin.xm)"
+linked_copy damaged-on-the-way
+rm "$serve/damaged-on-the-way/$(listed data.dat)"
+cp "$site/$(listed data.dat)" "$serve/damaged-on-the-way/"
+python3 -c 'import sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+for i in range(200): data[len(data) // 2 + i] ^= 0xFF
+open(path, "wb").write(data)' "$serve/damaged-on-the-way/$(listed data.dat)"
+linked_copy missing-program
+rm "$serve/missing-program/$(listed tolvin.wasm)"
 
 # What the program prints for each broken copy, as the recorder runs it from such a folder.
 for case in damaged-data missing-music; do
-  mkdir -p "$work/native/$case"
-  cp -L "$serve/$case/data.dat" "$work/native/$case/"
-  [ -e "$serve/$case/tolvin.xm" ] && cp -L "$serve/$case/tolvin.xm" "$work/native/$case/"
   set +e
   (cd "$work/native/$case" && "$build/tolvin-capture" >"$work/native/$case.txt")
   echo $? >"$work/native/$case.code"
@@ -61,5 +77,9 @@ done
 
 web_serve "$serve" "$work/server.log"
 
+status=0
 node tests/web/browser_test.js \
-  --base "http://127.0.0.1:$web_port" --work "$work" --shots "$root/build-web/test-shots"
+  --base "http://127.0.0.1:$web_port" --work "$work" --shots "$root/build-web/test-shots" || status=1
+# The audit: Lighthouse on both presets and axe-core, against the folder as built.
+node tests/web/audit.js --base "http://127.0.0.1:$web_port/page" --report "$root/build-web/audit.json" || status=1
+exit "$status"

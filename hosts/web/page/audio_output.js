@@ -1,11 +1,11 @@
 'use strict';
 // The sound output's queue: blocks of mixed samples (two channels of floats) played in order,
 // with a count of the frames taken. It runs inside an AudioWorklet, where it registers itself
-// as the processor "tolvin-output"; loaded into the page as a plain script it gives the same
-// queue to the ScriptProcessor that stands in where the browser has no AudioWorklet (a page
-// served over plain http from another machine).
+// as the processor "tolvin-output"; page.js imports the same queue for the ScriptProcessor
+// that stands in where the browser has no AudioWorklet (a page served over plain http from
+// another machine).
 
-class SampleQueue {
+export class SampleQueue {
   constructor() {
     this.blocks = [];   // {left, right}, oldest first
     this.at = 0;        // frames of the oldest block already played
