@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo's own heaviest frame: the camera flight's temple from data.dat, drawn over its
 // backdrop from the tick of the flight at which the most polygons face the camera. The scene
 // is rebuilt with the demo's own catalogue, object set-up and camera path at start, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A benchmark's argument as the number of drawing threads, the caller included, for as long as
 // the benchmark runs; one again when it ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One benchmark per per-frame operation of the screen effects, each over a full frame with the
 // arguments the scenes pass, reported in nanoseconds per pixel; and the table builders. The
 // effects that share their rows among the drawing threads take the number of threads as their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 3D engine per frame: two tori (textured and environment-mapped, with an allocation count),
 // and each triangle filler on triangles of the demo's usual size.
 #include <benchmark/benchmark.h>

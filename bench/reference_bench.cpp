@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference every per-frame operation is measured against: one 320 x 200 frame copied.
 #include <benchmark/benchmark.h>
 

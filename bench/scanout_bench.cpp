@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the hosts do with every shown frame: the scan-out through the DAC, the trace hash and
 // (in the recorder) the PNG file.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mixing cost of one 100 Hz tick of music (441 stereo frames at 44100 Hz) through the player,
 // in the request size the recorder uses. times_real_time: seconds of music mixed per CPU second.
 #include <benchmark/benchmark.h>

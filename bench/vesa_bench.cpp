@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One 640 x 480 frame put on the display by showFrameVesa over each of its three paths:
 // banked (five 64 KB window placements), linear copy, and a page flip that copies nothing.
 #include <benchmark/benchmark.h>

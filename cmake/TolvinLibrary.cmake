@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # tolvin_library(): one library of the tree, cut along its folder, as a user of the installed
 # package meets it: a static archive libtolvin-NAME.a, the public headers under
 # include/tolvin/FOLDER/ (so that "FOLDER/header.h" is spelled the same in the tree and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/assets.h"
 
 Picture pictures[10];

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything the driver keeps for the whole run: the asset slots, the heap buffers of the
 // effects, the camera and the music handles.
 #pragma once

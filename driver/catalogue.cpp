@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/catalogue.h"
 
 #include "driver/assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue of data.dat: 21 pictures and 17 objects back to back, no header, every offset
 // held here. Start-up reads through it and the data builder writes through it.
 #pragma once

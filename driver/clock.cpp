@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/clock.h"
 
 #include "driver/demo.h"

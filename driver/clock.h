@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame clock: the 100 Hz tick, the music's sync value, and the frame-loop helpers that
 // every scene is built from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry and its two ways out.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/finale_tables.h"
 
 const CameraKey cameraPath[cameraKeyCount] = {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed data of the last scenes: the camera's keyframed path and where each line of the
 // text panel lies in the font sheet.
 #pragma once

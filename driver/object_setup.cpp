@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/object_setup.h"
 
 #include "driver/assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene objects' start: the sizes and attributes the catalogue gives them, and the camera
 // and light before the first scene.
 #pragma once

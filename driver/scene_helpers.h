@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small pieces every scene is made of: showing and hiding objects, whole-frame copies and the
 // 8.8 angle accumulators.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fourteen scenes in three groups, and the per-tick steps whose bookkeeping is subtle
 // enough to be checked on its own.
 #pragma once

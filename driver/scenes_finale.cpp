@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenes 8 to 14: the camera flight, the three single-object scenes, the white flash, the text
 // panel, the sliding object and the bump-mapped picture; the program ends here.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenes 1 to 3 and the pictures between them.
 #include "driver/assets.h"
 #include "driver/clock.h"

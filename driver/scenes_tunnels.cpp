@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenes 4 to 7: the rotating and the wobbling picture, the two tunnels.
 #include <initializer_list>
 

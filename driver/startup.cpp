@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up in its fixed order of stages, one progress line each, and the two ways out.
 #include <cstdlib>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/timeline.h"
 
 #include "driver/scenes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed sequence of fourteen scenes. It never returns: the last scene ends in exitDemo.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/fades.h"
 
 #include "gfxlib/host.h"

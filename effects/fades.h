@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Blocking palette fades: every DAC component moves one unit per step towards its target, one
 /// step per delay ticks of TickCount (gfxlib/ticks.h), so dark colours arrive before bright

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Table look-ups of a whole run of pixels: out[k] = pixels[offsets[k]]. Unrolled, since the
 // loop's own counting would otherwise cost as much as the look-up.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/particles.h"
 
 #include "effects/random.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// A small picture assembled from one flying particle per pixel: every pixel of the picture
 /// starts at a random place on the screen and flies, in 128 equal steps, to its place in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/picture_effects.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The per-frame full-screen effects, over 320 x 200 frames of palette indices (mode 13h):
 /// wobble, rotating zoom, tunnel, bump mapping, a zoomed mask and the stamping of text into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/random.h"
 
 std::uint64_t RandomState = 0;

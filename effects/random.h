@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The program's pseudo-random generator: a linear congruential sequence modulo 2^64, with the
 /// multiplier 0x5DEECE66D and increment 11. Nothing seeds it; the particles' start depends on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/rounded_trig.h"
 
 // Double-double arithmetic: a value is hi + lo, kept to about 106 bits. Every step is an IEEE

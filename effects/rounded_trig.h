@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sine and cosine rounded to the nearest double, worked out from additions, multiplications and
 // divisions alone. IEEE 754 fixes the result of each of those to the bit, so these give the
 // same bits with every compiler, processor and C library, where std::sin and std::cos may

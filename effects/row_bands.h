@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen effects' rows split among the drawing threads. An effect whose rows are each a
 // function of its inputs alone draws the same bytes band by band; one whose source is its own
 // destination reads rows that another band may be writing, so it keeps to the caller's order.

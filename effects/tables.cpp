@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/tables.h"
 
 #include <cmath>

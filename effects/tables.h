@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Lookup tables built once before the first frame, so the per-frame effects use no floating
 /// point and no division. Build the ones the effects you call read: the wobble table for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/water.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Water ripples: a two-page height field over a background picture. Each frame: waterDrop
 /// (optionally), waterUpdateDraw, then any overlays and waterStamp, then show the frame. The

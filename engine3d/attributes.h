@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Setters of an object's size, place, turn, visibility and drawing mode. Each stores what it
 /// is given, unchecked; a slot outside the table is ignored.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine3d/camera.h"
 
 #include "engine3d/objects.h"

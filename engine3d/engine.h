@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The 3D engine's chief header: the math, the object table and its loader, the attributes,
 /// the camera and lights, the frame rendering and the triangle fillers.

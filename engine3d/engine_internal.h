@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the engine's own sources share and its users need not see.
 #pragma once
 

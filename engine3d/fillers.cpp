@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One scan converter for the three fillers: vertices sorted by y, two edges walked in 16.16 one
 // row at a time, each row's span clipped and then filled by the filler's own span routine.
 #include "engine3d/fillers.h"

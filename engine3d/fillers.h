@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Triangle fillers in 16.16 fixed point, clipped to the clip rectangle (gfxlib/screen.h), into
 /// backBuffer. Corners are in pixels, in any order; renderScene calls them for its polygons,

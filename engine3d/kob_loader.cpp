@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The KOB object chunk: "KOB", section flags, then vertices, polygons, their normals, the
 // vertex normals and the texture coordinates, little-endian throughout.
 #include <cerrno>

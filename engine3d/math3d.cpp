@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine3d/math3d.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Double-precision vectors and 4 x 4 matrices; points are row vectors (point x matrix), the
 /// translation in row 3. Every operation rounds on its own (the libraries build with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The engine's object table and its object file format, KOB.
 ///

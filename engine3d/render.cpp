@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine3d/render.h"
 
 #include <algorithm>

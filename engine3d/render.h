@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// One frame of the painter's pipeline: classify, transform, cull, sort, fill.
 #pragma once

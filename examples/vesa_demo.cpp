@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opens a VESA mode of the plexo library and shows a rotating, zooming test picture in it
 // until Esc. The simulated card is chosen so that the frames take the path asked for:
 //

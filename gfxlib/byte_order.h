@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Multi-byte fields of file formats and BIOS blocks: little-endian (PC formats, VBE blocks,
 // XM, WAV) and big-endian (IFF).
 #pragma once

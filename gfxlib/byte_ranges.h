@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether two runs of bytes share memory: what decides if a routine may read its source while
 // it writes, or split its rows among threads.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfxlib/console.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The text screen: every line the demo prints goes through here.
 #pragma once

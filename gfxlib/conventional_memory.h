@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first megabyte as real-mode code sees it: the block of conventional memory the DOS
 // extender keeps for transfers, through which the video BIOS reads and writes its blocks.
 #pragma once

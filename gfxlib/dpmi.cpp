@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfxlib/dpmi.h"
 
 #include "gfxlib/vbe_bios.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS extender services the VESA path needs: real-mode interrupt calls, a transfer buffer
 // in conventional memory (conventional_memory.h) and the mapping of physical memory into the
 // linear address space.

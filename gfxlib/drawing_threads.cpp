@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfxlib/drawing_threads.h"
 
 #include <algorithm>

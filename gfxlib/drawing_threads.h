@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Threads that draw bands of one frame's rows beside the thread that asked for them: the 3D
 /// fillers and the full-screen effects split their rows among them when a program asks for

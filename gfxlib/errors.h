@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The library's error codes and their messages, shared with the 3D engine and the effects.
 /// Operations that can fail return one of these (0 is success) and print nothing; the caller

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfxlib/file_handle.h"
 
 #include <cerrno>

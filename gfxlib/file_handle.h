@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C file handle that closes when it goes out of scope, on every path, and the two ways every
 // reader of outside files opens and reads them.
 #pragma once

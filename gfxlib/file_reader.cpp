@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfxlib/file_reader.h"
 
 #include <cerrno>

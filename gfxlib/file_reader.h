@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file access every picture reader shares: a handle that closes on every path, and the
 // byte order of the headers' fields.
 #pragma once

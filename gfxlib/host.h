@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// What the library needs of the machine it runs on: the contract every host defines, the
 /// real-time one (SDL2 window, wall clock, timer thread, libtolvin-host-sdl) and the

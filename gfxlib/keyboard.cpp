@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfxlib/keyboard.h"
 
 #include "gfxlib/host.h"

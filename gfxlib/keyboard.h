@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The keyboard handler: scan code set 1 bytes from the keyboard source.
 #pragma once

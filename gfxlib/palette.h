@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The 256-entry DAC colour table and colour ramps built in memory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// plexo, the demo's graphics library, in one header: video modes and the screen, VESA modes,
 /// the palette, the picture and font readers, the error codes, the keyboard handler, the text

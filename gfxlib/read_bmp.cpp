@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP pictures of 256 colours, uncompressed, starting at an offset inside a larger file.
 #include <cstring>
 

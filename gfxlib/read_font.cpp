@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts of the library's own KFT format: 256 glyphs, 1 bit or 1 byte per pixel in the file.
 #include <cstring>
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // IFF pictures of the PBM kind: chunky 8-bit pixels, ByteRun1-packed, big-endian fields.
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PCX pictures of 256 colours in one plane, occupying a chunk of a larger file.
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Raw pixel files: width x height bytes from the start of the file, no palette.
 #include "gfxlib/errors.h"
 #include "gfxlib/file_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Picture, palette and font readers. Each opens the file itself and returns an ErrorCode.
 ///

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registers of a real-mode interrupt call, shared by the extender that issues the call
 // (dpmi.h) and the video BIOS that answers it (vbe_bios.h).
 #pragma once

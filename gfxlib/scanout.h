@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// What every host does with the picture the display scans out: its colours through the DAC.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The screen every drawing routine writes: its geometry, the back buffer, and the
 /// presentation routine in force. videoInit (video.h) fills these in for the mode it sets; the

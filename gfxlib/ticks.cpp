@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfxlib/ticks.h"
 
 #include "gfxlib/errors.h"

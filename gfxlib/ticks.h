@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The two clocks a demo paces itself by: TickCount, the 100 Hz tick, and SyncValue, the last
 /// sync mark of the music.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The records every part of the libraries passes around: pictures, palettes, fonts, codes
 /// and angles.

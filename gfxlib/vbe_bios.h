@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video BIOS of a simulated SVGA adapter with a VBE 2.0 extension: the mode set of
 // interrupt 10h (AH = 0) and the VBE functions (AH = 4Fh) over the adapter's video memory.
 #pragma once

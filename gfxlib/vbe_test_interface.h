@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Lets tests and example programs choose the simulated adapter and watch its BIOS. The demo
 /// never calls this; a library user gets the default card (VBE 2.0, all of videoMemory(),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The version of plexo, as its start-up banner prints it.
 #pragma once

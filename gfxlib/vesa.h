@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// VESA BIOS Extension modes of the library: 256-colour modes larger than mode 13h, reached
 /// through the VBE functions of the (simulated) video BIOS. videoInit with a VESA mode number

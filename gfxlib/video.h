@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Video modes: switching between the text screen and a graphics mode, and waiting for the
 /// display's refresh. The screen geometry the modes set is in screen.h, the adapter's memory in

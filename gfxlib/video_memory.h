@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The display adapter's memory: what every mode shows a part of (mode 13h its first 64000
 /// bytes, a VESA mode its pages), and what the simulated VBE BIOS maps and pans over.

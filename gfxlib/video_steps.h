@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The steps of videoInit that the mode 13h path and the VESA path share.
 #pragma once
 

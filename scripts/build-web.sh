@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the web page into build-web/site: index.html, its scripts, and tolvin.js,
 # tolvin.wasm, data.dat and tolvin.xm stored compressed, each under a name that carries its
 # content's hash; a folder that any static file server serves (python3 -m http.server in it,

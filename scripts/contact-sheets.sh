@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Records the demo retrace by retrace (what a monitor shows, fades and flashes included) and makes
 # one contact sheet per scene: OUT/scene-NN.png, tiles 160 x 100 in rows of eight, each labelled
 # with its retrace and its time in seconds from the start of scene 1. The retraces at the cut

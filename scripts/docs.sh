@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the API reference of the libraries with Doxygen into BUILD/docs/html (open
 # index.html): the public headers as `cmake --install` puts them (the Development component,
 # installed into BUILD/docs/prefix for this) and the guide of docs/libraries/. Any warning,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the readers' libFuzzer targets with clang into build-fuzz/ and runs every one of them
 # for SECONDS (default 60), all at once, one process each. Fails on any finding: the input
 # that broke a reader is kept in build-fuzz/fuzz/findings/<reader>/, with the fuzzer's log

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times the recorder over the whole demo: without outputs (on one drawing thread and on the
 # default), with --trace, and with --frames --every 1 (and with --video when asked), RUNS times
 # each, interleaved, and prints each one's median with the machine's load. The demo's length on

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package with Debian's own tools (debian/: dh over the CMake build) and
 # leaves build-package/tolvin_VERSION-1_ARCH.deb, with its -dbgsym package, .buildinfo and
 # .changes beside it. Prints the package's path last.

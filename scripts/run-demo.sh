@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up, builds and starts the demo from build/, where data.dat and tolvin.xm are made.
 set -euo pipefail
 cd "$(dirname "$0")/.."

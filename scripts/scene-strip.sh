@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Records the demo and makes docs/scenes.png: one frame from each of the fourteen scenes, each
 # taken a moment after the scene begins, 160 x 100, in two rows of seven.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building, running and testing Tolvin needs on Debian 12, when it is missing.
 # `scripts/setup.sh web` adds what the web page and its browser test need; `scripts/setup.sh
 # portable` adds what tests/portable needs: the cross compilers, qemu-user, the i386 and arm64

@@ -44,7 +44,7 @@ comment_for() {
     *.css) echo "/* $identifier */" ;;
     *.html|*.xml|*.xml.in) echo "<!-- $identifier -->" ;;
     *.[1-8]) echo ".\\\" $identifier" ;;
-    CMakeLists.txt|*/CMakeLists.txt|*.cmake|*.sh|*.sh.in|*.awk|*.py|*.yml|*.yaml|*.toml) echo "# $identifier" ;;
+    CMakeLists.txt|*/CMakeLists.txt|*.cmake|*.cmake.in|*/Doxyfile|*.sh|*.sh.in|*.awk|*.py|*.yml|*.yaml|*.toml) echo "# $identifier" ;;
     *.desktop|*.dict|.gitignore|*/.gitignore) echo "# $identifier" ;;
     .ci/*|debian/rules|debian/*.install|debian/not-installed) echo "# $identifier" ;;
   esac

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up, builds and runs every test: the unit and recorder tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every reader's fuzz target,
 # the end-to-end tests of the real program, the libraries installed and built on, the Debian

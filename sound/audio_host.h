@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// What the sound system needs of the machine: an output device that pulls mixed samples.
 /// Every host defines it: the real-time host (SDL2 audio), the recorder (virtual clock, WAV

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mixing with libxmp and the row sync.
 #include "sound/player.h"
 

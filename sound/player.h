@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mixer behind the audio host's Fill routine: renders libxmp frame by frame into a carry
 // buffer, so any request size is served exactly, and calls the sync routine at every row
 // start that carries a mark.

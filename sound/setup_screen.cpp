@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The set-up screen: a full-screen menu on a terminal, one answer line otherwise.
 #include "sound/setup_screen.h"
 

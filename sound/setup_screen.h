@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The set-up screen: output device, mixing rate and output mode, chosen before the demo starts.
 #pragma once
 

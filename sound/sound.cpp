@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fourteen operations of the sound system over libxmp, the audio host and the host timer.
 #include "sound/sound.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The sound system: the set-up screen, XM module playback over libxmp, the 100 Hz timer, sync
 /// marks from the song's effect W, and the music volume. What it needs of the machine is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The sound system's error codes, and how a program reads the last one.
 #pragma once

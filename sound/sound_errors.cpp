@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Error numbers and the texts a user sees after "error: ".
 #include "sound/sound_errors.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the sound system's operations set their numbered errors (sound_error_codes.h): the last
 // one set, with an optional detailed text.
 #pragma once

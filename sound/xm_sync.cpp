@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finds effect W in an XM file's own pattern data. The player turns W into an arpeggio, so the
 // marks have to come from the file. Every read is checked against the buffer's end.
 #include "sound/xm_sync.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sync marks of an XM module: effect W (32) found in its own pattern data.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A first program over plexo, the screen effects and the 3D engine: a picture fades in from
 // black and a lit cube turns in front of it. The same scene runs in a window (first-scene,
 // over the SDL2 host) and on the recorder's virtual clock (first-scene-record, over the

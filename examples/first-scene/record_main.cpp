@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // first-scene-record DIR [TICKS]: the same scene on the recorder's virtual clock, over the
 // virtual host, for TICKS ticks (400 by default); every shown frame goes into DIR as
 // frame-NNNNNN.png, an indexed PNG with the DAC of that moment as its palette.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // first-scene: the scene in a window, over the SDL2 host, until Esc (or the window is closed).
 #include "first_scene.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/keys/key_feed.h"
 
 #include "gfxlib/keyboard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard source of a windowed host: set-1 bytes pass to keyboardInterrupt while the
 // handler is installed, and closing the window holds Esc down.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/keys/scancodes.h"
 
 #include <array>

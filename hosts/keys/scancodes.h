@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key numbers of the window system (USB HID usage numbers, as SDL2 reports them) turned into
 // the bytes a PC keyboard controller delivers in scan code set 1.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recorder's audio device: the virtual clock pulls the samples at every timer tick.
 #pragma once
 

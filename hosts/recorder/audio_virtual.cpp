@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recorder's audio device: samples are due in step with the virtual clock and written to a
 // WAV file or discarded.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/recorder/command_line.h"
 
 #include <cerrno>

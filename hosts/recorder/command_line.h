@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recorder's command line, read without touching the file system or ending the process:
 // tolvin-capture checks the outputs and prints the usage, the fuzz tests feed it any words.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/recorder/ffmpeg_pipe.h"
 
 #include <cerrno>

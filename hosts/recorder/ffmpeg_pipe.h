@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ffmpeg program as a child process: found on PATH, fed raw frames through a pipe, waited
 // for. The recorder turns its frames into a video file with it.
 #pragma once

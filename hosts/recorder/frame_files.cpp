@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/recorder/frame_files.h"
 
 #include <algorithm>

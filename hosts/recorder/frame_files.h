@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PNG files of --frames and --retraces: each picture is copied as it is shown, encoded by
 // worker threads side by side and written in its order, so that a failing file stops the ones
 // after it and is reported once. The two series are independent and can run at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fingerprints of the recorder's trace: a shown picture and the DAC as XXH3 hashes, which
 // any xxHash tool can check.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/recorder/frame_profile.h"
 
 #include <algorithm>

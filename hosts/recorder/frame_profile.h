@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recorder's profile of the demo's own work: how long each shown frame took to draw and
 // each renderScene took, per scene, in real time on this machine.
 #pragma once

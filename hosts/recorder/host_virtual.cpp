@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recorder's host: a virtual clock that moves only when the main thread waits, frames kept
 // as a trace and PNG files, key presses from a script.
 #include <atomic>

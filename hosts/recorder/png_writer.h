@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames as PNG files: the scanned-out picture as palette indices, with the DAC as its palette.
 #pragma once
 

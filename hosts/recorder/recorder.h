@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// The recorder's side of the virtual host (libtolvin-host-virtual): what tolvin-capture, the
 /// tests and a program recording itself set and read. Time moves only when the main thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recorder's video file: one frame at every virtual retrace (what a CRT shows, so palette
 // changes appear without a new frame), encoded by ffmpeg, with the music muxed in at the end.
 #pragma once

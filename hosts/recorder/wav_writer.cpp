@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/recorder/wav_writer.h"
 
 #include <cerrno>

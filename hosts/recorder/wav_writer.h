@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A PCM WAV file written as the samples come; the header's sizes are set when it finishes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real-time audio device: an SDL2 playback device whose callback pulls the mix, or, for
 // "No sound", a thread that pulls it at the same pace and drops it.
 #include <SDL.h>

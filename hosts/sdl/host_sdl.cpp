@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real-time host: an SDL2 window that scans out like a 70 Hz CRT, key events turned into
 // set-1 scan codes, and a timer thread on the steady clock.
 #include <SDL.h>

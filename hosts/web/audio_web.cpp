@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page's sound output: the set-up panel's answers, and libxmp's mix fed to Web Audio a
 // little ahead of the loudspeakers, with each sync mark held until its row is heard. For
 // "No sound", or while the browser holds the output stopped, the mix is pulled at the pace of

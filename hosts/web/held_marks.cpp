@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/web/held_marks.h"
 
 void holdMark(HeldMarks* marks, const HeldMark& mark) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sync marks held back until the music that carries them is heard. The web page mixes a
 // little ahead of the loudspeakers; a mark goes out when playback passes the sample frame
 // where its row begins, so the scenes change with the music as it sounds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web host: the page's canvas scanned out like a 70 Hz CRT, the browser's key events
 // turned into set-1 scan codes, and the 100 Hz timer on the browser's clock. The page has one
 // thread: every busy wait of the demo sleeps here (asyncify unwinds the demo's stack to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/web/key_codes.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser names a key by its place on the keyboard (KeyboardEvent.code, "KeyA", "Escape",
 // "NumpadEnter"); scanCodeBytes (hosts/keys) takes the USB HID usage number of that place.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the web host asks of the page around it (page_bridge.js hands each call to page.js,
 // which owns the canvas, the text panel and the sound output). All of it runs on the page's
 // one thread, between the demo's waits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's side of hosts/web/page_bridge.h: each call goes on to the page object that
 // page.js hands the module (Module.page), which owns the canvas, the panel and the sound.
 mergeInto(LibraryManager.library, {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/web/sample_convert.h"
 
 #include <cstring>

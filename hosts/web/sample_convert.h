@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mixer's samples as Web Audio plays them: two channels of floats in -1..1.
 #pragma once
 

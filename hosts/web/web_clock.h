@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 100 Hz timer of the web host on the browser's monotonic clock (performance.now, in
 // nanoseconds here; the 70 Hz retrace grid is gfxlib/scanout.h's). The page has one thread, so
 // the timer cannot wake up on its own; every wait asks it instead how many periods have passed.

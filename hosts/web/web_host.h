@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the two halves of the web host (host_web.cpp, audio_web.cpp) share.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Puts the web page's folder together from the built pieces.
 
 Every file but index.html is named by a hash of its content, so a browser may keep it for

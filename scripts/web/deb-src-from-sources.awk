@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The binary entries of an apt .sources file (deb822) as one-line deb-src entries:
 #   deb-src [signed-by=KEYRING] URI SUITE COMPONENTS
 # Stanzas that are disabled or carry no "deb" type give nothing; an inline key is left out

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Reads the build's compile_commands.json and fails unless every compile command keeps the
 # arithmetic plain: floating-point contraction off as the last word on it, and none of the
 # options that let the compiler reorder or approximate (-ffast-math and its family). Every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # The layers of the tree, checked on its sources: no library includes a header of a folder above
 # it (gfxlib at the bottom; effects, engine3d and sound over it, the engine on the effects'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arrangement follows the cue sheet wherever its times move, and refuses a sheet it
 // cannot meet.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The song as it sounds against the picture: rendered by libxmp, as the demo plays it, and
 // measured where the picture asks something of the music.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XM writer, read back by libxmp: what goes in must come out, and a module that the
 // format cannot hold is refused with a message.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text panel's lines against the room they are stamped into and the lens that shows them.
 #include <gtest/gtest.h>
 

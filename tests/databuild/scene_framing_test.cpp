@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene objects against the paths the timeline moves them along: what must stay inside
 // the frame does, the gyroscope's rotor rests in its stand at every turn, and the gimbal
 // shows depth while it waits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The builder's writers against the program's own readers and loader.
 #include <gtest/gtest.h>
 

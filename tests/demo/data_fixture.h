@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built data.dat, read once per test program: its bytes and its 21 pictures.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // data.dat against its catalogue: offsets, lengths, and every picture as the program reads it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every picture of data.dat cut out by its catalogue offset and length and opened with
 // ImageMagick, a decoder that knows nothing of the library: it must see the pixels and the
 // palette that the library's own readers give, as someone who studies the art would.

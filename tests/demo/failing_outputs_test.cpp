@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every output of the recorder that cannot be written is named on standard error with the
 // reason, and the run ends with code 4.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The farewell and the credits that every orderly end prints, byte for byte; the console
 // shows the byte 254 as U+25A0.
 #pragma once

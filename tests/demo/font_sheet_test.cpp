@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text panel's letter sheet: every line inside its rectangle, and every rectangle inside
 // the panel texture once stamped.
 #include <gtest/gtest.h>

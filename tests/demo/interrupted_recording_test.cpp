@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A recording stopped by SIGINT or SIGTERM keeps what it recorded: a WAV file whose header
 // tells its real length, and a video muxed from the frames encoded so far.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 17 objects of data.dat through the engine's own loader and renderer.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Something other than a file where data.dat or tolvin.xm should be: the program says what it
 // found and ends at once, never waiting on it.
 #include <gtest/gtest.h>

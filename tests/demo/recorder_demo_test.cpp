@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole demo on the recorder, with the data files the build made.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the recorder as a user would: from a folder of the test's own, with standard input
 // closed, its console output and exit code kept for the test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sync marks reach SyncValue at the time of their row, seen through the recorder's trace: the
 // demo runs with the real data.dat and a small song whose W marks sit at known rows.
 #include <gtest/gtest.h>

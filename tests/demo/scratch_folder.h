@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A folder of the test's own, made with mkdtemp so that concurrent test runs never share it,
 // and removed with everything in it when the test ends, on every path.
 #pragma once

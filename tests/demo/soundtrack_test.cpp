@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soundtrack that the build composes: it loads, plays long enough, carries the sync
 // marks where the cue sheet wants them, starts rows on the cue sheet's other moments, never
 // clips, and comes out the same every time.

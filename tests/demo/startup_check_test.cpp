@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recorder's start-up refuses a data.dat whose texture has the wrong size, naming it with
 // the entry's own prefix.
 #include <gtest/gtest.h>

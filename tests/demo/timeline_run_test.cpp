@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole timeline through the recorder, on the real data.dat and tolvin.xm: the scenes in
 // their order at their ticks, the normal end, Esc in every scene, and a song without sync marks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tolvin-capture --video on the real data: what ffprobe sees in a short recording, and what the
 // user is told when ffmpeg is missing or fails.
 #include <gtest/gtest.h>

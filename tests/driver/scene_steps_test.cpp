@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-tick bookkeeping of the scenes, driven tick by tick and frame by frame without
 // drawing anything.
 #include <gtest/gtest.h>

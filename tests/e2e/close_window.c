@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Asks a window to close the way a window manager's close button does: a WM_DELETE_WINDOW
    client message. Usage: close_window WINDOW_ID */
 #include <stdio.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the end-to-end scripts: the real demo under the X server of xserver.sh, found
 # by its window, ended by Esc, waited for. The functions read display and demo_pid and set
 # window and exit_code.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Frame pacing and cost of the real program under Xvfb: presented frames per second, the longest
 # gap between two presented frames, CPU use and peak resident memory over SECONDS (default 30),
 # after SKIP seconds. Usage: measure.sh [BUILD] [SECONDS] [SKIP]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Preloaded into tolvin by measure.sh. Notes the time of every presented frame in the file that
    PRESENT_LOG names, and times the program's audio callback: AUDIO_LOG receives one line per
    call (start time, seconds spent, bytes asked for), so late or slow callbacks, which would be

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End-to-end tests of the real program: tolvin in a real X window under Xvfb, answered on its
 # set-up screen, its sound written by SDL2's file driver, ended by Esc or by closing the window;
 # and the set-up screen in a real terminal under tmux.

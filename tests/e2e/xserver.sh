@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the end-to-end scripts: starts a virtual X server on a display it picks itself
 # (so that concurrent runs never meet) and waits until it takes connections. Sets display
 # and xvfb_pid; the caller stops the server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A 320 x 200 back buffer of its own for each test, and patterned pictures to draw from.
 #pragma once
 

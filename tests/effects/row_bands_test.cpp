@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The effects that share their rows among the drawing threads draw, for any number of threads,
 // the bytes they draw alone: every case below is drawn on one thread and again on 2 to 5, and
 // everything it wrote (frame, destination, both pages of the water) must match.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine and a 320 x 200 screen of the test's own, fresh for every test.
 #pragma once
 

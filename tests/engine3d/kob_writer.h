@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds KOB object chunks and simple models for the engine's tests and benchmarks.
 #pragma once
 

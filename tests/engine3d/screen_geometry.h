@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 320 x 200 screen geometry that a mode 13h start gives, over a buffer of the caller's own,
 // for drawing without opening a display.
 #pragma once

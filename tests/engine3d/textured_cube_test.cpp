@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole frame: the textured cube through the camera, the sort and the textured filler.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up check of data.dat: every catalogue entry read at its offset with its reader and
 // checked against its use, then the objects loaded at theirs and sized as start-up sizes them.
 // Start-up stops at the first failing entry; the check goes on through all of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every reader check shares: a promise that aborts when broken (libFuzzer keeps the input
 // that did it), an in-memory file the readers can open by name, and a count of live heap blocks.
 #pragma once

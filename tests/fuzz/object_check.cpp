@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The KOB loader against what the chunk says, then the loaded object drawn for a few frames in
 // every pair of render type and shading mode, one-sided and two-sided. Bytes after the chunk
 // place the object and the camera, so the fuzzer steers the drawing too.

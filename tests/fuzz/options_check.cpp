@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recorder's command line: the bytes, cut at every 0 byte, are the words after the
 // program's name. Whatever they are, the options that come out are in range, a refusal says
 // why, and the options written back as words read back the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture and font readers against what their files say: the codes in the order the
 // readers test them, the sizes, every pixel decoded independently here, the palettes in the
 // DAC's range, and nothing changed or left allocated when a read fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One check per reader of outside bytes. Each feeds the bytes to the reader as its file (or
 // line, or command line) and aborts when the reader breaks one of its promises; the fuzz
 // targets and the regression test over kept inputs call the same checks.

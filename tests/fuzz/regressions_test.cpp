@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every input the fuzzers found a fault with is kept in regressions/<reader>/ and goes through
 // that reader's check again here; a broken promise aborts this test program.
 #include <gtest/gtest.h>

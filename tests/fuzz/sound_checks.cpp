@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound system's readers of outside bytes: the scan for sync marks in an XM file, and the
 // set-up answer line read from standard input, the latter against the words the README lists.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mode 13h path of the screen module, the one the demo runs in.
 #include <gtest/gtest.h>
 

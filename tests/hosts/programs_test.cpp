@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two programs run as the user runs them, in a folder of their own.
 #include <gtest/gtest.h>
 

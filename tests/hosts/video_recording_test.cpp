@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recorder's video: one frame per virtual retrace, through a stand-in ffmpeg that keeps the
 // raw frames, and the pipe's behaviour when the encoder misbehaves.
 #include <gtest/gtest.h>

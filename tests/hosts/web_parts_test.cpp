@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of the web host that need no browser: its clocks, the sync marks held until heard,
 // the samples as Web Audio takes them, and the browser's key names.
 #include <gtest/gtest.h>

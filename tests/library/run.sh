@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The libraries as a user of the installed package meets them: the Development component of a
 # build installed into a scratch prefix; every public header compiled on its own from there;
 # examples/first-scene, copied out of the tree, configured and built with find_package and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package as Debian and a user meet it: built by scripts/package.sh (which must
 # leave the tree as git saw it), checked by lintian --pedantic (no error or warning, but for
 # the default maintainer's address), its metainfo and menu entry validated, both programs

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole demo, bit for bit, from every build: the recorder's default run (marks found on a
 # thread of their own) of the ordinary build is the reference, and the same run of the recorder
 # built by GCC and by Clang for plain x86-64 and for x86-64-v3, of the ordinary build on an

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The libraries of the recorder compiled to WebAssembly, into PREFIX: libxmp as the web page's
 # build made it (build-web/libxmp, from libxmp's Debian source package), zlib and libpng from
 # their own Debian source packages fetched through the web build's package list

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes small XM modules for the tests: header, order table, patterns, no instruments.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A read that a signal interrupts, as on a slow disk when SIGINT or SIGTERM comes: the reader
 // blocks on an empty pipe, a signal whose handler lacks SA_RESTART (as SDL installs them) makes
 // its read fail with EINTR, and only then do the bytes arrive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A simulated card chosen per test, and the library back in text mode around every test.
 #pragma once
 

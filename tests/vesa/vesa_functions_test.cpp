@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The VBE functions of the library one by one: what they ask the BIOS and the codes they return.
 #include "vesa_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // videoInit, showFrame and videoClose in VESA modes: the banked, linear and page-flipping paths.
 #include "vesa_fixture.h"
 

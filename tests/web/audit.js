@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 'use strict';
 // Audits the web page as a visitor's browser meets it: Lighthouse with its desktop and its
 // mobile settings (three runs each; the performance score is the median, as it moves from run

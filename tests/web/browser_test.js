@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 'use strict';
 // Drives the web page in Debian's chromium, headless, and checks it against the recorder:
 // the set-up panel, the start on Enter, pictures that move and match the recorder's at the

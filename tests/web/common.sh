@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the web page's test and its measurement share (sourced): the checks that the browser
 # and node are there, playwright-core installed from the lock file, and a static server.
 # Expects $root (the source tree) and $site (the folder of scripts/build-web.sh).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 'use strict';
 // Measures the web page in Debian's chromium, headless: a first and a second visit over a
 // line of 9 Mbit/s with 60 ms of latency (the bytes that came over it, the time to the set-up

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the web page in headless chromium: the folder's size, a first and a second visit at
 # 9 Mbit/s with 60 ms of latency (bytes, time to the set-up panel, time to the first picture),
 # frames per second, the longest gap between frames and the processor time of the page.

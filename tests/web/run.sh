@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The web page in a real browser: serves the folder that scripts/build-web.sh made on
 # 127.0.0.1 with python3's static server and drives Debian's chromium, headless, through
 # playwright-core (browser_test.js). The recorder of the ordinary build gives what the page

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """A copy of the web page's folder in which one listed file has other content, stored and
 listed as a build with that content would store and list it (compressed, under its hash).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tolvin-capture: runs the demo on the virtual clock and records what it shows and plays.
 // The options belong to the recorder; the demo itself still reads none.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/compose/arrangement.h"
 
 #include <algorithm>

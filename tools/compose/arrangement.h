@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The song: sections placed on the cue sheet, written into a grid, cut into an XM module.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the demo's soundtrack, tolvin.xm, to the path given on the command line.
 #include <cstdio>
 #include <exception>

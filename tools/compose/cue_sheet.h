@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When the music must say what to the picture: the times of the sync marks and of the moments
 // that the timeline fixes by its ticks. Move a time here and the song is rebuilt around it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/compose/instruments.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The song's instruments, synthesised here: no sample files, no clock, fixed noise seeds.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/compose/song_grid.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole song as one long grid of rows, written by the arrangement and cut into patterns.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/compose/xm_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A writer for Extended Module files (version 0x0104): header, packed patterns, instruments
 // with volume envelopes, and 16-bit delta-coded samples.
 #pragma once

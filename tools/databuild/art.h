@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures of data.dat, one maker per catalogue entry.
 #pragma once
 

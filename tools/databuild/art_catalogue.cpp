@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which maker draws each catalogue entry, in which palette.
 #include <memory>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reflection maps: a sky with a sun above the horizon, a chequered floor below, as a chrome
 // ball shows them. Environment mapping samples the disc around the texture's centre.
 #include <algorithm>

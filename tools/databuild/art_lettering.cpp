@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures whose pixels are read as values, not colours: the water logos, the particle
 // lettering, the text panel's letter sheet and the height map of the last scene.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The full-screen pictures: the two backdrops, the rotating and wobbling picture, the floor
 // under the water and the title.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The textures that objects and tunnels map by their own coordinates.
 #include <algorithm>
 #include <cmath>

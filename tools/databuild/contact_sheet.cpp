@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/databuild/contact_sheet.h"
 
 #include <png.h>

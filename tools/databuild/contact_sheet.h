@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A review sheet of every picture in data.dat, each in the palette its scenes show it with.
 #pragma once
 

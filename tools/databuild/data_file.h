@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // data.dat assembled through the catalogue: every entry at its offset, every PCX entry
 // exactly its length, each picture simplified until its runs fit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tolvin-databuild: writes data.dat, deterministically, and a contact sheet for review.
 //   tolvin-databuild --out FILE [--contact FILE.png] [--report FILE]
 //                    [--heavy-font FILE] [--condensed-font FILE] [--sans-font FILE]

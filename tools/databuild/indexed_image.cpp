@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/databuild/indexed_image.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The builder's working records: an 8-bit picture with its palette, and a tone picture that
 // keeps each pixel as a position on one of the palette's colour ramps until the budget of its
 // entry decides how finely the ramps may be used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lettering rendered with FreeType into coverage masks, and the few filters the art builds
 // on them (blur for glows and bevels, thresholds for one-bit sheets).
 #pragma once

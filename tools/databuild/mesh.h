@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Triangle meshes in the engine's frame (x right, y down, z away from the viewer) and the
 // KOB chunk the engine loads them from.
 #pragma once

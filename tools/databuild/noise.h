@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deterministic noise for the procedural art: every value follows from the coordinates and a
 // seed, never from a clock or a global generator.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The palettes the scenes show, and the ramps inside each that the pictures are drawn in.
 // A scene shows one palette, so every picture and texture of a scene uses that palette's
 // entries, wherever it is stored.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/databuild/picture_files.h"
 
 #include <algorithm>

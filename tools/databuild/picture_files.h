@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two picture formats of data.dat, written so that both the library and common image
 // programs read them: run-length PCX (version 5, 8 bits, one plane, a 769-byte palette trailer)
 // and uncompressed 8-bit BMP.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/databuild/scene_objects.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 17 objects of data.dat, each shaped for the scene that shows it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ship of the sliding scene: nose along +x, y down, a lofted hull with a canopy hump,
 // swept wings, twin fins and two engine bells.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mesh builders for the scene objects. Every builder models its shape as it should appear
 // on screen with all angles 0, in the engine's frame (x right, y down, z away).
 #pragma once

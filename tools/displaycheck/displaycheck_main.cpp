@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tolvin-displaycheck [SECONDS]: opens the demo's window on the real-time host and runs the
 // plain frame loop (tick wait, draw, retrace, show) over a moving test picture, so the
 // window, the 4:3 scaling, the palette path, the keys and the processor load can be checked

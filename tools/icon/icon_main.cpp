@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tolvin-icon: the desktop icon, cut from the title picture of data.dat.
 //   tolvin-icon DATA.DAT OUTDIR SIZE...   writes OUTDIR/tolvin-SIZE.png for every SIZE
 // The square is centred on the title word (its pixels are brighter than the night behind it),

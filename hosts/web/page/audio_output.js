@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 'use strict';
 // The sound output's queue: blocks of mixed samples (two channels of floats) played in order,
 // with a count of the frames taken. It runs inside an AudioWorklet, where it registers itself

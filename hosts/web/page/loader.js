@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's large files, as the build stores them: each gzip-compressed under a name that
 // carries its content's hash, listed in index.html with its full SHA-256 and its sizes. They
 // are fetched side by side and unpacked by the browser (DecompressionStream), so a server that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around the demo. It loads the program and its two data files side by side with a
 // progress display and runs the program as soon as it is there, whose console is the 80 x 25
 // text panel (the data files go into its files while its set-up is up): the set-up screen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SHA-256 of a byte array as 64 hex digits, for pages that the browser does not count as a
 // secure context (plain http from another machine), where crypto.subtle is missing.
 

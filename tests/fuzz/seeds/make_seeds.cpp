@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tolvin-fuzz-seeds DATA XM FOLDER: the first inputs of every fuzz target, cut from the built
 // data.dat by the catalogue's offsets and lengths, and the built song; the LBM and KFT seeds
 // are made from pictures of data.dat, since the demo keeps none of those formats.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry of one libFuzzer target: TOLVIN_FUZZ_CHECK names the reader check it runs.
 #include <cstddef>
 #include <cstdint>

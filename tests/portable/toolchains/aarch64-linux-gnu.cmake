@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit ARM Linux with Debian's cross compiler (g++-aarch64-linux-gnu) and the :arm64
 # multiarch libraries; its programs run under qemu-aarch64.
 set(CMAKE_SYSTEM_NAME Linux)

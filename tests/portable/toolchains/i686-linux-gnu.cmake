@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit x86 Linux with Debian's cross compiler (g++-i686-linux-gnu) and the :i386 multiarch
 # libraries; its programs run on an x86-64 kernel as they are.
 set(CMAKE_SYSTEM_NAME Linux)
