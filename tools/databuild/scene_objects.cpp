@@ -172,6 +172,83 @@ Mesh upright(Mesh m) {
     return m;
 }
 
+// A delta of a ship, nose along +x, y down: a broad arrowhead wing that is its own hull, a
+// raised spine with a canopy, twin fins; faceted, so that the chrome breaks into planes.
+Mesh deltaShip() {
+    Mesh m;
+    // The wing's outline in x and z, nose first, and the height of the upper and lower skin at
+    // each point (the edges are thin, the middle thick).
+    const std::vector<Point2> outline = {{1.0, 0.0}, {0.25, 0.32}, {-0.55, 0.95}, {-0.72, 0.9},
+                                         {-0.5, 0.3}, {-0.62, 0.0}, {-0.5, -0.3}, {-0.72, -0.9},
+                                         {-0.55, -0.95}, {0.25, -0.32}};
+    const V3 top{0.05, -0.2, 0}, bottom{0.0, 0.1, 0};
+    const V3 canopy{0.3, -0.26, 0};
+    const int n = static_cast<int>(outline.size());
+    for (int i = 0; i < n; ++i) {
+        const V3 a{outline[i].x, 0, outline[i].y}, b{outline[(i + 1) % n].x, 0, outline[(i + 1) % n].y};
+        const V3 mid = (a + b) * 0.5;
+        addFacet(&m, a, b, top, mid - V3{0, 1, 0} * 0.5 - bottom * 0.0, {}, 0.6);
+        addFacet(&m, a, b, bottom, mid + V3{0, 1, 0} * 0.5, {}, 0.6);
+    }
+    // The canopy: a low wedge on the spine.
+    const V3 nose{0.85, -0.04, 0}, left{0.25, -0.16, 0.1}, right{0.25, -0.16, -0.1};
+    addFacet(&m, nose, left, canopy, V3{0.3, -1, 0.5}, {}, 0.6);
+    addFacet(&m, nose, canopy, right, V3{0.3, -1, -0.5}, {}, 0.6);
+    addFacet(&m, left, right, canopy, V3{-0.3, -1, 0}, {}, 0.6);
+    // Twin fins, canted outwards.
+    for (double side : {-1.0, 1.0}) {
+        const V3 root0{-0.2, -0.09, 0.28 * side}, root1{-0.58, -0.05, 0.42 * side}, tip{-0.66, -0.5, 0.52 * side};
+        addFacet(&m, root0, root1, tip, V3{0, 0, side}, {}, 0.6);
+        addFacet(&m, root0, root1, tip, V3{0, 0, -side}, {}, 0.6);
+    }
+    return m;
+}
+
+// Slot 16: the ship of the sliding scene, with stars behind it. Start-up sizes the object so
+// that its farthest point lies 25 units out, and the scene slides it from x 50 to -40 at depth
+// 50, where the screen is only 62 units wide: the stars, on a sphere of that radius, set the
+// size, so the ship itself is made as large as it can be while it stays whole on screen for
+// most of the scene. The stars face inwards, so only those behind the ship are drawn; they
+// turn with it, and the ship's turn reads as the viewer circling it. Their normals stand
+// upright, which the turn leaves alone: every star samples the one texel (128, 0).
+Mesh slidingShip() {
+    Mesh m = deltaShip();
+    // Narrowed across its length, then stood nearly on its tail, rolled, and turned about the
+    // upright so that it shows its wing, not its edge, as it comes in and as it leaves.
+    auto place = [&m](auto turn) {
+        for (V3& p : m.positions) p = turn(p);
+        for (V3& n : m.normals) n = normalised(turn(n));
+        for (Face& f : m.faces) f.normal = normalised(turn(f.normal));
+    };
+    const double narrow = 0.7;
+    for (V3& p : m.positions) p = V3{p.x, p.y * narrow, p.z * narrow};
+    for (V3& n : m.normals) n = normalised(V3{n.x * narrow, n.y, n.z});
+    for (Face& f : m.faces) f.normal = normalised(V3{f.normal.x * narrow, f.normal.y, f.normal.z});
+    const double roll = 1.0, climb = 1.4, yaw = 2.0;
+    place([c = std::cos(roll), s = std::sin(roll)](V3 p) { return V3{p.x, p.y * c - p.z * s, p.y * s + p.z * c}; });
+    place([c = std::cos(climb), s = std::sin(climb)](V3 p) { return V3{p.x * c + p.y * s, -p.x * s + p.y * c, p.z}; });
+    place([c = std::cos(yaw), s = std::sin(yaw)](V3 p) { return V3{p.x * c + p.z * s, p.y, -p.x * s + p.z * c}; });
+    // The nose, 1 from the axis, is 18 units out on screen.
+    const double radius = 25.0 / 18.0;
+    // The object stands 2 above the eye: the ship 2 lower, on the middle of the screen.
+    for (V3& p : m.positions) p.y += 2 * radius / 25.0;
+    const double starSize = 0.45 * radius / 25.0;
+    for (int i = 0; i < 40; ++i) {
+        const double z = 2 * hashUnit(i, 1, 161) - 1, a = 2 * pi * hashUnit(i, 2, 161);
+        const V3 d{std::sqrt(1 - z * z) * std::cos(a), std::sqrt(1 - z * z) * std::sin(a), z};
+        const V3 side = normalised(cross(d, std::fabs(d.y) < 0.9 ? V3{0, 1, 0} : V3{1, 0, 0}));
+        const V3 up = cross(d, side);
+        const V3 centre = d * radius;
+        const V3 upright{0, -1, 0};
+        const int a0 = addVertex(&m, centre + side * starSize, upright);
+        const int a1 = addVertex(&m, centre + up * starSize - side * (starSize * 0.5), upright);
+        const int a2 = addVertex(&m, centre - up * starSize - side * (starSize * 0.5), upright);
+        addFaceFacing(&m, a0, a1, a2, d * -1.0, {128, 0, 128, 0, 128, 0});
+    }
+    untiltForAngle64(&m);
+    return m;
+}
+
 }  // namespace
 
 Mesh sceneObject(int slot) {
@@ -192,7 +269,7 @@ Mesh sceneObject(int slot) {
     case 13: return knot(56, 2, 5, 0.4, 0.17);
     case 14: return upright(brilliant());
     case 15: return twistedBand(64, 1.0, 0.55, 2);
-    case 16: return upright(fighter());
+    case 16: return slidingShip();
     default: throw std::out_of_range("no object slot " + std::to_string(slot));
     }
 }
