@@ -176,8 +176,8 @@ Mesh upright(Mesh m) {
 // raised spine with a canopy, twin fins; faceted, so that the chrome breaks into planes.
 Mesh deltaShip() {
     Mesh m;
-    // The wing's outline in x and z, nose first, and the height of the upper and lower skin at
-    // each point (the edges are thin, the middle thick).
+    // The wing's outline in x and z, nose first; every edge of it rises to a ridge point above
+    // and falls to one below, so the wing is thick in the middle and thin at its edges.
     const std::vector<Point2> outline = {{1.0, 0.0}, {0.25, 0.32}, {-0.55, 0.95}, {-0.72, 0.9},
                                          {-0.5, 0.3}, {-0.62, 0.0}, {-0.5, -0.3}, {-0.72, -0.9},
                                          {-0.55, -0.95}, {0.25, -0.32}};
@@ -187,8 +187,8 @@ Mesh deltaShip() {
     for (int i = 0; i < n; ++i) {
         const V3 a{outline[i].x, 0, outline[i].y}, b{outline[(i + 1) % n].x, 0, outline[(i + 1) % n].y};
         const V3 mid = (a + b) * 0.5;
-        addFacet(&m, a, b, top, mid - V3{0, 1, 0} * 0.5 - bottom * 0.0, {}, 0.6);
-        addFacet(&m, a, b, bottom, mid + V3{0, 1, 0} * 0.5, {}, 0.6);
+        addFacet(&m, a, b, top, mid + V3{0, -0.5, 0}, {}, 0.6);
+        addFacet(&m, a, b, bottom, mid + V3{0, 0.5, 0}, {}, 0.6);
     }
     // The canopy: a low wedge on the spine.
     const V3 nose{0.85, -0.04, 0}, left{0.25, -0.16, 0.1}, right{0.25, -0.16, -0.1};
@@ -213,8 +213,8 @@ Mesh deltaShip() {
 // upright, which the turn leaves alone: every star samples the one texel (128, 0).
 Mesh slidingShip() {
     Mesh m = deltaShip();
-    // Narrowed across its length, then stood nearly on its tail, rolled, and turned about the
-    // upright so that it shows its wing, not its edge, as it comes in and as it leaves.
+    // Narrowed across its length, rolled, stood nearly on its tail and turned about the upright,
+    // so that it shows its wing, not its edge, as it comes in and as it leaves.
     auto place = [&m](auto turn) {
         for (V3& p : m.positions) p = turn(p);
         for (V3& n : m.normals) n = normalised(turn(n));
@@ -228,7 +228,7 @@ Mesh slidingShip() {
     place([c = std::cos(roll), s = std::sin(roll)](V3 p) { return V3{p.x, p.y * c - p.z * s, p.y * s + p.z * c}; });
     place([c = std::cos(climb), s = std::sin(climb)](V3 p) { return V3{p.x * c + p.y * s, -p.x * s + p.y * c, p.z}; });
     place([c = std::cos(yaw), s = std::sin(yaw)](V3 p) { return V3{p.x * c + p.z * s, p.y, -p.x * s + p.z * c}; });
-    // The nose, 1 from the axis, is 18 units out on screen.
+    // The stars lie `radius` out, which start-up makes 25 units: the nose, 1 out, is then 18.
     const double radius = 25.0 / 18.0;
     // The object stands 2 above the eye: the ship 2 lower, on the middle of the screen.
     for (V3& p : m.positions) p.y += 2 * radius / 25.0;
