@@ -172,64 +172,103 @@ Mesh upright(Mesh m) {
     return m;
 }
 
-// A delta of a ship, nose along +x, y down: a broad arrowhead wing that is its own hull, a
-// raised spine with a canopy, twin fins; faceted, so that the chrome breaks into planes.
+// A delta ship, nose along +x, y down, wings along z: a hull that swells into its wings,
+// lofted through cross-sections from nose to tail, with twin fins canted outwards. Its span
+// is 1.6 for a length of 1.92, and every facet is its own plane, so the chrome breaks up.
 Mesh deltaShip() {
     Mesh m;
-    // The wing's outline in x and z, nose first; every edge of it rises to a ridge point above
-    // and falls to one below, so the wing is thick in the middle and thin at its edges.
-    const std::vector<Point2> outline = {{1.0, 0.0}, {0.25, 0.32}, {-0.55, 0.95}, {-0.72, 0.9},
-                                         {-0.5, 0.3}, {-0.62, 0.0}, {-0.5, -0.3}, {-0.72, -0.9},
-                                         {-0.55, -0.95}, {0.25, -0.32}};
-    const V3 top{0.05, -0.2, 0}, bottom{0.0, 0.1, 0};
-    const V3 canopy{0.3, -0.26, 0};
-    const int n = static_cast<int>(outline.size());
+    // Each station: its place along the ship, the half-span of the wing there, and the hull's
+    // half-width, height above the wing and depth below it.
+    struct Station {
+        double x, span, hull, top, belly;
+    };
+    const std::vector<Station> stations = {{0.62, 0.14, 0.12, 0.13, 0.1},   {0.3, 0.3, 0.17, 0.22, 0.14},
+                                           {-0.05, 0.53, 0.2, 0.25, 0.16},  {-0.45, 0.74, 0.2, 0.22, 0.15},
+                                           {-0.72, 0.8, 0.19, 0.19, 0.13},  {-0.92, 0.69, 0.17, 0.16, 0.11}};
+    const double skin = 0.045;   // the wing's half-thickness halfway out
+    // A convex section, wing tip first, over the hull and back under it.
+    auto section = [skin](const Station& s) {
+        const double wing = s.hull + 0.5 * (s.span - s.hull);
+        const std::vector<Point2> around = {{s.span, 0},      {wing, -skin},    {s.hull, -0.6 * s.top},
+                                            {0.45 * s.hull, -s.top}, {-0.45 * s.hull, -s.top}, {-s.hull, -0.6 * s.top},
+                                            {-wing, -skin},   {-s.span, 0},     {-wing, skin},
+                                            {-s.hull, 0.6 * s.belly}, {0, s.belly}, {s.hull, 0.6 * s.belly},
+                                            {wing, skin}};
+        std::vector<V3> points;
+        for (const Point2& p : around) points.push_back({s.x, p.y, p.x});
+        return points;
+    };
+    const double lean = 0.6;
+    const std::vector<V3> first = section(stations.front());
+    const int n = static_cast<int>(first.size());
+    const V3 nose{1.0, 0, 0};
     for (int i = 0; i < n; ++i) {
-        const V3 a{outline[i].x, 0, outline[i].y}, b{outline[(i + 1) % n].x, 0, outline[(i + 1) % n].y};
-        const V3 mid = (a + b) * 0.5;
-        addFacet(&m, a, b, top, mid + V3{0, -0.5, 0}, {}, 0.6);
-        addFacet(&m, a, b, bottom, mid + V3{0, 0.5, 0}, {}, 0.6);
+        const V3 mid = (first[i] + first[(i + 1) % n]) * 0.5;
+        addFacet(&m, nose, first[i], first[(i + 1) % n], V3{0.3, mid.y, mid.z}, {}, lean);
     }
-    // The canopy: a low wedge on the spine.
-    const V3 nose{0.85, -0.04, 0}, left{0.25, -0.16, 0.1}, right{0.25, -0.16, -0.1};
-    addFacet(&m, nose, left, canopy, V3{0.3, -1, 0.5}, {}, 0.6);
-    addFacet(&m, nose, canopy, right, V3{0.3, -1, -0.5}, {}, 0.6);
-    addFacet(&m, left, right, canopy, V3{-0.3, -1, 0}, {}, 0.6);
-    // Twin fins, canted outwards.
+    for (std::size_t k = 0; k + 1 < stations.size(); ++k) {
+        const std::vector<V3> a = section(stations[k]), b = section(stations[k + 1]);
+        for (int i = 0; i < n; ++i) {
+            const int j = (i + 1) % n;
+            const V3 mid = (a[i] + a[j] + b[i] + b[j]) * 0.25;
+            const V3 out{0, mid.y, mid.z};   // the sections are convex: away from the axis is out
+            addFacet(&m, a[i], a[j], b[j], out, {}, lean);
+            addFacet(&m, a[i], b[j], b[i], out, {}, lean);
+        }
+    }
+    // The tail: a shallow cone over the last section, the exhausts.
+    const std::vector<V3> last = section(stations.back());
+    const V3 tail{stations.back().x - 0.02, 0, 0};
+    for (int i = 0; i < n; ++i) addFacet(&m, tail, last[i], last[(i + 1) % n], V3{-1, 0, 0}, {}, 0.3);
+    // Twin fins on the hull's back, canted outwards, seen from either side.
+    const double fin = 0.7, cant = 0.35;
     for (double side : {-1.0, 1.0}) {
-        const V3 root0{-0.2, -0.09, 0.28 * side}, root1{-0.58, -0.05, 0.42 * side}, tip{-0.66, -0.5, 0.52 * side};
-        addFacet(&m, root0, root1, tip, V3{0, 0, side}, {}, 0.6);
-        addFacet(&m, root0, root1, tip, V3{0, 0, -side}, {}, 0.6);
+        const V3 root0{-0.25, -0.2, 0.16 * side}, root1{-0.9, -0.15, 0.16 * side};
+        const V3 out{0, -std::cos(cant), std::sin(cant) * side};
+        const V3 tip0 = V3{-0.98, -0.15, 0.16 * side} + out * fin, tip1 = V3{-0.7, -0.15, 0.16 * side} + out * fin;
+        for (double face : {-1.0, 1.0}) {
+            const V3 facing = V3{0, std::sin(cant) * side, std::cos(cant)} * face;
+            addFacet(&m, root0, root1, tip0, facing, {}, lean);
+            addFacet(&m, root0, tip0, tip1, facing, {}, lean);
+        }
     }
     return m;
 }
 
-// Slot 16: the ship of the sliding scene, with stars behind it. Start-up sizes the object so
-// that its farthest point lies 25 units out, and the scene slides it from x 50 to -40 at depth
-// 50, where the screen is only 62 units wide: the stars, on a sphere of that radius, set the
-// size, so the ship itself is made as large as it can be while it stays whole on screen for
-// most of the scene. The stars face inwards, so only those behind the ship are drawn; they
-// turn with it, and the ship's turn reads as the viewer circling it. Their normals stand
-// upright, which the turn leaves alone: every star samples the one texel (128, 0).
+// Slot 16: the ship of the sliding scene, in a field of stars. The scene slides the object
+// from x 50 to -40 at depth 50, where the screen is 62 units wide and 39 high, turning it
+// about the upright a half turn every 256 ticks. The ship climbs, nose straight up, so the
+// turn is its roll and the screen's height takes its length; its wings then sweep from
+// broadside to edge-on and back, and it stays whole on screen while it is within about 20
+// of the centre, more than half of the scene. Start-up sizes the object so that its
+// farthest point lies 25 units out: the stars, on a sphere of that radius, set the size,
+// and the ship's own farthest point is three quarters of it, as large as it can be before
+// its nose and wing tips leave the screen at the centre. The stars face inwards, so only
+// those behind the ship are drawn; they turn with it, and the roll reads as the stars
+// wheeling past. Their normals stand upright, which the turn leaves alone: every star
+// samples the one texel (128, 0).
 Mesh slidingShip() {
     Mesh m = deltaShip();
-    // Narrowed across its length, rolled, stood nearly on its tail and turned about the upright,
-    // so that it shows its wing, not its edge, as it comes in and as it leaves.
     auto place = [&m](auto turn) {
         for (V3& p : m.positions) p = turn(p);
         for (V3& n : m.normals) n = normalised(turn(n));
         for (Face& f : m.faces) f.normal = normalised(turn(f.normal));
     };
-    const double narrow = 0.7;
-    for (V3& p : m.positions) p = V3{p.x, p.y * narrow, p.z * narrow};
-    for (V3& n : m.normals) n = normalised(V3{n.x * narrow, n.y, n.z});
-    for (Face& f : m.faces) f.normal = normalised(V3{f.normal.x * narrow, f.normal.y, f.normal.z});
-    const double roll = 1.0, climb = 1.4, yaw = 2.0;
-    place([c = std::cos(roll), s = std::sin(roll)](V3 p) { return V3{p.x, p.y * c - p.z * s, p.y * s + p.z * c}; });
-    place([c = std::cos(climb), s = std::sin(climb)](V3 p) { return V3{p.x * c + p.y * s, -p.x * s + p.y * c, p.z}; });
-    place([c = std::cos(yaw), s = std::sin(yaw)](V3 p) { return V3{p.x * c + p.z * s, p.y, -p.x * s + p.z * c}; });
-    // The stars lie `radius` out, which start-up makes 25 units: the nose, 1 out, is then 18.
-    const double radius = 25.0 / 18.0;
+    // About the middle of its box, so that the roll keeps it on its place.
+    V3 low{1e9, 1e9, 1e9}, high{-1e9, -1e9, -1e9};
+    for (const V3& p : m.positions) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    const V3 middle = (low + high) * 0.5;
+    place([middle](V3 p) { return p - middle; });
+    // Nose up; then turned about the upright so that it shows its wing as it comes in.
+    place([](V3 p) { return V3{p.y, -p.x, p.z}; });
+    const double phase = 10 * pi / 180;
+    place([c = std::cos(phase), s = std::sin(phase)](V3 p) { return V3{p.x * c + p.z * s, p.y, -p.x * s + p.z * c}; });
+    double farthest = 0;
+    for (const V3& p : m.positions) farthest = std::max(farthest, length(p));
+    const double radius = farthest / 0.75;
     // The object stands 2 above the eye: the ship 2 lower, on the middle of the screen.
     for (V3& p : m.positions) p.y += 2 * radius / 25.0;
     const double starSize = 0.45 * radius / 25.0;
