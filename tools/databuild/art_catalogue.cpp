@@ -35,6 +35,16 @@ ToneImage chrome(Ramp sky, Ramp ground, float sunX, float sunY, std::uint32_t se
     return envMap(style);
 }
 
+// The sliding ship's gold: its hull and wings reflect the floor as much as the sky, so the
+// floor is a light one of few, broad squares, lest the lower half of the ship break into
+// dark specks.
+ToneImage goldChrome() {
+    EnvStyle style{slide::sky, slide::ground};
+    style.sunX = 0.4f, style.sunY = -0.7f, style.seed = 9;
+    style.checker = 1.2f, style.floorTone = 0.75f;
+    return envMap(style);
+}
+
 }  // namespace
 
 std::vector<PictureArt> makeAllArt(const ScenePalettes& p, const FontFiles& fonts) {
@@ -47,7 +57,7 @@ std::vector<PictureArt> makeAllArt(const ScenePalettes& p, const FontFiles& font
     art.push_back(valueArt("letter sheet", p.grey, p.grey, 91, [fonts](int level) { return fontSheet(fonts, level); }));
     art.push_back(valueArt("second logo", p.grey, p.grey, 3, [fonts](int level) { return logoMask(fonts, 1, level); }));
     art.push_back(toneArt("panel and dome", p.spin, panelTexture()));
-    art.push_back(toneArt("gold chrome", p.slide, chrome(slide::sky, slide::ground, 0.4f, -0.7f, 9, 2.5f, false)));
+    art.push_back(toneArt("gold chrome", p.slide, goldChrome()));
     art.push_back(valueArt("particle lettering", p.grey, p.grey, 3, [fonts](int level) { return particleLettering(fonts, level); }));
     art.push_back(toneArt("title", p.title, titlePicture(fonts)));
     art.push_back(toneArt("flight chrome", p.flight, chrome(flight::chromeSky, flight::chromeGround, -0.3f, -0.4f, 12, 4, false)));

@@ -172,9 +172,11 @@ Mesh upright(Mesh m) {
     return m;
 }
 
-// A delta ship, nose along +x, y down, wings along z: a hull that swells into its wings,
-// lofted through cross-sections from nose to tail, with twin fins canted outwards. Its span
-// is 1.6 for a length of 1.92, and every facet is its own plane, so the chrome breaks up.
+// A diamond-winged ship, nose along +x, y down, wings along z: a hull that swells into its
+// wings, lofted through cross-sections from nose to tail, with twin fins canted outwards.
+// The wing tips sit halfway down its length and its span, 1.9, is near its length, 1.98, so
+// its outline fills a circle, not the corner of one; every facet is its own plane, so the
+// chrome breaks up.
 Mesh deltaShip() {
     Mesh m;
     // Each station: its place along the ship, the half-span of the wing there, and the hull's
@@ -182,9 +184,10 @@ Mesh deltaShip() {
     struct Station {
         double x, span, hull, top, belly;
     };
-    const std::vector<Station> stations = {{0.62, 0.14, 0.12, 0.13, 0.1},   {0.3, 0.3, 0.17, 0.22, 0.14},
-                                           {-0.05, 0.53, 0.2, 0.25, 0.16},  {-0.45, 0.74, 0.2, 0.22, 0.15},
-                                           {-0.72, 0.8, 0.19, 0.19, 0.13},  {-0.92, 0.69, 0.17, 0.16, 0.11}};
+    const std::vector<Station> stations = {
+        {0.72, 0.12, 0.11, 0.12, 0.09},  {0.4, 0.36, 0.17, 0.2, 0.13},    {0.1, 0.58, 0.2, 0.25, 0.16},
+        {-0.2, 0.81, 0.21, 0.25, 0.16},  {-0.38, 0.95, 0.21, 0.23, 0.15}, {-0.5, 0.95, 0.21, 0.22, 0.15},
+        {-0.75, 0.55, 0.2, 0.2, 0.14},   {-0.98, 0.3, 0.18, 0.16, 0.12}};
     const double skin = 0.045;   // the wing's half-thickness halfway out
     // A convex section, wing tip first, over the hull and back under it.
     auto section = [skin](const Station& s) {
@@ -221,11 +224,11 @@ Mesh deltaShip() {
     const V3 tail{stations.back().x - 0.02, 0, 0};
     for (int i = 0; i < n; ++i) addFacet(&m, tail, last[i], last[(i + 1) % n], V3{-1, 0, 0}, {}, 0.3);
     // Twin fins on the hull's back, canted outwards, seen from either side.
-    const double fin = 0.7, cant = 0.35;
+    const double fin = 0.4, cant = 0.45;
     for (double side : {-1.0, 1.0}) {
-        const V3 root0{-0.25, -0.2, 0.16 * side}, root1{-0.9, -0.15, 0.16 * side};
+        const V3 root0{-0.3, -0.22, 0.17 * side}, root1{-0.92, -0.15, 0.17 * side};
         const V3 out{0, -std::cos(cant), std::sin(cant) * side};
-        const V3 tip0 = V3{-0.98, -0.15, 0.16 * side} + out * fin, tip1 = V3{-0.7, -0.15, 0.16 * side} + out * fin;
+        const V3 tip0 = V3{-0.88, -0.15, 0.17 * side} + out * fin, tip1 = V3{-0.64, -0.15, 0.17 * side} + out * fin;
         for (double face : {-1.0, 1.0}) {
             const V3 facing = V3{0, std::sin(cant) * side, std::cos(cant)} * face;
             addFacet(&m, root0, root1, tip0, facing, {}, lean);
@@ -242,8 +245,8 @@ Mesh deltaShip() {
 // broadside to edge-on and back, and it stays whole on screen while it is within about 20
 // of the centre, more than half of the scene. Start-up sizes the object so that its
 // farthest point lies 25 units out: the stars, on a sphere of that radius, set the size,
-// and the ship's own farthest point is three quarters of it, as large as it can be before
-// its nose and wing tips leave the screen at the centre. The stars face inwards, so only
+// and the ship's own farthest point is 0.72 of it, as large as it can be before its nose and
+// tail touch the screen's top and bottom at the centre. The stars face inwards, so only
 // those behind the ship are drawn; they turn with it, and the roll reads as the stars
 // wheeling past. Their normals stand upright, which the turn leaves alone: every star
 // samples the one texel (128, 0).
@@ -254,25 +257,28 @@ Mesh slidingShip() {
         for (V3& n : m.normals) n = normalised(turn(n));
         for (Face& f : m.faces) f.normal = normalised(turn(f.normal));
     };
-    // About the middle of its box, so that the roll keeps it on its place.
+    // About the middle of its length and span, in the plane of its wings, so that it rolls
+    // on its own axis.
     V3 low{1e9, 1e9, 1e9}, high{-1e9, -1e9, -1e9};
     for (const V3& p : m.positions) {
         low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
-    const V3 middle = (low + high) * 0.5;
+    const V3 middle{(low.x + high.x) / 2, 0, (low.z + high.z) / 2};
     place([middle](V3 p) { return p - middle; });
     // Nose up; then turned about the upright so that it shows its wing as it comes in.
     place([](V3 p) { return V3{p.y, -p.x, p.z}; });
-    const double phase = 10 * pi / 180;
+    const double phase = 20 * pi / 180;
     place([c = std::cos(phase), s = std::sin(phase)](V3 p) { return V3{p.x * c + p.z * s, p.y, -p.x * s + p.z * c}; });
     double farthest = 0;
     for (const V3& p : m.positions) farthest = std::max(farthest, length(p));
-    const double radius = farthest / 0.75;
+    const double radius = farthest / 0.72;
     // The object stands 2 above the eye: the ship 2 lower, on the middle of the screen.
     for (V3& p : m.positions) p.y += 2 * radius / 25.0;
-    const double starSize = 0.45 * radius / 25.0;
-    for (int i = 0; i < 40; ++i) {
+    // Most stars are specks, a few are larger, as if nearer.
+    for (int i = 0; i < 60; ++i) {
+        const double near = hashUnit(i, 3, 161);
+        const double starSize = (0.3 + 0.9 * near * near * near) * radius / 25.0;
         const double z = 2 * hashUnit(i, 1, 161) - 1, a = 2 * pi * hashUnit(i, 2, 161);
         const V3 d{std::sqrt(1 - z * z) * std::cos(a), std::sqrt(1 - z * z) * std::sin(a), z};
         const V3 side = normalised(cross(d, std::fabs(d.y) < 0.9 ? V3{0, 1, 0} : V3{1, 0, 0}));
