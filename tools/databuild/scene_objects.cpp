@@ -174,7 +174,7 @@ Mesh upright(Mesh m) {
 
 // A diamond-winged ship, nose along +x, y down, wings along z: a hull that swells into its
 // wings, lofted through cross-sections from nose to tail, with twin fins canted outwards.
-// The wing tips sit halfway down its length and its span, 1.9, is near its length, 1.98, so
+// The wing tips sit halfway down its length and its span, 1.6, is near its length, 1.98, so
 // its outline fills a circle, not the corner of one; every facet is its own plane, so the
 // chrome breaks up.
 Mesh deltaShip() {
@@ -185,9 +185,9 @@ Mesh deltaShip() {
         double x, span, hull, top, belly;
     };
     const std::vector<Station> stations = {
-        {0.72, 0.12, 0.11, 0.12, 0.09},  {0.4, 0.36, 0.17, 0.2, 0.13},    {0.1, 0.58, 0.2, 0.25, 0.16},
-        {-0.2, 0.81, 0.21, 0.25, 0.16},  {-0.38, 0.95, 0.21, 0.23, 0.15}, {-0.5, 0.95, 0.21, 0.22, 0.15},
-        {-0.75, 0.55, 0.2, 0.2, 0.14},   {-0.98, 0.3, 0.18, 0.16, 0.12}};
+        {0.72, 0.12, 0.11, 0.12, 0.09},  {0.4, 0.32, 0.17, 0.2, 0.13},   {0.1, 0.5, 0.2, 0.25, 0.16},
+        {-0.2, 0.69, 0.21, 0.25, 0.16},  {-0.38, 0.8, 0.21, 0.23, 0.15}, {-0.5, 0.8, 0.21, 0.22, 0.15},
+        {-0.75, 0.48, 0.2, 0.2, 0.14},   {-0.98, 0.28, 0.18, 0.16, 0.12}};
     const double skin = 0.045;   // the wing's half-thickness halfway out
     // A convex section, wing tip first, over the hull and back under it.
     auto section = [skin](const Station& s) {
@@ -268,7 +268,7 @@ Mesh slidingShip() {
     place([middle](V3 p) { return p - middle; });
     // Nose up; then turned about the upright so that it shows its wing as it comes in.
     place([](V3 p) { return V3{p.y, -p.x, p.z}; });
-    const double phase = 20 * pi / 180;
+    const double phase = 30 * pi / 180;
     place([c = std::cos(phase), s = std::sin(phase)](V3 p) { return V3{p.x * c + p.z * s, p.y, -p.x * s + p.z * c}; });
     double farthest = 0;
     for (const V3& p : m.positions) farthest = std::max(farthest, length(p));
