@@ -174,10 +174,10 @@ Mesh upright(Mesh m) {
 
 // A diamond-winged ship, nose along +x, y down, wings along z: a hull that swells into its
 // wings, lofted through cross-sections from nose to tail, with twin fins canted outwards.
-// The wing tips sit halfway down its length and its span, 1.6, is near its length, 1.98, so
-// its outline fills a circle, not the corner of one; every facet is its own plane, so the
-// chrome breaks up.
-Mesh deltaShip() {
+// The wing tips sit a little behind the middle of its length, and its span, 1.6, is near its
+// length, 1.98, so its outline fills a circle, not the corner of one; every facet is its own
+// plane, so the chrome breaks up.
+Mesh diamondShip() {
     Mesh m;
     // Each station: its place along the ship, the half-span of the wing there, and the hull's
     // half-width, height above the wing and depth below it.
@@ -245,13 +245,13 @@ Mesh deltaShip() {
 // broadside to edge-on and back, and it stays whole on screen while it is within about 20
 // of the centre, more than half of the scene. Start-up sizes the object so that its
 // farthest point lies 25 units out: the stars, on a sphere of that radius, set the size,
-// and the ship's own farthest point is 0.72 of it, as large as it can be before its nose and
+// and the ship's own farthest point is 0.74 of it, as large as it can be before its nose and
 // tail touch the screen's top and bottom at the centre. The stars face inwards, so only
 // those behind the ship are drawn; they turn with it, and the roll reads as the stars
 // wheeling past. Their normals stand upright, which the turn leaves alone: every star
 // samples the one texel (128, 0).
 Mesh slidingShip() {
-    Mesh m = deltaShip();
+    Mesh m = diamondShip();
     auto place = [&m](auto turn) {
         for (V3& p : m.positions) p = turn(p);
         for (V3& n : m.normals) n = normalised(turn(n));
@@ -272,7 +272,7 @@ Mesh slidingShip() {
     place([c = std::cos(phase), s = std::sin(phase)](V3 p) { return V3{p.x * c + p.z * s, p.y, -p.x * s + p.z * c}; });
     double farthest = 0;
     for (const V3& p : m.positions) farthest = std::max(farthest, length(p));
-    const double radius = farthest / 0.72;
+    const double radius = farthest / 0.74;
     // The object stands 2 above the eye: the ship 2 lower, on the middle of the screen.
     for (V3& p : m.positions) p.y += 2 * radius / 25.0;
     // Most stars are specks, a few are larger, as if nearer.
