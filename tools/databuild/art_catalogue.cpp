@@ -37,12 +37,16 @@ ToneImage chrome(Ramp sky, Ramp ground, float sunX, float sunY, std::uint32_t se
 
 // The sliding ship's gold: its hull and wings reflect the floor as much as the sky, so the
 // floor is a light one of few, broad squares, lest the lower half of the ship break into
-// dark specks.
+// dark specks. The stars around the ship all sample the top of the rim, at (128, 0): a few
+// texels there are the sky's brightest, near white, so they shine apart from the gold.
 ToneImage goldChrome() {
     EnvStyle style{slide::sky, slide::ground};
     style.sunX = 0.4f, style.sunY = -0.7f, style.seed = 9;
     style.checker = 1.2f, style.floorTone = 0.75f;
-    return envMap(style);
+    ToneImage image = envMap(style);
+    for (int v = 0; v < 3; ++v)
+        for (int u = 126; u <= 130; ++u) setTone(&image, u, v, 0, 1.0f);
+    return image;
 }
 
 }  // namespace

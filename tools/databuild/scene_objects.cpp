@@ -249,7 +249,7 @@ Mesh diamondShip() {
 // tail touch the screen's top and bottom at the centre. The stars face inwards, so only
 // those behind the ship are drawn; they turn with it, and the roll reads as the stars
 // wheeling past. Their normals stand upright, which the turn leaves alone: every star
-// samples the one texel (128, 0).
+// samples the one texel (128, 0), which the gold keeps near white.
 Mesh slidingShip() {
     Mesh m = diamondShip();
     auto place = [&m](auto turn) {
