@@ -76,8 +76,8 @@ TEST(DataPictures, ScenesFindTheColoursTheyDrawWith) {
         }
     }
 
-    // The wobble's cleared edges and the silhouette over the sun are colour 0: black there.
-    EXPECT_EQ(brightness(pictures().entry(16).palette, 0), 0);
+    // The wobble's cleared edges and the silhouette over the sun are colour 0: dark there.
+    EXPECT_LT(brightness(pictures().entry(16).palette, 0), 60);
     // Over the dark nebula of the spinning-objects scene the silhouette is a bright colour 0.
     const Picture& nebula = pictures().entry(2).picture;
     long sum = 0;

@@ -36,6 +36,20 @@ ToneImage chrome(Ramp sky, Ramp ground, float sunX, float sunY, std::uint32_t se
     return envMap(style);
 }
 
+// The sliding ship's gold: its hull and wings reflect the floor as much as the sky, so the
+// floor is a light one of few, broad squares, lest the lower half of the ship break into
+// dark specks. The stars around the ship all sample the top of the rim, at (128, 0): a few
+// texels there are the sky's brightest, near white, so they shine apart from the gold.
+ToneImage goldChrome() {
+    EnvStyle style{slide::sky, slide::ground};
+    style.sunX = 0.4f, style.sunY = -0.7f, style.seed = 9;
+    style.checker = 1.2f, style.floorTone = 0.75f;
+    ToneImage image = envMap(style);
+    for (int v = 0; v < 3; ++v)
+        for (int u = 126; u <= 130; ++u) setTone(&image, u, v, 0, 1.0f);
+    return image;
+}
+
 }  // namespace
 
 std::vector<PictureArt> makeAllArt(const ScenePalettes& p, const FontFiles& fonts) {
@@ -48,7 +62,7 @@ std::vector<PictureArt> makeAllArt(const ScenePalettes& p, const FontFiles& font
     art.push_back(valueArt("letter sheet", p.grey, p.grey, 24, [fonts](int level) { return fontSheet(fonts, level); }));
     art.push_back(valueArt("second logo", p.grey, p.grey, 3, [fonts](int level) { return logoMask(fonts, 1, level); }));
     art.push_back(toneArt("panel and dome", p.spin, panelTexture()));
-    art.push_back(toneArt("gold chrome", p.slide, chrome(slide::sky, slide::ground, 0.4f, -0.7f, 9, 2.5f, false)));
+    art.push_back(toneArt("gold chrome", p.slide, goldChrome()));
     art.push_back(valueArt("particle lettering", p.grey, p.grey, 3, [fonts](int level) { return particleLettering(fonts, level); }));
     art.push_back(toneArt("title", p.title, titlePicture(fonts)));
     art.push_back(toneArt("flight chrome", p.flight, chrome(flight::chromeSky, flight::chromeGround, -0.3f, -0.4f, 12, 0.6f, false)));

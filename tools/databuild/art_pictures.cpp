@@ -65,44 +65,55 @@ ToneImage nebulaBackdrop() {
 
 ToneImage sunsetPicture() {
     // Flat colour fields, few edges per line: this entry has 7666 bytes for 64000 pixels.
+    // Outside the picture both of its scenes show colour 0: the turning card clips to it, and
+    // the wobble leaves the pixels it cannot fetch in it, up to 25 pixels in from each edge.
+    // So the picture fades into colour 0 over its outer 25 pixels, in five steps, and its
+    // edges are never seen as edges.
     ToneImage image = makeToneImage(320, 200, {{0, 1}, sunset::sky, sunset::sun, sunset::land});
     const int horizon = 126;
+    // The sun small enough that the wobble bends it little from one side to the other; its
+    // bars are rows, which the wobble keeps straight.
+    const float sunX = 160, sunY = 86, sunRadius = 36;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
+            const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
+            if (edge < 5) {
+                setTone(&image, x, y, 0, 0);
+                continue;
+            }
+            const float fade = std::min(1.0f, static_cast<float>(edge / 5) / 5.0f);
             if (y < horizon) {
                 const float t = static_cast<float>(y) / horizon;
-                setTone(&image, x, y, 1, 0.1f + 0.9f * t * t);
-                const float dx = x - 160.0f, dy = y - 112.0f;
-                if (dx * dx + dy * dy < 74 * 74) {
-                    // Slits across the lower half of the sun, widening towards the horizon.
-                    const float below = (y - 80.0f) / 46.0f;
-                    const bool slit = below > 0 && std::fmod(y - 80.0f, 10.0f) < 1.0f + 5.0f * below;
-                    if (!slit) setTone(&image, x, y, 2, 1.0f - (y - 38.0f) / 88.0f);
+                setTone(&image, x, y, 1, (0.1f + 0.9f * t * t) * fade);
+                const float dx = x - sunX, dy = y - sunY;
+                if (dx * dx + dy * dy < sunRadius * sunRadius) {
+                    // Bars across the lower half of the sun, two rows at least, widening
+                    // towards the horizon.
+                    const float below = (y - sunY) / (horizon - sunY);
+                    const bool slit = below > 0 && std::fmod(y - sunY, 7.0f) < 2.0f + 2.0f * below;
+                    if (!slit) setTone(&image, x, y, 2, 1.0f - (y - (sunY - sunRadius)) / (horizon - sunY + sunRadius));
                 }
                 // Far mountains against the sun, in two ranges.
                 const float far = horizon - 10 - 20 * std::pow(fractalNoise(x / 45.0f, 0.5f, 3, 17), 1.5f) * 1.6f;
                 const float nearRange = horizon - 4 - 12 * std::fabs(std::sin(x / 23.0f)) * fractalNoise(x / 30.0f, 2.5f, 2, 18);
                 if (y > nearRange) setTone(&image, x, y, 3, 0.0f);
-                else if (y > far) setTone(&image, x, y, 3, 0.12f);
+                else if (y > far) setTone(&image, x, y, 3, 0.12f * fade);
             } else {
-                // A perspective grid on the dark plain, its lines never thinner than two
-                // pixels, so that the wobble bends them instead of breaking them into dots.
+                // A perspective grid on the dark plain. The wobble may drop one row or column
+                // in three, so every line is three pixels wide or more, and the rows stop where
+                // they would crowd closer than twice that.
                 const float depth = (y - horizon + 2.0f) / (200.0f - horizon);
                 const float zWorld = 1.0f / depth;
                 const float xWorld = (x - 160.0f) * zWorld / 48.0f;
-                // Rows lie at zWorld = k / 2.2, spaced widely enough that a two-pixel line
-                // still leaves dark ground between it and the next; the distance to the
-                // nearest in pixels.
                 const float k = std::round(2.2f * zWorld);
                 const float rowY = k > 0 ? horizon - 2.0f + (200.0f - horizon) * 2.2f / k : -100.0f;
-                const bool row = std::fabs(y - rowY) < 0.6f + 1.6f * depth;
-                const bool column = std::fabs(xWorld - std::round(xWorld)) * 48.0f * depth < 1.0f + 1.6f * depth;
+                const bool row = k <= 5 && std::fabs(y - rowY) < 1.5f + 0.8f * depth;
+                const bool column = depth > 0.2f && std::fabs(xWorld - std::round(xWorld)) * 48.0f * depth < 1.5f + 1.2f * depth;
                 // Near the horizon the lines would crowd into noise: a glow takes their place.
                 const float haze = smoothstep(0.34f, 0.14f, depth);
                 float tone = row || column ? 0.95f : 0.15f + 0.25f * (1 - depth);
-                // A violet glow, not a bright band: the wobble stretches it.
                 if (haze > 0) tone = tone * (1 - haze) + 0.48f * haze;
-                setTone(&image, x, y, 3, tone);
+                setTone(&image, x, y, 3, tone * fade);
             }
         }
     }

@@ -172,6 +172,9 @@ ToneImage plasmaTexture() {
                             std::sin((u + v) * 1 + std::cos(v * 2)) + std::cos(u * 3 - v * 2);
             float t = p / 8.0f + 0.5f;
             t = t - std::floor(t);
+            // The ramp is a cycle, its last entry the colour of its first: tones that would
+            // round to entry 0 take the last, and colour 0 is left to the cut into the scene.
+            if (t < 0.02f) t = 1.0f;
             setTone(&image, x, y, 0, t);
         }
     }

@@ -45,12 +45,15 @@ ScenePalettes makeScenePalettes() {
     setColour(&s.spin, spin::text, 1, 0.95f, 0.35f);
     setColour(&s.spin, 255, 1, 1, 1);
 
-    paintRamp(&s.sunset, sunset::sky, {{0, 0.02f, 0.0f, 0.12f}, {0.5f, 0.35f, 0.05f, 0.45f}, {0.8f, 0.9f, 0.25f, 0.35f}, {1, 1, 0.6f, 0.3f}});
+    paintRamp(&s.sunset, sunset::sky, {{0, 0.13f, 0.03f, 0.27f}, {0.5f, 0.35f, 0.05f, 0.45f}, {0.8f, 0.9f, 0.25f, 0.35f}, {1, 1, 0.6f, 0.3f}});
     paintRamp(&s.sunset, sunset::sun, {{0, 1, 0.25f, 0.2f}, {0.5f, 1, 0.6f, 0.15f}, {1, 1, 1, 0.6f}});
-    paintRamp(&s.sunset, sunset::land, {{0, 0.02f, 0.0f, 0.06f}, {0.5f, 0.2f, 0.0f, 0.3f}, {1, 0.2f, 0.9f, 1}});
-    paintRamp(&s.sunset, sunset::chromeSky, {{0, 0.04f, 0.02f, 0.2f}, {0.45f, 0.35f, 0.15f, 0.7f}, {0.8f, 1, 0.6f, 0.75f}, {1, 1, 1, 0.9f}});
-    paintRamp(&s.sunset, sunset::chromeGround, {{0, 0.02f, 0.0f, 0.08f}, {0.45f, 0.2f, 0.05f, 0.4f}, {0.8f, 0.3f, 0.8f, 1}, {1, 0.85f, 1, 1}});
-    setColour(&s.sunset, 0, 0, 0, 0);
+    paintRamp(&s.sunset, sunset::land, {{0, 0.13f, 0.03f, 0.27f}, {0.5f, 0.2f, 0.0f, 0.3f}, {1, 0.2f, 0.9f, 1}});
+    // Objects 2 and 3 turn over this picture: polished steel, without its violet, pink and
+    // cyan, from gunmetal to white, so that they stand out of it.
+    paintRamp(&s.sunset, sunset::chromeSky, {{0, 0.1f, 0.1f, 0.11f}, {0.45f, 0.5f, 0.52f, 0.54f}, {0.8f, 0.86f, 0.87f, 0.88f}, {1, 1, 1, 1}});
+    paintRamp(&s.sunset, sunset::chromeGround, {{0, 0.01f, 0.01f, 0.01f}, {0.45f, 0.17f, 0.17f, 0.18f}, {0.8f, 0.55f, 0.55f, 0.56f}, {1, 0.92f, 0.92f, 0.93f}});
+    // Outside the picture: the deep violet its sky and plain fade into at every edge.
+    setColour(&s.sunset, 0, 0.13f, 0.03f, 0.27f);
 
     paintRamp(&s.tunnel, tunnel::wall, {{0, 0.02f, 0.03f, 0.06f}, {0.45f, 0.2f, 0.3f, 0.42f}, {0.8f, 0.55f, 0.7f, 0.8f}, {1, 0.9f, 0.95f, 1}});
     // The tunnel's lamps and the glow behind its grille: amber to white, apart from the
@@ -66,6 +69,9 @@ ScenePalettes makeScenePalettes() {
                                           {0.5f, 0.7f, 0.66f, 0.55f}, {0.67f, 0.12f, 0.48f, 0.62f}, {0.83f, 0.03f, 0.1f, 0.33f},
                                           {1, 0.03f, 0, 0.13f}});
     paintRamp(&s.radial, radial::streak, {{0, 0.35f, 0.3f, 0.6f}, {0.4f, 0.7f, 0.8f, 1}, {1, 1, 1, 1}});
+    // The scene opens on a cleared screen for two retraces: colour 0, no entry of the
+    // plasma, is the tunnel's own mean colour, so the cut reads as the tunnel arriving.
+    setColour(&s.radial, 0, 0.53f, 0.47f, 0.44f);
 
     paintRamp(&s.flight, flight::sky, {{0, 0.01f, 0.01f, 0.08f}, {0.45f, 0.12f, 0.08f, 0.35f}, {0.8f, 0.75f, 0.3f, 0.45f}, {1, 1, 0.75f, 0.45f}});
     paintRamp(&s.flight, flight::ground, {{0, 0.02f, 0.03f, 0.03f}, {0.5f, 0.12f, 0.25f, 0.2f}, {0.85f, 0.4f, 0.75f, 0.55f}, {1, 0.85f, 1, 0.9f}});

@@ -52,8 +52,6 @@ Mesh twistedBand(int segments, double radius, double width, int halfTwists);
 Mesh ellipsoid(double a, double b, double c, int around, int rings);
 // A flat outline facing the viewer, cut into triangles.
 Mesh flatOutline(const std::vector<Point2>& outline);
-// A small fighter: a lofted hull, swept wings, twin fins and two engine bells.
-Mesh fighter();
 
 // A triangle with its own three vertices, wound so that its normal points along `outward`.
 // A mirror facet with only the face normal would reflect one texel; leaning each vertex normal

@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+// Rules the pictures and objects of the builder keep for the scenes that show them: what each
+// scene's fixed motion does to them, worked out from the data and the timeline's own steps.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/catalogue.h"
+#include "engine3d/engine.h"
+#include "gfxlib/video.h"
+#include "tools/compose/cue_sheet.h"
+#include "tools/databuild/art.h"
+#include "tools/databuild/mesh.h"
+#include "tools/databuild/scene_objects.h"
+
+namespace {
+
+using namespace databuild;
+
+// A file of the test's own, removed on every path.
+struct ScratchChunk {
+    std::string path;
+    explicit ScratchChunk(const Bytes& bytes) {
+        path = (std::filesystem::temp_directory_path() / ("scene-art-" + std::to_string(getpid()) + "-" +
+                                                          std::to_string(counter++)))
+                   .string();
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ~ScratchChunk() { std::remove(path.c_str()); }
+    static inline int counter = 0;
+};
+
+// One object of the data in slot 0 of a fresh engine, sized, turned and placed as start-up
+// leaves its slot, drawn flat in colour 1 over a screen of 0.
+class SceneObjectRun : public ::testing::Test {
+protected:
+    void TearDown() override {
+        engineRelease();
+        backBuffer = nullptr;
+    }
+
+    void load(int slot) {
+        const Mesh mesh = sceneObject(slot);
+        ScratchChunk chunk(writeKob(mesh, kobLength(mesh)));
+        ASSERT_EQ(engineInit(1, 3100, 1), 0);
+        ASSERT_EQ(loadObject(chunk.path.c_str(), 0, 0), 0);
+        const ObjectSetup& s = objectSetup[slot];
+        if (s.size > 0) setObjectSize(0, s.size);
+        setObjectPosition(0, s.x, s.y, s.z);
+        setObjectAngles(0, s.angleX, s.angleY, s.angleZ);
+        setRenderType(0, 1);
+        setShading(0, 1, 0, 64);
+        setPolygonColor(0, 1);
+        // Faces whose corners all lie on the bounding sphere are the stars behind: colour 2.
+        SceneObject& o = objectTable[0];
+        for (int p = 0; p < o.polygonCount; ++p) {
+            bool onSphere = true;
+            for (int k : o.polygons[p].vertexIndex) onSphere = onSphere && length3(o.vertices[k]) > o.boundingRadius * 0.98;
+            if (onSphere) o.polygons[p].color = 2;
+        }
+        setObjectFlags(0, 8, 1);
+        screen.assign(64000, 0);
+        backBuffer = screen.data();
+        screenWidth = 320, screenHeight = 200, bytesPerLine = 320, screenSize = 64000;
+        for (int y = 0; y < 200; ++y) rowOffset[y] = y * 320;
+        clipLeft = 0, clipTop = 0, clipRight = 319, clipBottom = 199, centerX = 160, centerY = 100;
+        focalLength = 256;
+        cameraInit(&camera);
+        setLight(0, -30, 0, 0, 0, 0, 50);
+    }
+
+    // Draws the frame and tells how much of the screen the object covers and whether it
+    // touches the screen's edge.
+    struct Look {
+        double coverage;
+        bool cut;
+    };
+    Look draw() {
+        std::fill(screen.begin(), screen.end(), 0);
+        renderScene(&camera);
+        const long covered = std::count(screen.begin(), screen.end(), 1);
+        bool cut = false;
+        for (int x = 0; x < 320 && !cut; ++x) cut = screen[x] == 1 || screen[199 * 320 + x] == 1;
+        for (int y = 0; y < 200 && !cut; ++y) cut = screen[y * 320] == 1 || screen[y * 320 + 319] == 1;
+        return {covered / 64000.0, cut};
+    }
+
+    Camera camera{};
+    std::vector<std::uint8_t> screen;
+};
+
+double cueSeconds(int syncValue) {
+    for (const Cue& c : CueSheet)
+        if (c.syncValue == syncValue) return c.seconds;
+    return -1;
+}
+
+// The sliding scene: the ship comes in from x 50 at 0.1 a tick, turning half an angle unit a
+// tick, waits at the centre and leaves at 0.1 a tick once the song's mark 96 has come, until
+// its x is -40. The scene starts at tick 24511 on the recorder's clock.
+TEST_F(SceneObjectRun, ShipFillsTheSlidingSceneWhileWholeOnScreen) {
+    load(16);
+    const double firstTick = 24511;
+    const double leaveTick = std::floor(cueSeconds(96) * 100);
+    ASSERT_GT(leaveTick, firstTick + 500) << "the ship leaves after it has reached the centre";
+    SceneObject& ship = objectTable[0];
+    std::int32_t turn = ship.angleY * 256;
+    int ticks = 0, whole = 0, seenFrom = -1;
+    double coverage = 0, wholeCoverage = 0;
+    for (double tick = firstTick; ship.posX > -40; ++tick, ++ticks) {
+        const Look look = draw();
+        coverage += look.coverage;
+        whole += look.coverage > 0 && !look.cut;
+        if (look.coverage > 0 && !look.cut) wholeCoverage += look.coverage;
+        if (seenFrom < 0 && look.coverage > 0.01) seenFrom = ticks;
+        if (ship.posX > 0) ship.posX -= 0.1;
+        turn += 128;
+        if (tick >= leaveTick) ship.posX -= 0.1;
+        ship.angleY = static_cast<Angle8>(turn >> 8);
+    }
+    std::printf("ticks %d, coverage %.3f, whole %.3f (coverage then %.3f), first seen after %d ticks\n", ticks,
+                coverage / ticks, static_cast<double>(whole) / ticks, wholeCoverage / std::max(1, whole), seenFrom);
+    EXPECT_GT(static_cast<double>(whole) / ticks, 0.5) << "whole on screen for most of the scene";
+    EXPECT_GT(wholeCoverage / std::max(1, whole), 0.15) << "the ship fills a good part of the screen while whole";
+    EXPECT_GT(coverage / ticks, 0.115) << "over the whole scene, well above the tenth of the screen a long fighter took";
+    EXPECT_LT(seenFrom, 100) << "the ship is in view within a second";
+}
+
+// Outside the picture of the turning and wobbling scenes both effects show colour 0: the
+// picture's outer pixels are that colour, so that its edges are never seen.
+TEST(SunsetPicture, FadesIntoColourZeroAtEveryEdge) {
+    const IndexedImage picture = quantise(sunsetPicture(), 1);
+    const ScenePalettes palettes = makeScenePalettes();
+    auto brightness = [&](int index) {
+        const std::uint8_t* c = palettes.sunset.rgb + index * 3;
+        return 3 * c[0] + 6 * c[1] + c[2];
+    };
+    long inner = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
+            const int p = picture.pixels[y * 320 + x];
+            if (edge < 4) {
+                EXPECT_EQ(p, 0) << x << ", " << y;
+            }
+            // Within the wobble's reach nothing is much brighter than colour 0 and the sky.
+            if (edge < 10) {
+                EXPECT_LT(brightness(p), brightness(0) + 120) << x << ", " << y;
+            }
+            if (edge >= 25) inner += p == 0;
+        }
+    EXPECT_LT(inner, 64000 / 10) << "colour 0 belongs to the edges";
+    EXPECT_LT(brightness(0), 60) << "the silhouette of the wobble scene is drawn in colour 0";
+}
+
+// The radial tunnel opens on two retraces of a cleared screen: colour 0 is kept for them, no
+// texel of its texture uses it.
+TEST(PlasmaTexture, LeavesColourZeroToTheCut) {
+    for (int step : {1, 3, 6}) {
+        const IndexedImage plasma = quantise(plasmaTexture(), step);
+        EXPECT_EQ(std::count(plasma.pixels.begin(), plasma.pixels.end(), 0), 0) << "step " << step;
+    }
+}
+
+}  // namespace
