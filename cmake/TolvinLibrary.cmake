@@ -15,6 +15,12 @@
 # is then an interface that links the archive TARGET_archive whole.
 
 include(GNUInstallDirs)
+# CMake knows how to link an archive whole on the usual platforms but not under emscripten,
+# whose linker takes the same flags.
+if(EMSCRIPTEN AND NOT CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED)
+  set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+  set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+endif()
 set(TOLVIN_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/tolvin)
 set(TOLVIN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tolvin)
 set(TOLVIN_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
