@@ -120,9 +120,15 @@ record() {   # FOLDER RUNNER PROGRAM
   local dir=$1 runner=$2 program=$3
   rm -rf "$dir"
   mkdir -p "$dir"
+  # A run that hangs is killed: the recorder takes SIGTERM as a request to finish its files,
+  # which a stuck run never gets to, so KILL follows. The emulated ones load the arm64 loader
+  # and C library of the same glibc, Debian's multiarch ones: a QEMU_LD_PREFIX such as the cross
+  # compiler's /usr/aarch64-linux-gnu would pair its older loader with the multiarch libc.so.6,
+  # whose shared loader state it lays out otherwise, and the first thread the run starts never
+  # comes (pthread_create walks a list that is not one).
   # shellcheck disable=SC2086 # the runner is a command with its arguments, or nothing
-  (cd "$dir" && timeout "$run_limit" $runner "$program" --data "$build" --trace trace.txt --wav music.wav \
-    </dev/null >console.txt 2>stderr.txt; echo $? >status)
+  (cd "$dir" && env -u QEMU_LD_PREFIX timeout -k 10 "$run_limit" $runner "$program" --data "$build" \
+    --trace trace.txt --wav music.wav </dev/null >console.txt 2>stderr.txt; echo $? >status)
 }
 
 problems=()
