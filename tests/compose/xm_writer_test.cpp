@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <xmp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,6 +106,41 @@ TEST(XmWriter, LibxmpReadsBackWhatWasWritten) {
     EXPECT_EQ(env.sus, 2);
     EXPECT_EQ(env.data[2], 4);   // second point: tick
     EXPECT_EQ(env.data[3], 64);  // and value
+    xmp_release_module(context);
+    xmp_free_context(context);
+}
+
+// An 8-bit sample: its lengths and loop count bytes, and each value comes back as its top
+// byte, rounded (the jump from 32767 to -32768 wraps the 8-bit delta).
+TEST(XmWriter, EightBitSamplesKeepTheirLoopAndRoundToTheNearestStep) {
+    XmModule m = smallModule();
+    XmSample& sample = m.instruments[0].sample;
+    sample.eightBit = true;
+    sample.data[12] = 383;    // 1.496 steps: 1
+    sample.data[13] = -385;   // -1.504 steps: -2
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(writeXm(m, &bytes, &error)) << error;
+
+    xmp_context context = xmp_create_context();
+    ASSERT_EQ(xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())), 0);
+    xmp_module_info info;
+    xmp_get_module_info(context, &info);
+    const xmp_sample& s = info.mod->xxs[info.mod->xxi[0].sub[0].sid];
+    EXPECT_EQ(s.len, 300);
+    EXPECT_EQ(s.lps, 100);
+    EXPECT_EQ(s.lpe, 300);
+    EXPECT_FALSE(s.flg & XMP_SAMPLE_16BIT);
+    EXPECT_TRUE(s.flg & XMP_SAMPLE_LOOP);
+    const auto* pcm = reinterpret_cast<const std::int8_t*>(s.data);
+    for (int i = 0; i < 300; ++i) {
+        const long expected = std::clamp(std::lround(sample.data[i] / 256.0), -128L, 127L);
+        ASSERT_EQ(pcm[i], expected) << "frame " << i;
+    }
+    EXPECT_EQ(pcm[10], 127);
+    EXPECT_EQ(pcm[11], -128);
+    EXPECT_EQ(pcm[12], 1);
+    EXPECT_EQ(pcm[13], -2);
     xmp_release_module(context);
     xmp_free_context(context);
 }

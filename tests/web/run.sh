@@ -79,6 +79,15 @@ done
 web_serve "$serve" "$work/server.log"
 
 status=0
+# A first visit fetches every file of the folder once, as stored: at most 1.6 MB from a server
+# that compresses nothing.
+first_visit=$(find "$site" -type f -printf '%s\n' | awk '{ total += $1 } END { print total }')
+if [ "$first_visit" -le 1600000 ]; then
+  echo "ok    a first visit fetches $first_visit bytes, at most 1.6 MB"
+else
+  echo "FAIL  a first visit fetches $first_visit bytes, more than 1.6 MB"
+  status=1
+fi
 node tests/web/browser_test.js \
   --base "http://127.0.0.1:$web_port" --work "$work" --shots "$root/build-web/test-shots" || status=1
 # The audit: Lighthouse on both presets and axe-core, against the folder as built.

@@ -76,6 +76,13 @@ XmInstrument oneShot(const char* name, std::vector<double> wave, std::uint8_t vo
     return ins;
 }
 
+// The same instrument kept in 8 bits: for the long cymbals and the riser, whose noise hides the
+// coarser steps, so that the song downloads in half the bytes for them.
+XmInstrument inEightBits(XmInstrument ins) {
+    ins.sample.eightBit = true;
+    return ins;
+}
+
 // ---- drums ------------------------------------------------------------------------------
 
 std::vector<double> kick() {
@@ -371,9 +378,9 @@ std::vector<XmInstrument> synthesiseInstruments() {
     all.push_back(oneShot("snare", snare(), 46, 104));
     all.push_back(oneShot("clap", clap(), 54, 152));
     all.push_back(oneShot("closed hat", metal(0.12, 0.03, 0xA77u, 0.45), 50, 200));
-    all.push_back(oneShot("open hat", metal(0.6, 0.22, 0xB88u, 0.45), 42, 64));
-    all.push_back(oneShot("crash", crash(), 44, 80));
-    all.push_back(oneShot("riser", riser(), 36, 128));
+    all.push_back(inEightBits(oneShot("open hat", metal(0.6, 0.22, 0xB88u, 0.45), 42, 64)));
+    all.push_back(inEightBits(oneShot("crash", crash(), 44, 80)));
+    all.push_back(inEightBits(oneShot("riser", riser(), 36, 128)));
     all.push_back(bass());
     all.push_back(pad("pad", {{262, 1.0, false, 0.0}, {260, 0.8, false, 0.31}, {264, 0.8, false, 0.57},
                               {261, 0.9, false, 0.73}, {263, 0.9, false, 0.12}}));
@@ -383,7 +390,7 @@ std::vector<XmInstrument> synthesiseInstruments() {
     all.push_back(pad("wide pad", {{262, 1.0, false, 0.5}, {259, 0.7, false, 0.05}, {265, 0.7, false, 0.83},
                                    {261, 0.9, false, 0.27}, {263, 0.9, false, 0.66}}));
     all.push_back(oneShot("shaker", shaker(), 48, 196));
-    all.push_back(oneShot("ride", ride(), 38, 64));
+    all.push_back(inEightBits(oneShot("ride", ride(), 38, 64)));
     all.push_back(keys());
     all.push_back(strings());
     return all;

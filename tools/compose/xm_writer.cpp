@@ -2,6 +2,7 @@
 #include "tools/compose/xm_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -133,17 +134,29 @@ void writeInstrument(ByteSink* sink, const XmInstrument& ins) {
 
     const XmSample& s = ins.sample;
     const bool looped = s.loopLength != 0;
-    sink->u32(static_cast<std::uint32_t>(s.data.size() * 2));  // lengths count bytes
-    sink->u32(looped ? s.loopStart * 2 : 0);
-    sink->u32(looped ? s.loopLength * 2 : 0);
+    const std::uint32_t frameBytes = s.eightBit ? 1 : 2;   // lengths count bytes
+    sink->u32(static_cast<std::uint32_t>(s.data.size()) * frameBytes);
+    sink->u32(looped ? s.loopStart * frameBytes : 0);
+    sink->u32(looped ? s.loopLength * frameBytes : 0);
     sink->u8(s.volume);
     sink->u8(static_cast<std::uint8_t>(s.finetune));
-    sink->u8((looped ? 1u : 0u) | 0x10u);  // forward loop, 16-bit
+    sink->u8((looped ? 1u : 0u) | (s.eightBit ? 0u : 0x10u));  // forward loop, 16-bit
     sink->u8(s.panning);
     sink->u8(static_cast<std::uint8_t>(s.relativeNote));
     sink->u8(0);
     sink->text(s.name, 22);
 
+    if (s.eightBit) {
+        // The top byte of each value, rounded to the nearest step; the deltas wrap in 8 bits.
+        std::uint8_t previous = 0;
+        for (std::int16_t v : s.data) {
+            const long rounded = std::clamp(std::lround(v / 256.0), -128L, 127L);
+            const auto current = static_cast<std::uint8_t>(static_cast<std::int8_t>(rounded));
+            sink->u8(static_cast<std::uint8_t>(current - previous));
+            previous = current;
+        }
+        return;
+    }
     // Delta coding wraps in 16 bits by design.
     std::uint16_t previous = 0;
     for (std::int16_t v : s.data) {

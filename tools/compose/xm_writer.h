@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A writer for Extended Module files (version 0x0104): header, packed patterns, instruments
-// with volume envelopes, and 16-bit delta-coded samples.
+// with volume envelopes, and 16- or 8-bit delta-coded samples.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,7 @@ struct XmSample {
     std::int8_t finetune = 0;      // 1/128 semitone
     std::uint8_t panning = 128;
     std::int8_t relativeNote = 0;  // semitones added to the played note
+    bool eightBit = false;         // stored as 8-bit deltas: half the bytes, 48 dB of range
 };
 
 struct XmInstrument {
