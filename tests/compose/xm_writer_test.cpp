@@ -49,6 +49,25 @@ XmModule smallModule() {
     return m;
 }
 
+// A module read back by libxmp, released on every path.
+struct LoadedModule {
+    xmp_context context = xmp_create_context();
+    bool loaded = false;
+    explicit LoadedModule(const std::vector<std::uint8_t>& bytes)
+        : loaded(xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())) == 0) {}
+    ~LoadedModule() {
+        if (loaded) xmp_release_module(context);
+        xmp_free_context(context);
+    }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+    const xmp_module* module() const {
+        xmp_module_info info;
+        xmp_get_module_info(context, &info);
+        return info.mod;
+    }
+};
+
 TEST(XmWriter, LibxmpReadsBackWhatWasWritten) {
     const XmModule m = smallModule();
     std::vector<std::uint8_t> bytes;
@@ -57,11 +76,9 @@ TEST(XmWriter, LibxmpReadsBackWhatWasWritten) {
     ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 17), "Extended Module: ");
     EXPECT_EQ(bytes[58] | bytes[59] << 8, 0x0104);
 
-    xmp_context context = xmp_create_context();
-    ASSERT_EQ(xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())), 0);
-    xmp_module_info info;
-    xmp_get_module_info(context, &info);
-    const xmp_module* mod = info.mod;
+    const LoadedModule loaded(bytes);
+    ASSERT_TRUE(loaded.loaded);
+    const xmp_module* mod = loaded.module();
     EXPECT_STREQ(mod->name, "writer test");
     EXPECT_EQ(mod->chn, 2);
     ASSERT_GE(mod->pat, 2);  // libxmp may add a blank pattern of its own
@@ -106,8 +123,6 @@ TEST(XmWriter, LibxmpReadsBackWhatWasWritten) {
     EXPECT_EQ(env.sus, 2);
     EXPECT_EQ(env.data[2], 4);   // second point: tick
     EXPECT_EQ(env.data[3], 64);  // and value
-    xmp_release_module(context);
-    xmp_free_context(context);
 }
 
 // An 8-bit sample: its lengths and loop count bytes, and each value comes back as its top
@@ -122,11 +137,10 @@ TEST(XmWriter, EightBitSamplesKeepTheirLoopAndRoundToTheNearestStep) {
     std::string error;
     ASSERT_TRUE(writeXm(m, &bytes, &error)) << error;
 
-    xmp_context context = xmp_create_context();
-    ASSERT_EQ(xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())), 0);
-    xmp_module_info info;
-    xmp_get_module_info(context, &info);
-    const xmp_sample& s = info.mod->xxs[info.mod->xxi[0].sub[0].sid];
+    const LoadedModule loaded(bytes);
+    ASSERT_TRUE(loaded.loaded);
+    const xmp_module* mod = loaded.module();
+    const xmp_sample& s = mod->xxs[mod->xxi[0].sub[0].sid];
     EXPECT_EQ(s.len, 300);
     EXPECT_EQ(s.lps, 100);
     EXPECT_EQ(s.lpe, 300);
@@ -141,8 +155,6 @@ TEST(XmWriter, EightBitSamplesKeepTheirLoopAndRoundToTheNearestStep) {
     EXPECT_EQ(pcm[11], -128);
     EXPECT_EQ(pcm[12], 1);
     EXPECT_EQ(pcm[13], -2);
-    xmp_release_module(context);
-    xmp_free_context(context);
 }
 
 TEST(XmWriter, RefusesWhatTheFormatCannotHold) {

@@ -3,13 +3,9 @@
 // scene's fixed motion does to them, worked out from the data and the timeline's own steps.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,24 +16,12 @@
 #include "tools/databuild/art.h"
 #include "tools/databuild/mesh.h"
 #include "tools/databuild/scene_objects.h"
+#include "tests/databuild/scratch_file.h"
+#include "tests/engine3d/screen_geometry.h"
 
 namespace {
 
 using namespace databuild;
-
-// A file of the test's own, removed on every path.
-struct ScratchChunk {
-    std::string path;
-    explicit ScratchChunk(const Bytes& bytes) {
-        path = (std::filesystem::temp_directory_path() / ("scene-art-" + std::to_string(getpid()) + "-" +
-                                                          std::to_string(counter++)))
-                   .string();
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    ~ScratchChunk() { std::remove(path.c_str()); }
-    static inline int counter = 0;
-};
 
 // One object of the data in slot 0 of a fresh engine, sized, turned and placed as start-up
 // leaves its slot, drawn flat in colour 1 over a screen of 0.
@@ -50,7 +34,7 @@ protected:
 
     void load(int slot) {
         const Mesh mesh = sceneObject(slot);
-        ScratchChunk chunk(writeKob(mesh, kobLength(mesh)));
+        ScratchFile chunk(writeKob(mesh, kobLength(mesh)));
         ASSERT_EQ(engineInit(1, 3100, 1), 0);
         ASSERT_EQ(loadObject(chunk.path.c_str(), 0, 0), 0);
         const ObjectSetup& s = objectSetup[slot];
@@ -69,10 +53,7 @@ protected:
         }
         setObjectFlags(0, 8, 1);
         screen.assign(64000, 0);
-        backBuffer = screen.data();
-        screenWidth = 320, screenHeight = 200, bytesPerLine = 320, screenSize = 64000;
-        for (int y = 0; y < 200; ++y) rowOffset[y] = y * 320;
-        clipLeft = 0, clipTop = 0, clipRight = 319, clipBottom = 199, centerX = 160, centerY = 100;
+        kob::useMode13hGeometry(screen.data());
         focalLength = 256;
         cameraInit(&camera);
         setLight(0, -30, 0, 0, 0, 0, 50);

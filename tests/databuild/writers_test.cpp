@@ -2,16 +2,11 @@
 // The builder's writers against the program's own readers and loader.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <stdexcept>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine3d/engine.h"
@@ -20,26 +15,11 @@
 #include "tools/databuild/mesh.h"
 #include "tools/databuild/picture_files.h"
 #include "tools/databuild/shapes.h"
+#include "tests/databuild/scratch_file.h"
 
 namespace {
 
 using namespace databuild;
-
-// A file of the test's own, removed on every path.
-struct ScratchFile {
-    std::string path;
-    explicit ScratchFile(const Bytes& bytes, std::size_t leading = 0) {
-        path = (std::filesystem::temp_directory_path() / ("databuild-" + std::to_string(getpid()) + "-" +
-                                                          std::to_string(counter++)))
-                   .string();
-        std::ofstream out(path, std::ios::binary);
-        const std::string lead(leading, 'x');
-        out.write(lead.data(), static_cast<std::streamsize>(lead.size()));
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    ~ScratchFile() { std::remove(path.c_str()); }
-    static inline int counter = 0;
-};
 
 // Runs that would go on across line ends, runs of exactly 63 and 64, lone bytes at and above
 // 192 (at least 240 pixels).
