@@ -14,19 +14,6 @@
 
 namespace {
 
-// Whether fd is a terminal. Compiled to WebAssembly and run under Node, the C library takes
-// every standard stream for a terminal, a file or a pipe too, so Node's own test decides
-// there; in a browser (no Node) the C library's answer stands.
-bool isTerminal(int fd) {
-#ifdef __EMSCRIPTEN__
-    const int node = EM_ASM_INT({
-        if (typeof process !== "object" || !process.versions || !process.versions.node) return -1;
-        return require("tty").isatty($0) ? 1 : 0;
-    }, fd);
-    if (node >= 0) return node == 1;
-#endif
-    return isatty(fd) != 0;
-}
 
 bool failureReported = false;
 
@@ -83,8 +70,22 @@ void consoleFlush() {
     noteConsoleResult(std::fflush(stdout) == 0 && !std::ferror(stdout));
 }
 
+// Compiled to WebAssembly and run under Node, the C library takes every standard stream for a
+// terminal, a file or a pipe too, so Node's own test decides there; in a browser (no Node) the
+// C library's answer stands.
+bool consoleIsTerminal(int fd) {
+#ifdef __EMSCRIPTEN__
+    const int node = EM_ASM_INT({
+        if (typeof process !== "object" || !process.versions || !process.versions.node) return -1;
+        return require("tty").isatty($0) ? 1 : 0;
+    }, fd);
+    if (node >= 0) return node == 1;
+#endif
+    return isatty(fd) != 0;
+}
+
 void consoleClear() {
-    if (isTerminal(STDOUT_FILENO)) {
+    if (consoleIsTerminal(STDOUT_FILENO)) {
         std::fputs("\033[H\033[2J", stdout);
         std::fflush(stdout);
     }
@@ -93,7 +94,7 @@ void consoleClear() {
 void consoleWaitKey() {
     consoleFlush();
     termios saved{};
-    const bool terminal = isTerminal(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    const bool terminal = consoleIsTerminal(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
     if (terminal) {
         termios raw = saved;
         raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));

@@ -13,6 +13,11 @@ void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2))
 /// Flushes standard output.
 void consoleFlush();
 
+/// Whether the file descriptor fd (0, 1 or 2 for the standard streams) is a terminal. Compiled
+/// to WebAssembly and run under Node, Node itself is asked, as the C library there takes every
+/// standard stream for a terminal.
+bool consoleIsTerminal(int fd);
+
 /// Clears the text screen: the ANSI clear when standard output is a terminal, else nothing.
 void consoleClear();
 

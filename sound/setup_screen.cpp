@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "gfxlib/console.h"
 #include "sound/sound_errors.h"
 
 namespace {
@@ -444,12 +445,14 @@ int askForSettings() {
     if (scripted == -1) return 0;
 
     std::string error;
-    if (!isatty(STDIN_FILENO)) {
+    if (!consoleIsTerminal(STDIN_FILENO)) {
         const int answer = readSetupAnswer(stdin, deviceCount, settings, &error);
         if (answer < 0) setSoundError(soundErrSetupAnswer, error);
         return answer == 1 ? 1 : 0;
     }
-    const int screen = isatty(STDOUT_FILENO) ? STDOUT_FILENO : isatty(STDERR_FILENO) ? STDERR_FILENO : -1;
+    const int screen = consoleIsTerminal(STDOUT_FILENO)   ? STDOUT_FILENO
+                       : consoleIsTerminal(STDERR_FILENO) ? STDERR_FILENO
+                                                          : -1;
     if (screen < 0) {
         setSoundError(soundErrTerminal, "The set-up screen needs a terminal to draw on");
         return 0;

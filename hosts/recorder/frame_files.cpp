@@ -43,11 +43,11 @@ struct FrameFiles {
 FrameFiles& files(FrameSeries series) {
     static FrameFiles shown;
     static FrameFiles retraces;
-    if (series == FrameSeries::retraces) {
-        retraces.stem = "retrace";
-        return retraces;
-    }
-    return shown;
+    return series == FrameSeries::retraces ? retraces : shown;
+}
+
+const char* stemOf(FrameSeries series) {
+    return series == FrameSeries::retraces ? "retrace" : "frame";
 }
 
 void work(FrameFiles* f) {
@@ -104,6 +104,7 @@ void frameFilesStart(FrameSeries series, const std::string& folder, int workers)
     FrameFiles& f = files(series);
     frameFilesFinish(series);
     f.folder = folder;
+    f.stem = stemOf(series);
     f.limit = static_cast<std::size_t>(std::max(workers, 1)) * 2;
     f.queued = f.written = 0;
     f.failed = false;
