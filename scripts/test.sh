@@ -5,48 +5,111 @@
 # the end-to-end tests of the real program, the libraries installed and built on, the Debian
 # package installed into a scratch root, the web page in a headless browser, and the whole demo
 # from other compilers and processors.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh
-
+#
+#   scripts/test.sh            every stage, in the order below
+#   scripts/test.sh STAGE...   the set-up, the build and the stages named (scripts/test.sh --list)
+#
+# A stage that fails does not stop the others; the last line is always the one verdict,
+# ALL TESTS PASSED or TESTS FAILED, and the exit code is non-zero on any failure.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
 jobs=$(nproc)
-status=0
-echo "== tests"
-ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 
-echo "== tests under ASan and UBSan"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLVIN_SANITIZE=ON -DTOLVIN_WERROR=ON -DTOLVIN_BUILD_DATA=OFF >/dev/null
-cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE demo || status=1
+# Each stage runs in a subshell with -e, so its first failing command ends it and only it.
+stage_tests() {
+  ctest --test-dir build --output-on-failure -j "$jobs"
+}
 
-echo "== every reader fuzzed for 20 seconds, all at once"
-scripts/fuzz.sh 20 || status=1
+stage_sanitize() {
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLVIN_SANITIZE=ON -DTOLVIN_WERROR=ON -DTOLVIN_BUILD_DATA=OFF >/dev/null
+  cmake --build build-sanitize -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE demo
+}
 
-echo "== end-to-end tests of the real program"
-tests/e2e/run.sh build || status=1
+stage_fuzz() {
+  scripts/fuzz.sh 20
+}
 
-echo "== the libraries' API reference, every public name documented"
-scripts/docs.sh build || status=1
+stage_e2e() {
+  tests/e2e/run.sh build
+}
 
-echo "== the libraries installed into a scratch prefix, and examples/first-scene built on them"
-tests/library/run.sh build || status=1
+stage_docs() {
+  scripts/docs.sh build
+}
 
-echo "== the Debian package, installed into a scratch root"
-tests/package/run.sh || status=1
+stage_library() {
+  tests/library/run.sh build
+}
 
-echo "== the web page in a headless browser"
-if scripts/build-web.sh; then
-  tests/web/run.sh build build-web/site || status=1
-else
-  echo "the web page did not build"
-  status=1
-fi
+stage_package() {
+  tests/package/run.sh
+}
+
+stage_web() {
+  scripts/build-web.sh || { echo "the web page did not build"; return 1; }
+  tests/web/run.sh build build-web/site
+}
 
 # After the web page: its libxmp for WebAssembly serves the recorder compiled to WebAssembly.
-echo "== the same demo from every compiler and processor"
-tests/portable/run.sh build || status=1
+stage_portable() {
+  tests/portable/run.sh build
+}
 
-if [ "$status" -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
-exit "$status"
+# name|what the stage's heading says
+stages=(
+  "tests|tests"
+  "sanitize|tests under ASan and UBSan"
+  "fuzz|every reader fuzzed for 20 seconds, all at once"
+  "e2e|end-to-end tests of the real program"
+  "docs|the libraries' API reference, every public name documented"
+  "library|the libraries installed into a scratch prefix, and examples/first-scene built on them"
+  "package|the Debian package, installed into a scratch root"
+  "web|the web page in a headless browser"
+  "portable|the same demo from every compiler and processor"
+)
+
+known() {
+  local entry
+  for entry in "${stages[@]}"; do [ "${entry%%|*}" = "$1" ] && return 0; done
+  return 1
+}
+
+if [ "${1:-}" = "--list" ]; then
+  for entry in "${stages[@]}"; do printf '%-10s %s\n' "${entry%%|*}" "${entry#*|}"; done
+  exit 0
+fi
+for wanted in "$@"; do
+  known "$wanted" || { echo "test.sh: no stage \"$wanted\" (scripts/test.sh --list names them)" >&2; exit 2; }
+done
+
+status=0
+failed=()
+verdict() {
+  if [ "$status" -ne 0 ]; then echo "TESTS FAILED${failed[*]:+ (${failed[*]})}"; else echo "ALL TESTS PASSED"; fi
+  exit "$status"
+}
+
+if ! scripts/setup.sh || ! scripts/build.sh; then
+  status=1
+  failed=(build)
+  verdict
+fi
+
+for entry in "${stages[@]}"; do
+  name=${entry%%|*}
+  if [ "$#" -gt 0 ]; then
+    selected=false
+    for wanted in "$@"; do [ "$wanted" = "$name" ] && selected=true; done
+    $selected || continue
+  fi
+  echo "== ${entry#*|}"
+  # Not inside an if: a condition would switch -e off within the subshell.
+  (set -e; "stage_$name")
+  if [ $? -ne 0 ]; then
+    status=1
+    failed+=("$name")
+  fi
+done
+verdict
