@@ -46,6 +46,9 @@ if $want_portable; then
     # architectures beside the native ones, and qemu-user to run the ARM one (and x86-64 on a
     # processor without FMA)
     g++-i686-linux-gnu g++-aarch64-linux-gnu qemu-user
+    # big-endian s390x and riscv64: only the cross compilers, whose C libraries their static
+    # recorders link; the other libraries are built from Debian's sources
+    g++-s390x-linux-gnu g++-riscv64-linux-gnu
   )
   for arch in i386 arm64; do
     packages+=("libxmp-dev:$arch" "libpng-dev:$arch" "libxxhash-dev:$arch" "libstdc++6:$arch")

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/recorder/wav_writer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -37,6 +39,28 @@ void failWrite(WavWriter* wav) {
     fail(wav, std::string("cannot write the WAV file: ") + std::strerror(errno));
 }
 
+// WAV keeps 16-bit samples little-endian; the mixer hands them over in the machine's order. True
+// when every byte went out.
+bool writeSamples(std::FILE* file, const audiohost::Format& format, const void* samples, std::size_t bytes) {
+    if (std::endian::native == std::endian::little || format.bits != 16) {
+        return std::fwrite(samples, 1, bytes, file) == bytes;
+    }
+    const auto* from = static_cast<const std::uint8_t*>(samples);
+    std::uint8_t chunk[4096];
+    while (bytes > 0) {
+        const std::size_t count = std::min(bytes, sizeof chunk);   // even, but for a stray last byte
+        for (std::size_t i = 0; i + 1 < count; i += 2) {
+            chunk[i] = from[i + 1];
+            chunk[i + 1] = from[i];
+        }
+        if (count % 2 != 0) chunk[count - 1] = from[count - 1];
+        if (std::fwrite(chunk, 1, count, file) != count) return false;
+        from += count;
+        bytes -= count;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool wavOpen(WavWriter* wav, const char* path, const audiohost::Format& format, std::string* error) {
@@ -62,7 +86,7 @@ void wavWrite(WavWriter* wav, const void* samples, std::size_t bytes) {
         fail(wav, "more than 4 GiB of samples, which a WAV file cannot hold");
         return;
     }
-    if (std::fwrite(samples, 1, bytes, wav->file) != bytes) failWrite(wav);
+    if (!writeSamples(wav->file, wav->format, samples, bytes)) failWrite(wav);
     wav->dataBytes += bytes;
 }
 

@@ -1,25 +1,38 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The libraries of the recorder compiled to WebAssembly, into PREFIX: libxmp as the web page's
-# build made it (build-web/libxmp, from libxmp's Debian source package), zlib and libpng from
-# their own Debian source packages fetched through the web build's package list
-# (build-web/apt), and xxHash's header from libxxhash-dev, used inline. Kept between runs;
-# rebuilt when a Debian version changes.
+# The recorder's libraries built from Debian's own sources for a processor whose libraries this
+# machine cannot install, into PREFIX, as static libraries: zlib and libpng from their source
+# packages, fetched through the web build's package list (build-web/apt); libxmp from its
+# source package too (for WebAssembly, the web page's build of it, build-web/libxmp; for a GNU
+# triplet, the same source tree, build-web/libxmp-source, built again with the cross compiler);
+# and xxHash's header from libxxhash-dev, used inline. Kept between runs; rebuilt when a Debian
+# version changes.
 #
-#   tests/portable/wasm-libraries.sh PREFIX
+#   tests/portable/source-libraries.sh TARGET PREFIX
+#
+# TARGET is wasm (emscripten) or the triplet of one of Debian's cross compilers
+# (s390x-linux-gnu, riscv64-linux-gnu, ...).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
-prefix=$(realpath -m "$1")
+target=${1:?usage: source-libraries.sh TARGET PREFIX}
+prefix=$(realpath -m "${2:?usage: source-libraries.sh TARGET PREFIX}")
 web=$root/build-web
 apt_dir=$web/apt
 
 fail() {
-  echo "wasm-libraries: $*" >&2
+  echo "source-libraries ($target): $*" >&2
   exit 1
 }
 
-[ -f "$web/libxmp/lib/libxmp.a" ] || fail "build-web/libxmp is missing: scripts/build-web.sh builds it"
+if [ "$target" = wasm ]; then
+  cc=emcc ar=emar
+  [ -f "$web/libxmp/lib/libxmp.a" ] || fail "build-web/libxmp is missing: scripts/build-web.sh builds it"
+else
+  cc=$target-gcc ar=$target-ar
+  command -v "$cc" >/dev/null 2>&1 || fail "$cc is missing (Debian's cross compiler for $target)"
+  compgen -G "$web/libxmp-source/libxmp-*" >/dev/null || fail "build-web/libxmp-source is missing: scripts/build-web.sh fetches it"
+fi
 [ -s "$apt_dir/sources.list" ] || fail "build-web/apt has no package list: scripts/build-web.sh makes it"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
@@ -36,16 +49,32 @@ source_version() { dpkg-query -W -f='${source:Version}' "$1:$native"; }
 zlib_version=$(source_version zlib1g-dev)
 png_version=$(source_version libpng-dev)
 xxhash_version=$(dpkg-query -W -f='${Version}' "libxxhash-dev:$native")
-versions="$(cat "$web/libxmp/version") $zlib_version $png_version $xxhash_version"
+xmp_version=$(dpkg-query -W -f='${source:Version}' "libxmp-dev:$native")
+versions="$target $xmp_version $zlib_version $png_version $xxhash_version"
 if [ "$(cat "$prefix/versions" 2>/dev/null)" = "$versions" ]; then
   exit 0
 fi
 
 rm -rf "$prefix"
 mkdir -p "$prefix/include" "$prefix/lib/pkgconfig" "$prefix/source"
-cp -r "$web/libxmp/include/." "$prefix/include/"
-cp "$web/libxmp/lib/libxmp.a" "$prefix/lib/"
-sed "s|^prefix=.*|prefix=$prefix|" "$web/libxmp/lib/pkgconfig/libxmp.pc" >"$prefix/lib/pkgconfig/libxmp.pc"
+if [ "$target" = wasm ]; then
+  cp -r "$web/libxmp/include/." "$prefix/include/"
+  cp "$web/libxmp/lib/libxmp.a" "$prefix/lib/"
+  sed "s|^prefix=.*|prefix=$prefix|" "$web/libxmp/lib/pkgconfig/libxmp.pc" >"$prefix/lib/pkgconfig/libxmp.pc"
+else
+  # The web build configured its copy in place: this one is a clean copy of the same tree.
+  xmp=$prefix/source/libxmp
+  cp -r "$(compgen -G "$web/libxmp-source/libxmp-*" | head -n 1)" "$xmp"
+  (
+    cd "$xmp"
+    [ ! -f Makefile ] || make distclean >/dev/null 2>&1 || true
+    ./configure --host="$target" --prefix="$prefix" --disable-shared --enable-static \
+      --disable-depackers --disable-prowizard CFLAGS="-O2" >"$prefix/source/libxmp-configure.log" 2>&1 ||
+      { tail -n 30 "$prefix/source/libxmp-configure.log" >&2; exit 1; }
+    make -j"$(nproc)" >"$prefix/source/libxmp-make.log" 2>&1 && make install >>"$prefix/source/libxmp-make.log" 2>&1 ||
+      { tail -n 30 "$prefix/source/libxmp-make.log" >&2; exit 1; }
+  ) || fail "libxmp did not build"
+fi
 
 # Their sources, as Debian ships them: the installed version first, else any other that the
 # package lists offer and a mirror serves (the PNG writer needs only a working libpng: the
@@ -77,12 +106,12 @@ compile_library() {   # NAME SOURCE-FOLDER FLAGS FILES...
   mkdir -p "$prefix/objects/$name"
   for file in "$@"; do
     # shellcheck disable=SC2086
-    emcc -O2 $flags -c "$dir/$file" -I"$dir" -I"$prefix/include" -o "$prefix/objects/$name/${file%.c}.o" &
+    "$cc" -O2 $flags -c "$dir/$file" -I"$dir" -I"$prefix/include" -o "$prefix/objects/$name/${file%.c}.o" &
     pids+=($!)
     objects+=("$prefix/objects/$name/${file%.c}.o")
   done
   for pid in "${pids[@]}"; do wait "$pid" || fail "$name did not compile"; done
-  emar rcs "$prefix/lib/$name.a" "${objects[@]}"
+  "$ar" rcs "$prefix/lib/$name.a" "${objects[@]}"
 }
 zlib=$prefix/source/zlib
 compile_library libz "$zlib" "-DHAVE_UNISTD_H -DHAVE_STDARG_H" adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c \
