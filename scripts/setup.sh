@@ -28,6 +28,9 @@ packages=(
   debhelper dpkg-dev lintian appstream
   # the libraries' API reference (scripts/docs.sh)
   doxygen
+  # Debian's CI of the packages in a clean root of their own (tests/package/autopkgtest.sh),
+  # and two builds of everything compared (scripts/reproducible.sh)
+  autopkgtest mmdebstrap uidmap faketime diffoscope-minimal tzdata
 )
 
 want_web=false
@@ -99,4 +102,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# autopkgtest's unshare runner maps the test root's users onto subordinate ids of the user who
+# runs it; a user made by adduser has a range, root on a fresh machine has none.
+if [ "$(id -u)" -eq 0 ] && ! grep -q '^root:' /etc/subuid 2>/dev/null; then
+  usermod --add-subuids 100000-165535 --add-subgids 100000-165535 root
 fi

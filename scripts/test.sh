@@ -47,6 +47,10 @@ stage_package() {
   tests/package/run.sh
 }
 
+stage_autopkgtest() {
+  tests/package/autopkgtest.sh build-package
+}
+
 stage_web() {
   scripts/build-web.sh || { echo "the web page did not build"; return 1; }
   tests/web/run.sh build build-web/site
@@ -55,6 +59,10 @@ stage_web() {
 # After the web page: its libxmp for WebAssembly serves the recorder compiled to WebAssembly.
 stage_portable() {
   tests/portable/run.sh build
+}
+
+stage_reproducible() {
+  scripts/reproducible.sh
 }
 
 # name|what the stage's heading says
@@ -66,8 +74,10 @@ stages=(
   "docs|the libraries' API reference, every public name documented"
   "library|the libraries installed into a scratch prefix, and examples/first-scene built on them"
   "package|the Debian package, installed into a scratch root"
+  "autopkgtest|the packages' autopkgtests in a clean Debian root"
   "web|the web page in a headless browser"
   "portable|the same demo from every compiler and processor"
+  "reproducible|everything handed out built twice, in other folders, clocks, zones, locales and umasks, the same bytes"
 )
 
 known() {
