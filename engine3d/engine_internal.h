@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine3d/clip_area.h"
+#include "engine3d/coverage_mask.h"
 #include "engine3d/objects.h"
 
 // One polygon of the frame on its way into the draw list: its depth made into an unsigned
@@ -29,26 +31,14 @@ void freeObjectArrays(SceneObject* object);
 // the fillers' division, by reciprocal where that is exact.
 std::int32_t fixedQuotient(std::int32_t dividend, std::int32_t n);
 
-// Nearest-first filling: between begin and end the fillers write only the pixels that no
-// triangle filled since begin holds, so drawing a list from its last entry to its first gives
-// the picture that drawing it in order gives. begin refuses (and nothing changes) when the
-// clip rectangle is empty or too wide, or when rows of the back buffer share bytes.
-bool beginNearestFirst();
-void endNearestFirst();
-
-// A rectangle the fillers cut to, inclusive: the clip rectangle, or one band of its rows when a
-// frame is drawn in bands side by side. Bands of one nearest-first frame share its coverage.
-struct ClipArea {
-    std::int32_t left, top, right, bottom;
-};
-ClipArea currentClipArea();
-
-void fillFlatTriangle(const ClipArea& area, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                      std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t colour);
-void fillGouraudTriangle(const ClipArea& area, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                         std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t c0,
+// The fillers as the renderer calls them: cut to area, and, given a coverage mask (nearest
+// first), writing only the pixels it leaves open and marking them held; without one, every pixel.
+void fillFlatTriangle(const ClipArea& area, CoverageMask* nearer, std::int32_t x0, std::int32_t y0,
+                      std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t colour);
+void fillGouraudTriangle(const ClipArea& area, CoverageMask* nearer, std::int32_t x0, std::int32_t y0,
+                         std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t c0,
                          std::uint8_t c1, std::uint8_t c2);
-void fillTexturedTriangle(const ClipArea& area, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                          std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t u0,
-                          std::uint8_t v0, std::uint8_t u1, std::uint8_t v1, std::uint8_t u2,
-                          std::uint8_t v2, const std::uint8_t* texture);
+void fillTexturedTriangle(const ClipArea& area, CoverageMask* nearer, std::int32_t x0, std::int32_t y0,
+                          std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t u0,
+                          std::uint8_t v0, std::uint8_t u1, std::uint8_t v1, std::uint8_t u2, std::uint8_t v2,
+                          const std::uint8_t* texture);

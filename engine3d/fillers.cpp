@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // One scan converter for the three fillers: vertices sorted by y, two edges walked in 16.16 one
-// row at a time, each row's span clipped and then filled by the filler's own span routine.
+// row at a time, each row's span clipped and then filled by the filler's own span routine, over
+// every column or, nearest first, only over those its coverage mask leaves open.
 #include "engine3d/fillers.h"
 
 #include <algorithm>
@@ -110,96 +111,15 @@ SpanEnd<N> spanEnd(const Edge<N>& edge) {
     return end;
 }
 
-// Nearest first: which pixels of the clip rectangle a nearer polygon already holds, one bit
-// per column, rows from the clip rectangle's top and columns from its left.
-struct Coverage {
-    static constexpr std::int32_t maxColumns = 2048;
-    std::int32_t left = 0, top = 0, wordsPerRow = 0;
-    bool active = false;
-    std::uint64_t bits[maxScreenLines * (maxColumns / 64)];
-};
-Coverage coverage;
-
-// The first column from c on whose bit, exclusive-ored with flip (all ones looks for a clear
-// bit, zero for a set one), is set; any column past last when there is none up to last.
-inline std::int32_t nextColumn(const std::uint64_t* row, std::int32_t c, std::int32_t last, std::uint64_t flip) {
-    std::int32_t w = c >> 6;
-    std::uint64_t word = (row[w] ^ flip) & (~std::uint64_t{0} << (c & 63));
-    while (word == 0) {
-        if (++w > last >> 6) return last + 1;
-        word = row[w] ^ flip;
-    }
-    return (w << 6) + __builtin_ctzll(word);
-}
-
-// Nearest first, the columns first..last of row y that no nearer polygon holds: the row's
-// coverage and its first such column, or a column past last when it has none.
-struct UncoveredColumns {
-    std::uint64_t* row;
-    std::int32_t from;
-};
-
-UncoveredColumns findUncovered(std::int32_t y, std::int32_t first, std::int32_t last) {
-    std::uint64_t* row = coverage.bits + static_cast<std::ptrdiff_t>(y - coverage.top) * coverage.wordsPerRow;
-    return {row, nextColumn(row, first - coverage.left, last - coverage.left, ~std::uint64_t{0}) + coverage.left};
-}
-
-// Nearest first, whether nearer polygons hold every column left..right of the rows top..bottom:
-// a triangle within that box would write nothing.
-bool boxCovered(const ClipArea& area, std::int32_t left, std::int32_t top, std::int32_t right,
-                std::int32_t bottom) {
-    left = std::max(left, area.left);
-    right = std::min(right, area.right);
-    top = std::max(top, area.top);
-    bottom = std::min(bottom, area.bottom);
-    if (left > right || top > bottom) return true;
-    for (std::int32_t y = top; y <= bottom; ++y) {
-        if (findUncovered(y, left, right).from <= right) return false;
-    }
-    return true;
-}
-
-// Calls write(from, to) for each run of uncovered columns from the first one found up to last,
-// then marks the columns first..last as held.
-template <class Write>
-void forEachUncoveredRun(const UncoveredColumns& uncovered, std::int32_t first, std::int32_t last,
-                         const Write& write) {
-    std::uint64_t* row = uncovered.row;
-    const std::int32_t c0 = first - coverage.left, c1 = last - coverage.left;
-    for (std::int32_t c = uncovered.from - coverage.left; c <= c1;) {
-        const std::int32_t end = std::min(nextColumn(row, c, c1, 0), c1 + 1);
-        write(c + coverage.left, end - 1 + coverage.left);
-        if (end > c1) break;
-        c = nextColumn(row, end, c1, ~std::uint64_t{0});
-    }
-    for (std::int32_t w = c0 >> 6; w <= c1 >> 6; ++w) {
-        std::uint64_t range = ~std::uint64_t{0};
-        if (w == c0 >> 6) range &= ~std::uint64_t{0} << (c0 & 63);
-        if (w == c1 >> 6) range &= ~std::uint64_t{0} >> (63 - (c1 & 63));
-        row[w] |= range;
-    }
-}
-
-// Calls write(from, to) for each run of set bits in bits, as columns from column on.
-template <class Write>
-void forEachRunOfBits(std::uint64_t bits, std::int32_t column, const Write& write) {
-    while (bits != 0) {
-        const int from = __builtin_ctzll(bits);
-        const std::uint64_t clearAbove = ~bits & (~std::uint64_t{0} << from);
-        const int end = clearAbove == 0 ? 64 : __builtin_ctzll(clearAbove);
-        write(column + from, column + end - 1);
-        if (end == 64) return;
-        bits &= ~std::uint64_t{0} << end;
-    }
-}
-
 // The span between the two edges of row y. The first edge (P to Q, then Q to R) stays the left
 // end unless its column is strictly greater than the second's: on a tie its attributes start the
 // span. The edges' integer parts lie between the vertices' columns, so they fit 32 bits. The
 // span routine spreads its attributes over the whole clipped span and writes the columns that
-// runs(write) hands it: all of them, or nearest first only those no nearer polygon holds.
+// runs(write) hands it: all of them, or, given a coverage mask, only those no nearer triangle
+// holds.
 template <int N, class Fill>
-void drawSpan(const ClipArea& area, std::int32_t y, const Edge<N>& first, const Edge<N>& second, Fill& fill) {
+void drawSpan(const ClipArea& area, CoverageMask* nearer, std::int32_t y, const Edge<N>& first, const Edge<N>& second,
+              Fill& fill) {
     SpanEnd<N> a = spanEnd(first), b = spanEnd(second);
     if (a.x > b.x) std::swap(a, b);
     if (b.x < area.left || a.x > area.right) return;
@@ -207,31 +127,31 @@ void drawSpan(const ClipArea& area, std::int32_t y, const Edge<N>& first, const 
     b.x = std::min(b.x, area.right);
     if (a.x > b.x) return;   // a clip rectangle turned inside out holds nothing
     std::uint8_t* row = backBuffer + rowOffset[y];
-    if (coverage.active) {
-        const std::int32_t c0 = a.x - coverage.left, c1 = b.x - coverage.left;
+    if (nearer) {
+        const std::int32_t c0 = a.x - nearer->left, c1 = b.x - nearer->left;
         if (c0 >> 6 == c1 >> 6) {
             // Most spans lie within one word of the coverage: its runs of clear bits are the
             // runs to write, and a span wholly behind nearer polygons costs no gradient.
-            std::uint64_t& word = coverage.bits[static_cast<std::ptrdiff_t>(y - coverage.top) * coverage.wordsPerRow +
-                                                (c0 >> 6)];
+            std::uint64_t& word =
+                nearer->bits[static_cast<std::ptrdiff_t>(y - nearer->top) * nearer->wordsPerRow + (c0 >> 6)];
             const std::uint64_t span = (~std::uint64_t{0} << (c0 & 63)) & (~std::uint64_t{0} >> (63 - (c1 & 63)));
             const std::uint64_t open = span & ~word;
             if (open == 0) return;
             word |= span;
-            const std::int32_t wordColumn = (c0 & ~63) + coverage.left;
+            const std::int32_t wordColumn = (c0 & ~63) + nearer->left;
             fill(row, a, b, [&](const auto& write) { forEachRunOfBits(open, wordColumn, write); });
             return;
         }
-        const UncoveredColumns uncovered = findUncovered(y, a.x, b.x);
+        const UncoveredColumns uncovered = findUncovered(nearer, y, a.x, b.x);
         if (uncovered.from > b.x) return;
-        fill(row, a, b, [&](const auto& write) { forEachUncoveredRun(uncovered, a.x, b.x, write); });
+        fill(row, a, b, [&](const auto& write) { claimUncoveredRuns(*nearer, uncovered, a.x, b.x, write); });
     } else {
         fill(row, a, b, [&](const auto& write) { write(a.x, b.x); });
     }
 }
 
 template <int N, class Fill>
-void drawHalf(const ClipArea& area, std::int32_t yFirst, std::int32_t yLast, Edge<N> first,
+void drawHalf(const ClipArea& area, CoverageMask* nearer, std::int32_t yFirst, std::int32_t yLast, Edge<N> first,
               const Edge<N>& firstStep, Edge<N> second, const Edge<N>& secondStep, Fill& fill) {
     const std::int32_t top = std::max(yFirst, area.top);
     const std::int32_t bottom = std::min(yLast, area.bottom);
@@ -240,7 +160,7 @@ void drawHalf(const ClipArea& area, std::int32_t yFirst, std::int32_t yLast, Edg
     first = advance(first, firstStep, top - yFirst);
     second = advance(second, secondStep, top - yFirst);
     for (std::int32_t y = top;; ++y) {
-        drawSpan(area, y, first, second, fill);
+        drawSpan(area, nearer, y, first, second, fill);
         if (y == bottom) break;
         step(&first, firstStep);
         step(&second, secondStep);
@@ -264,7 +184,7 @@ bool fitsFixedPoint(const Vertex<N>& p, const Vertex<N>& q, const Vertex<N>& r) 
 }
 
 template <int N, class Fill>
-void scanTriangle(const ClipArea& area, Vertex<N> p, Vertex<N> q, Vertex<N> r, Fill fill) {
+void scanTriangle(const ClipArea& area, CoverageMask* nearer, Vertex<N> p, Vertex<N> q, Vertex<N> r, Fill fill) {
     if (!backBuffer) return;
     // Three conditional swaps of whole vertices; equal y keep their order.
     if (p.y > q.y) std::swap(p, q);
@@ -272,7 +192,7 @@ void scanTriangle(const ClipArea& area, Vertex<N> p, Vertex<N> q, Vertex<N> r, F
     if (p.y > q.y) std::swap(p, q);
     if (!fitsFixedPoint(p, q, r)) return;
     // Every span lies between the vertices' columns and rows.
-    if (coverage.active && boxCovered(area, std::min({p.x, q.x, r.x}), p.y, std::max({p.x, q.x, r.x}), r.y)) {
+    if (nearer && boxCovered(nearer, area, std::min({p.x, q.x, r.x}), p.y, std::max({p.x, q.x, r.x}), r.y)) {
         return;
     }
 
@@ -281,14 +201,14 @@ void scanTriangle(const ClipArea& area, Vertex<N> p, Vertex<N> q, Vertex<N> r, F
     const Edge<N> fromP = edgeStart(p);
     // A flat top starts its first edge at Q, beside P.
     const Edge<N> first = q.y != p.y ? fromP : edgeStart(q);
-    drawHalf(area, p.y, q.y, first, stepPQ, fromP, stepPR, fill);
+    drawHalf(area, nearer, p.y, q.y, first, stepPQ, fromP, stepPR, fill);
 
     if (r.y != q.y) {
         const Edge<N> stepQR = edgeGradient(q, r);
         const Edge<N> lowerFirst = advance(edgeStart(q), stepQR, 1);
         // The long edge continues from where the upper half's last addition left it.
         const Edge<N> lowerSecond = advance(fromP, stepPR, static_cast<std::int64_t>(q.y) - p.y + 1);
-        drawHalf(area, q.y + 1, r.y, lowerFirst, stepQR, lowerSecond, stepPR, fill);
+        drawHalf(area, nearer, q.y + 1, r.y, lowerFirst, stepQR, lowerSecond, stepPR, fill);
     }
 }
 
@@ -363,66 +283,42 @@ ClipArea currentClipArea() {
     return {clipLeft, clipTop, clipRight, clipBottom};
 }
 
-void fillFlatTriangle(const ClipArea& area, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                      std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t colour) {
-    scanTriangle<0>(area, {x0, y0, {}}, {x1, y1, {}}, {x2, y2, {}}, FlatSpan{colour});
+void fillFlatTriangle(const ClipArea& area, CoverageMask* nearer, std::int32_t x0, std::int32_t y0,
+                      std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t colour) {
+    scanTriangle<0>(area, nearer, {x0, y0, {}}, {x1, y1, {}}, {x2, y2, {}}, FlatSpan{colour});
 }
 
-void fillGouraudTriangle(const ClipArea& area, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                         std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t c0,
+void fillGouraudTriangle(const ClipArea& area, CoverageMask* nearer, std::int32_t x0, std::int32_t y0,
+                         std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t c0,
                          std::uint8_t c1, std::uint8_t c2) {
-    scanTriangle<1>(area, {x0, y0, {c0}}, {x1, y1, {c1}}, {x2, y2, {c2}}, GouraudSpan{});
+    scanTriangle<1>(area, nearer, {x0, y0, {c0}}, {x1, y1, {c1}}, {x2, y2, {c2}}, GouraudSpan{});
 }
 
-void fillTexturedTriangle(const ClipArea& area, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                          std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t u0,
-                          std::uint8_t v0, std::uint8_t u1, std::uint8_t v1, std::uint8_t u2,
-                          std::uint8_t v2, const std::uint8_t* texture) {
+void fillTexturedTriangle(const ClipArea& area, CoverageMask* nearer, std::int32_t x0, std::int32_t y0,
+                          std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t u0,
+                          std::uint8_t v0, std::uint8_t u1, std::uint8_t v1, std::uint8_t u2, std::uint8_t v2,
+                          const std::uint8_t* texture) {
     if (!texture) return;
-    scanTriangle<2>(area, {x0, y0, {u0, v0}}, {x1, y1, {u1, v1}}, {x2, y2, {u2, v2}},
+    scanTriangle<2>(area, nearer, {x0, y0, {u0, v0}}, {x1, y1, {u1, v1}}, {x2, y2, {u2, v2}},
                     TexturedSpan{texture});
 }
 
 void fillFlatTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                       std::int32_t x2, std::int32_t y2, std::uint8_t colour) {
-    fillFlatTriangle(currentClipArea(), x0, y0, x1, y1, x2, y2, colour);
+    fillFlatTriangle(currentClipArea(), nullptr, x0, y0, x1, y1, x2, y2, colour);
 }
 
 void fillGouraudTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                          std::int32_t x2, std::int32_t y2, std::uint8_t c0, std::uint8_t c1,
                          std::uint8_t c2) {
-    fillGouraudTriangle(currentClipArea(), x0, y0, x1, y1, x2, y2, c0, c1, c2);
+    fillGouraudTriangle(currentClipArea(), nullptr, x0, y0, x1, y1, x2, y2, c0, c1, c2);
 }
 
 void fillTexturedTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                           std::int32_t x2, std::int32_t y2, std::uint8_t u0, std::uint8_t v0,
                           std::uint8_t u1, std::uint8_t v1, std::uint8_t u2, std::uint8_t v2,
                           const std::uint8_t* texture) {
-    fillTexturedTriangle(currentClipArea(), x0, y0, x1, y1, x2, y2, u0, v0, u1, v1, u2, v2, texture);
-}
-
-bool beginNearestFirst() {
-    if (!backBuffer || clipLeft < 0 || clipTop < 0 || clipLeft > clipRight || clipTop > clipBottom ||
-        clipBottom >= maxScreenLines || clipRight - clipLeft >= Coverage::maxColumns) {
-        return false;
-    }
-    // Each pixel must have a byte of its own: rows that share bytes could not be told apart.
-    const std::int64_t width = std::int64_t{clipRight} - clipLeft + 1;
-    for (std::int32_t y = clipTop; y < clipBottom; ++y) {
-        if (std::int64_t{rowOffset[y + 1]} - rowOffset[y] < width) return false;
-    }
-    coverage.left = clipLeft;
-    coverage.top = clipTop;
-    coverage.wordsPerRow = static_cast<std::int32_t>((width + 63) / 64);
-    std::memset(coverage.bits, 0,
-                sizeof(std::uint64_t) * static_cast<std::size_t>(coverage.wordsPerRow) *
-                    static_cast<std::size_t>(clipBottom - clipTop + 1));
-    coverage.active = true;
-    return true;
-}
-
-void endNearestFirst() {
-    coverage.active = false;
+    fillTexturedTriangle(currentClipArea(), nullptr, x0, y0, x1, y1, x2, y2, u0, v0, u1, v1, u2, v2, texture);
 }
 
 // Kept inside the screen (and the line table), so no filler can write outside the back buffer.

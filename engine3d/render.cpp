@@ -173,46 +173,55 @@ std::uint8_t environmentCoordinate(double n) {
     return static_cast<std::uint8_t>((t + 128) & 255);
 }
 
-// The filler is chosen by the pair itself: both bytes whole in one key, so no two pairs meet.
-constexpr unsigned fillerKey(unsigned renderType, unsigned shadingMode) {
-    return renderType << 8 | shadingMode;
+// What an entry's render type and shading mode ask of the fillers. Both bytes count: a pair
+// that no kind names is culled, sorted and counted, but drawn by no filler.
+enum class FillerKind { none, flatColour, flatLit, gouraudLit, textured, environmentMapped };
+
+constexpr FillerKind fillerKindOf(unsigned renderType, unsigned shadingMode) {
+    if (renderType == 1 && shadingMode == 1) return FillerKind::flatColour;
+    if (renderType == 1 && shadingMode == 2) return FillerKind::flatLit;
+    if (renderType == 1 && shadingMode == 4) return FillerKind::gouraudLit;
+    if (renderType == 2 && shadingMode == 1) return FillerKind::textured;
+    if (renderType == 3 && shadingMode == 1) return FillerKind::environmentMapped;
+    return FillerKind::none;
 }
 
-void drawEntry(const Polygon& entry, const ClipArea& area) {
+// One entry through its filler; nearer, when given, is the frame's coverage mask.
+void drawEntry(const Polygon& entry, const ClipArea& area, CoverageMask* nearer) {
     const SceneObject* object = &objectTable[entry.objectIndex];
     const std::int32_t i0 = entry.vertexIndex[0], i1 = entry.vertexIndex[1], i2 = entry.vertexIndex[2];
     const ScreenPoint s0 = object->screenPoints[i0];
     const ScreenPoint s1 = object->screenPoints[i1];
     const ScreenPoint s2 = object->screenPoints[i2];
-    switch (fillerKey(entry.renderType, entry.shadingMode)) {
-    case fillerKey(1, 1):
-        fillFlatTriangle(area, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, static_cast<std::uint8_t>(entry.color));
+    switch (fillerKindOf(entry.renderType, entry.shadingMode)) {
+    case FillerKind::flatColour:
+        fillFlatTriangle(area, nearer, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, static_cast<std::uint8_t>(entry.color));
         break;
-    case fillerKey(1, 2):
-        fillFlatTriangle(area, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, litColor(object, entry.viewNormal));
+    case FillerKind::flatLit:
+        fillFlatTriangle(area, nearer, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, litColor(object, entry.viewNormal));
         break;
-    case fillerKey(1, 4):
-        fillGouraudTriangle(area, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y,
+    case FillerKind::gouraudLit:
+        fillGouraudTriangle(area, nearer, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y,
                             litColor(object, object->viewNormals[i0]),
                             litColor(object, object->viewNormals[i1]),
                             litColor(object, object->viewNormals[i2]));
         break;
-    case fillerKey(2, 1):
-        fillTexturedTriangle(area, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, entry.texU0, entry.texV0,
+    case FillerKind::textured:
+        fillTexturedTriangle(area, nearer, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, entry.texU0, entry.texV0,
                              entry.texU1, entry.texV1, entry.texU2, entry.texV2, entry.texture);
         break;
-    case fillerKey(3, 1): {
+    case FillerKind::environmentMapped: {
         const Vec3& n0 = object->viewNormals[i0];
         const Vec3& n1 = object->viewNormals[i1];
         const Vec3& n2 = object->viewNormals[i2];
-        fillTexturedTriangle(area, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, environmentCoordinate(n0.x),
+        fillTexturedTriangle(area, nearer, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, environmentCoordinate(n0.x),
                              environmentCoordinate(n0.y), environmentCoordinate(n1.x),
                              environmentCoordinate(n1.y), environmentCoordinate(n2.x),
                              environmentCoordinate(n2.y), entry.texture);
         break;
     }
-    default:
-        break;   // culled, sorted and counted, but no filler draws this pair
+    case FillerKind::none:
+        break;
     }
 }
 
@@ -240,11 +249,14 @@ void findEntryRows() {
     }
 }
 
+// The frame's coverage mask, for nearest-first filling.
+CoverageMask nearestFirstMask;
+
 // The rows top..bottom of the nearest-first frame: the entries that reach them, nearest first.
-void drawRowsNearestFirst(const ClipArea& area) {
+void drawRowsNearestFirst(const ClipArea& area, CoverageMask* nearer) {
     for (std::int32_t i = drawCount - 1; i >= 0; --i) {
         if (drawRows[i].bottom < area.top || drawRows[i].top > area.bottom) continue;
-        drawEntry(DrawList[i], area);
+        drawEntry(DrawList[i], area, nearer);
     }
 }
 
@@ -254,27 +266,24 @@ void drawRowsNearestFirst(const ClipArea& area) {
 // over in order). A pixel depends only on the entries that cover it, so bands of rows can be
 // drawn each on its own, in any order, to the same picture.
 void drawPolygonListNearestFirst() {
-    if (!beginNearestFirst()) {
-        drawPolygonList();
-        return;
-    }
-    if (texturesMeetBackBuffer()) {
-        endNearestFirst();
-        drawPolygonList();
-        return;
-    }
     const ClipArea area = currentClipArea();
+    // Without a mask for the area, or with a texture in the drawn part of the back buffer, the
+    // list is drawn in order.
+    if (!coverageMaskStart(&nearestFirstMask, area) || texturesMeetBackBuffer()) {
+        drawPolygonList();
+        return;
+    }
+    CoverageMask* const nearer = &nearestFirstMask;
     const std::int32_t bands = bandsFor(area.bottom - area.top + 1);
     // Even a frame of a few entries is worth its bands: one large polygon's rows split as well.
     if (bands > 1 && drawCount > 0) {
         findEntryRows();
         drawRowsInBands(area.top, area.bottom, bands, [&](std::int32_t top, std::int32_t bottom) {
-            drawRowsNearestFirst({area.left, top, area.right, bottom});
+            drawRowsNearestFirst({area.left, top, area.right, bottom}, nearer);
         });
     } else {
-        for (std::int32_t i = drawCount - 1; i >= 0; --i) drawEntry(DrawList[i], area);
+        for (std::int32_t i = drawCount - 1; i >= 0; --i) drawEntry(DrawList[i], area, nearer);
     }
-    endNearestFirst();
 }
 
 }  // namespace
@@ -321,6 +330,6 @@ void renderScene(Camera* camera) {
 
 void drawPolygonList() {
     const ClipArea area = currentClipArea();
-    for (std::int32_t i = 0; i < drawCount; ++i) drawEntry(DrawList[i], area);
+    for (std::int32_t i = 0; i < drawCount; ++i) drawEntry(DrawList[i], area, nullptr);
 }
 

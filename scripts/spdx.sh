@@ -46,7 +46,7 @@ comment_for() {
     *.[1-8]) echo ".\\\" $identifier" ;;
     CMakeLists.txt|*/CMakeLists.txt|*.cmake|*.cmake.in|*/Doxyfile|*.sh|*.sh.in|*.awk|*.py|*.yml|*.yaml|*.toml) echo "# $identifier" ;;
     *.desktop|*.dict|.gitignore|*/.gitignore) echo "# $identifier" ;;
-    .ci/*|debian/rules|debian/*.install|debian/not-installed) echo "# $identifier" ;;
+    .ci/*|debian/rules|debian/*.install|debian/not-installed|debian/tests/*|.clang-format|.editorconfig) echo "# $identifier" ;;
   esac
 }
 

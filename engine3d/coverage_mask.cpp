@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#include "engine3d/coverage_mask.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "gfxlib/video.h"
+
+bool coverageMaskStart(CoverageMask* mask, const ClipArea& area) {
+    if (!backBuffer || area.left < 0 || area.top < 0 || area.left > area.right || area.top > area.bottom ||
+        area.bottom >= maxScreenLines || area.right - area.left >= CoverageMask::maxColumns) {
+        return false;
+    }
+    const std::int64_t width = std::int64_t{area.right} - area.left + 1;
+    for (std::int32_t y = area.top; y < area.bottom; ++y) {
+        if (std::int64_t{rowOffset[y + 1]} - rowOffset[y] < width) return false;
+    }
+    mask->left = area.left;
+    mask->top = area.top;
+    mask->wordsPerRow = static_cast<std::int32_t>((width + 63) / 64);
+    std::memset(mask->bits, 0,
+                sizeof(std::uint64_t) * static_cast<std::size_t>(mask->wordsPerRow) *
+                    static_cast<std::size_t>(area.bottom - area.top + 1));
+    return true;
+}
+
+UncoveredColumns findUncovered(CoverageMask* mask, std::int32_t y, std::int32_t first, std::int32_t last) {
+    std::uint64_t* row = mask->bits + static_cast<std::ptrdiff_t>(y - mask->top) * mask->wordsPerRow;
+    return {row, nextColumn(row, first - mask->left, last - mask->left, ~std::uint64_t{0}) + mask->left};
+}
+
+bool boxCovered(CoverageMask* mask, const ClipArea& area, std::int32_t left, std::int32_t top, std::int32_t right,
+                std::int32_t bottom) {
+    left = std::max(left, area.left);
+    right = std::min(right, area.right);
+    top = std::max(top, area.top);
+    bottom = std::min(bottom, area.bottom);
+    if (left > right || top > bottom) return true;
+    for (std::int32_t y = top; y <= bottom; ++y) {
+        if (findUncovered(mask, y, left, right).from <= right) return false;
+    }
+    return true;
+}
