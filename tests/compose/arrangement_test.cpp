@@ -11,6 +11,8 @@
 
 #include "tools/compose/arrangement.h"
 
+using namespace compose;
+
 namespace {
 
 // Plays the module's order table row by row, with its tempo changes, and returns the time
@@ -26,7 +28,7 @@ std::vector<double> positionStarts(const XmModule& m) {
         for (int row = 0; row < p.rows; ++row) {
             for (int ch = 0; ch < m.channels; ++ch) {
                 const XmCell& c = p.cells[row * m.channels + ch];
-                if (c.effect == XmEffectTempo && c.param >= 0x20) bpm = c.param;
+                if (c.effect == xmEffectTempo && c.param >= 0x20) bpm = c.param;
             }
             t += m.speed * std::floor(44100 * 2.5 / bpm) / 44100;
         }
@@ -52,14 +54,14 @@ void expectSongMeets(const CuePlan& plan) {
                 if (ch == 0) {
                     EXPECT_EQ(c.note, 0) << "the mark channel plays a note";
                 }
-                if (c.effect != XmEffectSync) continue;
+                if (c.effect != xmEffectSync) continue;
                 EXPECT_EQ(ch, 0);
                 EXPECT_EQ(row, 0) << "mark " << int(c.param) << " does not open a phrase";
                 EXPECT_LT(static_cast<int>(pos), m.restartPosition) << "a loop would repeat mark " << int(c.param);
                 const std::size_t i = values.size();
                 values.push_back(c.param);
                 if (i < plan.cues.size()) {
-                    EXPECT_NEAR(starts[pos], plan.cues[i].seconds, MarkTolerance) << "mark " << int(c.param);
+                    EXPECT_NEAR(starts[pos], plan.cues[i].seconds, markTolerance) << "mark " << int(c.param);
                 }
             }
     }
@@ -75,12 +77,12 @@ void expectSongMeets(const CuePlan& plan) {
         const auto nearest = std::min_element(starts.begin(), starts.end() - 1, [&](double a, double b) {
             return std::abs(a - cue.seconds) < std::abs(b - cue.seconds);
         });
-        EXPECT_NEAR(*nearest, cue.seconds, PhraseTolerance);
+        EXPECT_NEAR(*nearest, cue.seconds, phraseTolerance);
         const XmPattern& p = m.patterns[m.orders[nearest - starts.begin()]];
         int voices = 0;
         for (int ch = 2; ch < m.channels; ++ch) {
             const std::uint8_t note = p.cells[ch].note;
-            if (note != 0 && note != XmKeyOff) ++voices;
+            if (note != 0 && note != xmKeyOff) ++voices;
         }
         EXPECT_GE(voices, 2) << "no downbeat at " << *nearest << " s";
     }

@@ -12,6 +12,8 @@
 
 #include "tools/compose/xm_writer.h"
 
+using namespace compose;
+
 namespace {
 
 XmModule smallModule() {
@@ -25,7 +27,7 @@ XmModule smallModule() {
     p.cells.resize(8);
     p.cells[0] = {49, 1, 0x10 + 40, 0, 0};       // C-4, instrument 1, volume 40
     p.cells[1] = {0, 0, 0, 32, 7};               // the sync effect alone on channel 2
-    p.cells[4] = {XmKeyOff, 0, 0, 0, 0};
+    p.cells[4] = {xmKeyOff, 0, 0, 0, 0};
     p.cells[6] = {61, 1, 0x10 + 64, 0x0F, 150};  // all five fields: packed without a mask
     m.patterns = {p, p};
     m.patterns[1].cells[0].note = 50;

@@ -19,6 +19,8 @@
 #include "tests/databuild/scratch_file.h"
 #include "tests/engine3d/screen_geometry.h"
 
+using namespace compose;
+
 namespace {
 
 using namespace databuild;
@@ -80,7 +82,7 @@ protected:
 };
 
 double cueSeconds(int syncValue) {
-    for (const Cue& c : CueSheet)
+    for (const Cue& c : markCueSheet)
         if (c.syncValue == syncValue) return c.seconds;
     return -1;
 }

@@ -14,6 +14,8 @@
 #include "gfxlib/video.h"
 #include "tools/compose/cue_sheet.h"
 
+using namespace compose;
+
 namespace {
 
 class DataObjects : public ::testing::Test {
@@ -154,7 +156,7 @@ TEST_F(DataObjects, ParticleNameAssemblesBelowTheTumblingKnot) {
     // The knot flies away until the opening's first mark and then tumbles in place while the
     // particles land with the picture's corner at (102, 150).
     for (int slot = 0; slot < objectSlotCount; ++slot) setUp(slot);
-    const double depth = -6 + 0.435 * std::round(CueSheet[0].seconds * 100);
+    const double depth = -6 + 0.435 * std::round(markCueSheet[0].seconds * 100);
     setObjectPosition(8, 0, 10, depth);
     setObjectFlags(8, 8, 1);
     int lowest = -1;

@@ -19,10 +19,12 @@
 #include "sound/xm_sync.h"
 #include "tools/compose/cue_sheet.h"
 
+using namespace compose;
+
 namespace {
 
 const std::string SongPath = std::string(TOLVIN_BUILD_DIR) + "/tolvin.xm";
-constexpr int Rate = 44100;
+constexpr int rate = 44100;
 
 std::vector<std::uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -37,7 +39,7 @@ struct Render {
     std::vector<int> orders;
     int restart = 0;
     std::vector<std::vector<bool>> patternChannelHasNotes;  // [pattern][channel]
-    double seconds() const { return samples.size() / 2.0 / Rate; }
+    double seconds() const { return samples.size() / 2.0 / rate; }
 };
 
 class Soundtrack : public ::testing::Test {
@@ -65,7 +67,7 @@ protected:
             song->patternChannelHasNotes.push_back(hasNotes);
         }
 
-        xmp_start_player(context, Rate, 0);
+        xmp_start_player(context, rate, 0);
         xmp_frame_info frame;
         while (xmp_play_frame(context) == 0) {
             xmp_get_frame_info(context, &frame);
@@ -117,28 +119,28 @@ TEST_F(Soundtrack, SyncMarksMeetTheCueSheetInOrderOnASilentChannel) {
     ASSERT_TRUE(scanXmSyncMarks(bytes.data(), bytes.size(), &marks, &error)) << error;
     const std::vector<PlayedMark> played = marksInSongOrder(marks, song->orders);
 
-    ASSERT_EQ(played.size(), std::size(CueSheet));
+    ASSERT_EQ(played.size(), std::size(markCueSheet));
     for (std::size_t i = 0; i < played.size(); ++i) {
         const PlayedMark& p = played[i];
         SCOPED_TRACE("mark " + std::to_string(p.mark.value));
-        EXPECT_EQ(p.mark.value, CueSheet[i].syncValue);
+        EXPECT_EQ(p.mark.value, markCueSheet[i].syncValue);
         EXPECT_EQ(p.mark.channel, played.front().mark.channel) << "all marks share one channel";
         EXPECT_FALSE(song->patternChannelHasNotes.at(p.mark.pattern).at(p.mark.channel))
             << "the mark's channel plays notes in pattern " << p.mark.pattern;
         const auto start = song->rowStart.find({p.position, p.mark.row});
         ASSERT_NE(start, song->rowStart.end()) << "the mark's row is never played";
-        EXPECT_NEAR(start->second, CueSheet[i].seconds, MarkTolerance);
+        EXPECT_NEAR(start->second, markCueSheet[i].seconds, markTolerance);
         EXPECT_LT(p.position, song->restart) << "a loop would send the mark again";
     }
 }
 
 // As the player plays it, a row starts on every moment that the timeline fixes by its ticks.
 TEST_F(Soundtrack, RowsStartOnTheMomentsWithoutMarks) {
-    for (const SceneCue& cue : SceneCues) {
+    for (const SceneCue& cue : sceneCueSheet) {
         double nearest = -1;
         for (const auto& [where, seconds] : song->rowStart)
             if (nearest < 0 || std::abs(seconds - cue.seconds) < std::abs(nearest - cue.seconds)) nearest = seconds;
-        EXPECT_NEAR(nearest, cue.seconds, PhraseTolerance) << cue.what;
+        EXPECT_NEAR(nearest, cue.seconds, phraseTolerance) << cue.what;
     }
 }
 
@@ -149,16 +151,16 @@ TEST_F(Soundtrack, PlaysLongEnoughWithoutSilenceOrClipping) {
     const auto loudest = std::max_element(song->samples.begin(), song->samples.end(),
                                           [](std::int16_t a, std::int16_t b) { return std::abs(a) < std::abs(b); });
     ASSERT_NE(loudest, song->samples.end());
-    EXPECT_LT(std::abs(static_cast<int>(*loudest)), 32767) << "clipped at " << (loudest - song->samples.begin()) / 2.0 / Rate << " s";
+    EXPECT_LT(std::abs(static_cast<int>(*loudest)), 32767) << "clipped at " << (loudest - song->samples.begin()) / 2.0 / rate << " s";
 
     // Every 10-second window before the last minute keeps some level (-40 dBFS RMS).
-    const std::size_t window = 10 * Rate * 2, hop = Rate * 2;
-    const std::size_t lastMinute = song->samples.size() - std::min(song->samples.size(), std::size_t{60} * Rate * 2);
+    const std::size_t window = 10 * rate * 2, hop = rate * 2;
+    const std::size_t lastMinute = song->samples.size() - std::min(song->samples.size(), std::size_t{60} * rate * 2);
     for (std::size_t start = 0; start + window <= lastMinute; start += hop) {
         double sum = 0;
         for (std::size_t i = start; i < start + window; ++i) sum += double(song->samples[i]) * song->samples[i];
         const double rms = std::sqrt(sum / window) / 32768.0;
-        EXPECT_GT(rms, 0.01) << "near silence from " << start / 2.0 / Rate << " s";
+        EXPECT_GT(rms, 0.01) << "near silence from " << start / 2.0 / rate << " s";
     }
 }
 

@@ -22,6 +22,8 @@
 #include "recorder_run.h"
 #include "tools/compose/cue_sheet.h"
 
+using namespace compose;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -194,7 +196,7 @@ bool dacIsAll(const TracedFrame& frame, std::uint8_t component) {
 
 // The tick at which the song sends a sync value, from the cue sheet it is composed on.
 long cueTick(int syncValue) {
-    for (const Cue& cue : CueSheet) {
+    for (const Cue& cue : markCueSheet) {
         if (cue.syncValue == syncValue) return std::lround(cue.seconds * 100);
     }
     ADD_FAILURE() << "no cue for sync value " << syncValue;

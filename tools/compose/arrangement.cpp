@@ -13,6 +13,8 @@
 #include "tools/compose/song_grid.h"
 #include "tools/compose/tempo_plan.h"
 
+namespace compose {
+
 namespace {
 
 // Each section into the rows it owns, in the key and colours of its stretch.
@@ -26,7 +28,7 @@ void writeScore(SongGrid* grid, const std::vector<Section>& sections) {
         grid->arpeggioVoice = sound.arpeggio;
         grid->twinVoice = sound.twin;
         writeSection(grid, s);
-        putKeyOff(grid, s.firstRow, LeadChannel);  // no held lead note outlives its section
+        putKeyOff(grid, s.firstRow, leadChannel);  // no held lead note outlives its section
     }
     grid->windowBegin = 0;
     grid->windowEnd = grid->rows;
@@ -36,15 +38,15 @@ void writeScore(SongGrid* grid, const std::vector<Section>& sections) {
 // echo on the left of the bell, the keys' lines left with their echo right.
 void placeVoices(SongGrid* grid) {
     for (int row = 0; row < grid->rows; ++row) {
-        XmCell& lead = grid->at(row, LeadChannel);
-        if (lead.note != 0 && lead.note != XmKeyOff) lead.effect = 0x08, lead.param = 0x58;
-        XmCell& keys = grid->at(row, KeysChannel);
-        if (keys.note != 0 && keys.note != XmKeyOff) keys.effect = 0x08, keys.param = 0x48;
+        XmCell& lead = grid->at(row, leadChannel);
+        if (lead.note != 0 && lead.note != xmKeyOff) lead.effect = 0x08, lead.param = 0x58;
+        XmCell& keys = grid->at(row, keysChannel);
+        if (keys.note != 0 && keys.note != xmKeyOff) keys.effect = 0x08, keys.param = 0x48;
     }
-    writeEcho(grid, LeadChannel, EchoChannel, 3, 42, 0xD0);
-    writeEcho(grid, PluckChannel, PluckEchoChannel, 3, 40, -1);
-    writeEcho(grid, BellChannel, BellEchoChannel, 6, 45, 0x38);
-    writeEcho(grid, KeysChannel, KeysEchoChannel, 3, 40, 0xB0);
+    writeEcho(grid, leadChannel, echoChannel, 3, 42, 0xD0);
+    writeEcho(grid, pluckChannel, pluckEchoChannel, 3, 40, -1);
+    writeEcho(grid, bellChannel, bellEchoChannel, 6, 45, 0x38);
+    writeEcho(grid, keysChannel, keysEchoChannel, 3, 40, 0xB0);
 }
 
 // The marks, and every change of tempo at the start of its unit; the tempo of each row.
@@ -52,10 +54,10 @@ std::vector<int> writeControlChannels(SongGrid* grid, const std::vector<Section>
     int tempo = sections.front().unitBpm.front();
     std::vector<int> rowBpm(grid->rows);
     for (const Section& s : sections) {
-        if (s.syncValue != 0) putEffect(grid, s.firstRow, SyncChannel, XmEffectSync, s.syncValue);
+        if (s.syncValue != 0) putEffect(grid, s.firstRow, syncChannel, xmEffectSync, s.syncValue);
         for (std::size_t u = 0; u < s.unitBpm.size(); ++u) {
             const int row = s.firstRow + static_cast<int>(u) * s.unitRows;
-            if (s.unitBpm[u] != tempo) putEffect(grid, row, TempoChannel, XmEffectTempo, s.unitBpm[u]);
+            if (s.unitBpm[u] != tempo) putEffect(grid, row, tempoChannel, xmEffectTempo, s.unitBpm[u]);
             tempo = s.unitBpm[u];
             for (int r = 0; r < s.unitRows; ++r) rowBpm[row + r] = tempo;
         }
@@ -68,23 +70,23 @@ std::vector<int> writeControlChannels(SongGrid* grid, const std::vector<Section>
 bool cutPatterns(const SongGrid& grid, const std::vector<Section>& sections, XmModule* m, std::string* error) {
     *m = {};
     m->name = "Tolvin";
-    m->channels = ChannelCount;
-    m->speed = Speed;
+    m->channels = channelCount;
+    m->speed = ticksPerRow;
     m->bpm = sections.front().unitBpm.front();
     m->instruments = synthesiseInstruments();
     int restart = -1;
     for (const Section& s : sections) {
-        for (int start = 0; start < s.rows; start += RowsPerPattern) {
+        for (int start = 0; start < s.rows; start += rowsPerPattern) {
             XmPattern p;
-            p.rows = std::min(RowsPerPattern, s.rows - start);
-            const auto first = grid.cells.begin() + static_cast<std::ptrdiff_t>(s.firstRow + start) * ChannelCount;
-            p.cells.assign(first, first + static_cast<std::ptrdiff_t>(p.rows) * ChannelCount);
+            p.rows = std::min(rowsPerPattern, s.rows - start);
+            const auto first = grid.cells.begin() + static_cast<std::ptrdiff_t>(s.firstRow + start) * channelCount;
+            p.cells.assign(first, first + static_cast<std::ptrdiff_t>(p.rows) * channelCount);
             auto same = std::find(m->patterns.begin(), m->patterns.end(), p);
             if (same == m->patterns.end()) {
                 m->patterns.push_back(p);
                 same = m->patterns.end() - 1;
             }
-            if (s.mood == Mood::Outro && start == RowsPerPattern) restart = static_cast<int>(m->orders.size());
+            if (s.mood == Mood::outro && start == rowsPerPattern) restart = static_cast<int>(m->orders.size());
             m->orders.push_back(static_cast<std::uint8_t>(same - m->patterns.begin()));
         }
     }
@@ -110,7 +112,7 @@ bool placeCues(const std::vector<Section>& sections, const std::vector<int>& row
         const double at = rowTime[s.firstRow];
         if (s.syncValue != 0) song->marks.push_back({s.syncValue, at, s.cueStart});
         if (s.what) song->sceneCues.push_back({s.what, at, s.cueStart});
-        const double tolerance = s.syncValue != 0 ? MarkTolerance : PhraseTolerance;
+        const double tolerance = s.syncValue != 0 ? markTolerance : phraseTolerance;
         if ((s.syncValue != 0 || s.what) && std::abs(at - s.cueStart) > tolerance) {
             *error = (s.what ? std::string(s.what) : "mark " + std::to_string(s.syncValue)) + " lands at " +
                      std::to_string(at) + " s, cue " + std::to_string(s.cueStart) + " s";
@@ -124,8 +126,8 @@ bool placeCues(const std::vector<Section>& sections, const std::vector<int>& row
 
 CuePlan cueSheetPlan() {
     CuePlan plan;
-    plan.cues.assign(std::begin(CueSheet), std::end(CueSheet));
-    plan.scenes.assign(std::begin(SceneCues), std::end(SceneCues));
+    plan.cues.assign(std::begin(markCueSheet), std::end(markCueSheet));
+    plan.scenes.assign(std::begin(sceneCueSheet), std::end(sceneCueSheet));
     return plan;
 }
 
@@ -138,3 +140,5 @@ bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error) {
     const std::vector<int> rowBpm = writeControlChannels(&grid, sections);
     return cutPatterns(grid, sections, &song->module, error) && placeCues(sections, rowBpm, song, error);
 }
+
+}  // namespace compose

@@ -8,6 +8,8 @@
 #include "tools/compose/cue_sheet.h"
 #include "tools/compose/xm_writer.h"
 
+namespace compose {
+
 // Where a sync mark landed: its value, the time of its row, and that time's cue.
 struct PlacedMark {
     int syncValue;
@@ -33,7 +35,7 @@ struct ComposedSong {
 struct CuePlan {
     std::vector<Cue> cues;            // the demo's ten marks, in song order
     std::vector<SceneCue> scenes;     // the moments without marks, in time order
-    double outroSeconds = OutroSeconds;
+    double outroSeconds = outroLengthSeconds;
 };
 
 CuePlan cueSheetPlan();
@@ -42,3 +44,5 @@ CuePlan cueSheetPlan();
 // marks or the wrong number of moments, cues too close for a beat to fit, a mark or a phrase
 // that would land further from its cue than its tolerance).
 bool composeSong(const CuePlan& plan, ComposedSong* song, std::string* error);
+
+}  // namespace compose

@@ -15,10 +15,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        ComposedSong song;
+        compose::ComposedSong song;
         std::string error;
         std::vector<std::uint8_t> bytes;
-        if (!composeSong(cueSheetPlan(), &song, &error) || !writeXm(song.module, &bytes, &error)) {
+        if (!compose::composeSong(compose::cueSheetPlan(), &song, &error) ||
+            !compose::writeXm(song.module, &bytes, &error)) {
             std::fprintf(stderr, "tolvin-compose: %s\n", error.c_str());
             return 1;
         }
@@ -38,9 +39,9 @@ int main(int argc, char** argv) {
         }
         std::printf("%s: %.1f s before it loops, %zu patterns, %zu orders, %zu bytes; marks:", path.c_str(),
                     song.loopSeconds, song.module.patterns.size(), song.module.orders.size(), bytes.size());
-        for (const PlacedMark& mark : song.marks) std::printf(" %d@%.3f", mark.syncValue, mark.seconds);
+        for (const compose::PlacedMark& mark : song.marks) std::printf(" %d@%.3f", mark.syncValue, mark.seconds);
         std::printf("\nphrases:");
-        for (const PlacedSceneCue& cue : song.sceneCues) std::printf(" %.3f", cue.seconds);
+        for (const compose::PlacedSceneCue& cue : song.sceneCues) std::printf(" %.3f", cue.seconds);
         std::printf("\n");
         return 0;
     } catch (const std::exception& e) {

@@ -3,6 +3,8 @@
 // that the timeline fixes by its ticks. Move a time here and the song is rebuilt around it.
 #pragma once
 
+namespace compose {
+
 struct Cue {
     int syncValue;   // the parameter of the mark (effect W)
     double seconds;  // from the start of the song
@@ -11,7 +13,7 @@ struct Cue {
 // In song order; the values must rise, every one is sent exactly once. Each time is the middle
 // of the 10-ms tick in which its mark has always arrived: the scenes that wait for a mark start
 // on the same tick however the music around it changes.
-inline constexpr Cue CueSheet[] = {
+inline constexpr Cue markCueSheet[] = {
     {1, 1.495},     // the first object stops flying in
     {2, 2.495},     // it starts to turn
     {3, 3.505},     // the particle picture assembles
@@ -32,7 +34,7 @@ struct SceneCue {
     double seconds;
 };
 
-inline constexpr SceneCue SceneCues[] = {
+inline constexpr SceneCue sceneCueSheet[] = {
     {"water", 12.01},
     {"the first logo falls into the water", 14.44},
     {"the second logo appears", 17.01},
@@ -81,12 +83,14 @@ inline constexpr SceneCue SceneCues[] = {
 
 // How far the music may land from a cue: a phrase within a few milliseconds of tempo
 // rounding, well inside one frame of the picture; a mark inside the 10-ms tick of its cue.
-inline constexpr double PhraseTolerance = 0.02;
-inline constexpr double MarkTolerance = 0.005;
+inline constexpr double phraseTolerance = 0.02;
+inline constexpr double markTolerance = 0.005;
 
 // The last scene ends the program 1024 ticks after it begins, while the fade that mark 112
 // starts is just reaching nothing: the song's last phrase must have died away by then.
-inline constexpr double ProgramEndSeconds = 265.35;
+inline constexpr double programEndSeconds = 265.35;
 
 // The song plays on at least this long past the last cue before it loops.
-inline constexpr double OutroSeconds = 32.0;
+inline constexpr double outroLengthSeconds = 32.0;
+
+}  // namespace compose

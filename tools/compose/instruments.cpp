@@ -7,10 +7,12 @@
 #include <numbers>
 #include <string>
 
+namespace compose {
+
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-constexpr double Rate = SynthRate;
+constexpr double pi = std::numbers::pi;
+constexpr double rate = synthRate;
 
 // xorshift32: the same noise on every run and every machine.
 struct Noise {
@@ -25,12 +27,12 @@ struct Noise {
 
 double noteHz(int xmNote) { return 440.0 * std::pow(2.0, (xmNote - 58) / 12.0); }  // A-4 = 58
 
-int frames(double seconds) { return static_cast<int>(seconds * Rate + 0.5); }
+int frames(double seconds) { return static_cast<int>(seconds * rate + 0.5); }
 
 // One-pole filters, enough to shape noise for drums.
 struct OnePole {
     double a = 0, y = 0;
-    static OnePole at(double hz) { return {1.0 - std::exp(-2.0 * Pi * hz / Rate), 0}; }
+    static OnePole at(double hz) { return {1.0 - std::exp(-2.0 * pi * hz / rate), 0}; }
     double low(double x) { return y += a * (x - y); }
     double high(double x) { return x - low(x); }
 };
@@ -39,7 +41,7 @@ struct OnePole {
 struct StateVariable {
     double low = 0, band = 0;
     double bandpass(double x, double hz, double damping) {
-        const double f = 2.0 * std::sin(Pi * std::min(hz, Rate / 6.0) / Rate);
+        const double f = 2.0 * std::sin(pi * std::min(hz, rate / 6.0) / rate);
         low += f * band;
         const double high = x - low - damping * band;
         band += f * high;
@@ -91,9 +93,9 @@ std::vector<double> kick() {
     Noise noise{0x1234567u};
     OnePole click = OnePole::at(3000);
     for (std::size_t i = 0; i < w.size(); ++i) {
-        const double t = i / Rate;
+        const double t = i / rate;
         const double hz = 50.0 + 125.0 * std::exp(-t / 0.03) + 300.0 * std::exp(-t / 0.004);
-        phase += 2.0 * Pi * hz / Rate;
+        phase += 2.0 * pi * hz / rate;
         const double body = std::sin(phase) * std::exp(-t / 0.14) * std::min(1.0, t / 0.0015);
         const double tick = click.low(noise.next()) * std::exp(-t / 0.003) * 1.5;
         w[i] = std::tanh(1.6 * (body + tick));
@@ -106,8 +108,8 @@ std::vector<double> snare() {
     Noise noise{0xBEEF01u};
     OnePole hp = OnePole::at(1400), lp = OnePole::at(9000);
     for (std::size_t i = 0; i < w.size(); ++i) {
-        const double t = i / Rate;
-        const double tone = (std::sin(2 * Pi * 187 * t) + 0.6 * std::sin(2 * Pi * 331 * t)) * std::exp(-t / 0.045);
+        const double t = i / rate;
+        const double tone = (std::sin(2 * pi * 187 * t) + 0.6 * std::sin(2 * pi * 331 * t)) * std::exp(-t / 0.045);
         const double hiss = lp.low(hp.high(noise.next())) * std::exp(-t / 0.11);
         w[i] = std::tanh(1.2 * (0.55 * tone + 1.3 * hiss));
     }
@@ -120,7 +122,7 @@ std::vector<double> clap() {
     StateVariable band;
     OnePole air = OnePole::at(5000);
     for (std::size_t i = 0; i < w.size(); ++i) {
-        const double t = i / Rate;
+        const double t = i / rate;
         // Three quick hands, then the room.
         double env = 0;
         for (double start : {0.0, 0.011, 0.022})
@@ -134,14 +136,14 @@ std::vector<double> clap() {
 
 // Six detuned square waves at the classic metallic ratios, under noise, high-passed hard.
 std::vector<double> metal(double seconds, double decay, std::uint32_t seed, double noiseShare) {
-    static constexpr double Ratios[] = {2.0, 3.0, 4.16, 5.43, 6.79, 8.21};
+    static constexpr double ratios[] = {2.0, 3.0, 4.16, 5.43, 6.79, 8.21};
     std::vector<double> w(frames(seconds));
     Noise noise{seed};
     OnePole hp1 = OnePole::at(6500), hp2 = OnePole::at(6500);
     for (std::size_t i = 0; i < w.size(); ++i) {
-        const double t = i / Rate;
+        const double t = i / rate;
         double square = 0;
-        for (double r : Ratios) square += std::sin(2 * Pi * 205.3 * r * t) > 0 ? 1.0 : -1.0;
+        for (double r : ratios) square += std::sin(2 * pi * 205.3 * r * t) > 0 ? 1.0 : -1.0;
         const double x = (1.0 - noiseShare) * square / 6.0 + noiseShare * noise.next();
         w[i] = hp2.high(hp1.high(x)) * std::exp(-t / decay) * std::min(1.0, t / 0.0008);
     }
@@ -154,7 +156,7 @@ std::vector<double> crash() {
     Noise noise{0x5EEDu};
     OnePole hp = OnePole::at(3000);
     for (std::size_t i = 0; i < w.size(); ++i) {
-        const double t = i / Rate;
+        const double t = i / rate;
         w[i] += 0.5 * hp.high(noise.next()) * std::exp(-t / 0.5);
     }
     return w;
@@ -162,16 +164,16 @@ std::vector<double> crash() {
 
 // Noise through a band-pass that sweeps up over two bars, swelling as it climbs.
 std::vector<double> riser() {
-    const double length = RiserSeconds;
+    const double length = riserSeconds;
     std::vector<double> w(frames(length));
     Noise noise{0x51DEu};
     StateVariable band;
     double phase = 0;
     for (std::size_t i = 0; i < w.size(); ++i) {
-        const double t = i / Rate;
+        const double t = i / rate;
         const double u = t / length;
         const double hz = 250.0 * std::pow(40.0, u);
-        phase += 2 * Pi * (110.0 * std::pow(8.0, u)) / Rate;
+        phase += 2 * pi * (110.0 * std::pow(8.0, u)) / rate;
         const double swell = u * u * std::min(1.0, (length - t) / 0.05);
         w[i] = swell * (band.bandpass(noise.next(), hz, 0.35) + 0.15 * std::sin(phase));
     }
@@ -185,7 +187,7 @@ std::vector<double> shaker() {
     OnePole hp1 = OnePole::at(5200), hp2 = OnePole::at(5200);
     StateVariable band;
     for (std::size_t i = 0; i < w.size(); ++i) {
-        const double t = i / Rate;
+        const double t = i / rate;
         const double env = std::min(1.0, t / 0.006) * std::exp(-t / 0.028);
         const double x = noise.next();
         w[i] = env * (hp2.high(hp1.high(x)) + 0.5 * band.bandpass(x, 9500, 0.5));
@@ -196,12 +198,12 @@ std::vector<double> shaker() {
 // The ride: the hat's metal, longer and sparser, over a clear ping that carries the beat.
 std::vector<double> ride() {
     std::vector<double> w = metal(1.4, 0.45, 0x21DEu, 0.35);
-    static constexpr double Pings[] = {3120.0, 3870.0, 4470.0, 5210.0, 5930.0, 7340.0};
+    static constexpr double pings[] = {3120.0, 3870.0, 4470.0, 5210.0, 5930.0, 7340.0};
     for (std::size_t i = 0; i < w.size(); ++i) {
-        const double t = i / Rate;
+        const double t = i / rate;
         double ping = 0;
-        for (std::size_t k = 0; k < std::size(Pings); ++k)
-            ping += std::sin(2 * Pi * Pings[k] * t) * std::exp(-t / (0.3 - 0.03 * k)) / 6.0;
+        for (std::size_t k = 0; k < std::size(pings); ++k)
+            ping += std::sin(2 * pi * pings[k] * t) * std::exp(-t / (0.3 - 0.03 * k)) / 6.0;
         w[i] = 0.85 * w[i] + 0.25 * ping * std::min(1.0, t / 0.001);
     }
     return w;
@@ -231,10 +233,10 @@ struct ToneShape {
 std::vector<double> additiveTone(const std::vector<ToneVoice>& voices, const ToneShape& shape) {
     const int total = shape.attack + shape.loop;
     std::vector<double> table(shape.loop);
-    for (int i = 0; i < shape.loop; ++i) table[i] = std::sin(2.0 * Pi * i / shape.loop);
+    for (int i = 0; i < shape.loop; ++i) table[i] = std::sin(2.0 * pi * i / shape.loop);
     std::vector<double> w(total, 0.0);
     for (const ToneVoice& v : voices) {
-        const double fundamental = static_cast<double>(v.cycles) * Rate / shape.loop;
+        const double fundamental = static_cast<double>(v.cycles) * rate / shape.loop;
         const int harmonics = static_cast<int>(shape.bandLimit / fundamental);
         const long offset = std::lround(v.phase * shape.loop);
         for (int h = 1; h <= harmonics; h += v.oddOnly ? 2 : 1) {
@@ -242,7 +244,7 @@ std::vector<double> additiveTone(const std::vector<ToneVoice>& voices, const Ton
             const long step = static_cast<long>(h) * v.cycles % shape.loop;
             long index = (offset * h) % shape.loop;
             for (int n = 0; n < total; ++n) {
-                const double t = static_cast<double>(n) / Rate;
+                const double t = static_cast<double>(n) / rate;
                 const double cutoff = n < shape.attack
                     ? shape.cutoffEnd + (shape.cutoffStart - shape.cutoffEnd) * std::exp(-t / shape.attackTau)
                     : shape.cutoffEnd;
@@ -267,7 +269,7 @@ XmInstrument loopedTone(const char* name, int xmNote, const std::vector<ToneVoic
     ins.sample.loopLength = static_cast<std::uint32_t>(shape.loop);
     ins.sample.volume = volume;
     ins.sample.panning = pan;
-    tune(&ins.sample, xmNote, static_cast<double>(voices.front().cycles) * Rate / shape.loop);
+    tune(&ins.sample, xmNote, static_cast<double>(voices.front().cycles) * rate / shape.loop);
     return ins;
 }
 
@@ -282,17 +284,17 @@ std::vector<double> struck(double hz, double seconds, double bandLimit, const st
     for (const Partial& p : partials) {
         if (p.ratio * hz > bandLimit) continue;
         for (std::size_t i = 0; i < w.size(); ++i) {
-            const double t = i / Rate;
-            w[i] += p.level * std::exp(-t / p.decay) * std::sin(2 * Pi * p.ratio * hz * t);
+            const double t = i / rate;
+            w[i] += p.level * std::exp(-t / p.decay) * std::sin(2 * pi * p.ratio * hz * t);
         }
     }
-    for (std::size_t i = 0; i < w.size(); ++i) w[i] *= std::min(1.0, i / (Rate * 0.002));
+    for (std::size_t i = 0; i < w.size(); ++i) w[i] *= std::min(1.0, i / (rate * 0.002));
     return w;
 }
 
 XmInstrument bass() {
     // Saw plus square an octave up, a quick filter pluck that settles darker.
-    const int loop = SynthRate;  // 1 Hz steps
+    const int loop = synthRate;  // 1 Hz steps
     ToneShape shape{loop, frames(0.25), 3200, 680, 0.045, 6000};
     XmInstrument ins = loopedTone("bass", 25, {{65, 1.0, false, 0.0}, {130, 0.35, true, 0.25}}, shape, 64, 128);
     ins.volumeEnvelope = {{{0, 64}, {6, 56}, {24, 44}, {60, 30}, {140, 0}}, -1};
@@ -303,7 +305,7 @@ XmInstrument bass() {
 // Five saws spread over a few cents, darkened, with a slow swell. Two sets of detunings
 // and phases: played together on the two sides they never line up, so the chord is wide.
 XmInstrument pad(const char* name, const std::vector<ToneVoice>& voices) {
-    const int loop = SynthRate;
+    const int loop = synthRate;
     ToneShape shape{loop, 0, 2600, 2600, 1, 8000};
     XmInstrument ins = loopedTone(name, 49, voices, shape, 50, 128);
     ins.volumeEnvelope = {{{0, 0}, {14, 50}, {40, 64}, {80, 56}}, 3};
@@ -312,7 +314,7 @@ XmInstrument pad(const char* name, const std::vector<ToneVoice>& voices) {
 }
 
 XmInstrument lead() {
-    const int loop = SynthRate;
+    const int loop = synthRate;
     std::vector<ToneVoice> voices = {{523, 1.0, false, 0.0}, {521, 0.7, false, 0.4}, {525, 0.7, false, 0.7},
                                      {262, 0.3, true, 0.2}};
     ToneShape shape{loop, frames(0.2), 8000, 5200, 0.05, 9000};
@@ -337,11 +339,11 @@ XmInstrument keys() {
     const double hz = noteHz(61);
     std::vector<double> w(frames(2.2));
     for (std::size_t i = 0; i < w.size(); ++i) {
-        const double t = i / Rate;
+        const double t = i / rate;
         const double depth = 0.4 + 2.0 * std::exp(-t / 0.18);
-        const double body = std::sin(2 * Pi * hz * t + depth * std::sin(2 * Pi * hz * t));
-        const double tine = 0.28 * std::sin(2 * Pi * 7.0 * hz * t) * std::exp(-t / 0.06) +
-                            0.12 * std::sin(2 * Pi * 11.0 * hz * t) * std::exp(-t / 0.03);
+        const double body = std::sin(2 * pi * hz * t + depth * std::sin(2 * pi * hz * t));
+        const double tine = 0.28 * std::sin(2 * pi * 7.0 * hz * t) * std::exp(-t / 0.06) +
+                            0.12 * std::sin(2 * pi * 11.0 * hz * t) * std::exp(-t / 0.03);
         w[i] = (body * std::exp(-t / 0.8) + tine) * std::min(1.0, t / 0.0015);
     }
     return oneShot("keys", w, 64, 128, 61);
@@ -356,7 +358,7 @@ XmInstrument bell() {
 
 // Seven bright saws for the climaxes: opened wide, swelling in slowly and releasing slowly.
 XmInstrument strings() {
-    const int loop = SynthRate;
+    const int loop = synthRate;
     std::vector<ToneVoice> voices = {{262, 1.0, false, 0.0},  {260, 0.8, false, 0.41}, {264, 0.8, false, 0.77},
                                      {259, 0.6, false, 0.13}, {265, 0.6, false, 0.58}, {261, 0.9, false, 0.91},
                                      {263, 0.9, false, 0.29}};
@@ -395,3 +397,5 @@ std::vector<XmInstrument> synthesiseInstruments() {
     all.push_back(strings());
     return all;
 }
+
+}  // namespace compose

@@ -7,33 +7,35 @@
 #include "tools/compose/cue_sheet.h"
 #include "tools/compose/score_parts.h"
 
+namespace compose {
+
 namespace {
 
 void writeOpening(SongGrid* g, const Section& s) {
     const int r = s.firstRow;
     switch (s.mood) {
-        case Mood::Drift:
+        case Mood::drift:
             padChord(g, r, chordNamed("Am"), 26);
-            playLine(g, r, BellChannel, Bell, "a4", 20, 0);
+            playLine(g, r, bellChannel, Instrument::bell, "a4", 20, 0);
             break;
-        case Mood::Halt:  // the object stops: a soft thump and a bell
-            putNote(g, r, KickChannel, 60, Kick, 30);
-            putNote(g, r, BassChannel, 33, Bass, 34);
-            playLine(g, r, BellChannel, Bell, "a5", 40, 0);
+        case Mood::halt:  // the object stops: a soft thump and a bell
+            putNote(g, r, kickChannel, 60, Instrument::kick, 30);
+            putNote(g, r, bassChannel, 33, Instrument::bass, 34);
+            playLine(g, r, bellChannel, Instrument::bell, "a5", 40, 0);
             break;
-        case Mood::Turn:
+        case Mood::turn:
             padChord(g, r, chordNamed("F"), 28);
-            playLine(g, r, BellChannel, Bell, "e5 . . . g5", 36, 0);
+            playLine(g, r, bellChannel, Instrument::bell, "e5 . . . g5", 36, 0);
             break;
-        case Mood::Particles:  // sparkles that climb while the picture assembles
+        case Mood::particles:  // sparkles that climb while the picture assembles
             padChord(g, r, chordNamed("C"), 30);
-            playLine(g, r, PluckChannel, Pluck, "a4 c5 e5 a5 c5 e5 a5 c6 e5 a5 c6 e6 a5 c6 e6 a6", 30, 0);
-            for (int i = 0; i < 16; ++i) pan(g, r + i, PluckChannel, i % 2 ? 0x30 : 0xD0);
-            for (int i = 0; i < s.rows; i += 2) putNote(g, r + i, ClosedHatChannel, 60, ClosedHat, 10 + i);
+            playLine(g, r, pluckChannel, Instrument::pluck, "a4 c5 e5 a5 c5 e5 a5 c6 e5 a5 c6 e6 a5 c6 e6 a6", 30, 0);
+            for (int i = 0; i < 16; ++i) pan(g, r + i, pluckChannel, i % 2 ? 0x30 : 0xD0);
+            for (int i = 0; i < s.rows; i += 2) putNote(g, r + i, closedHatChannel, 60, Instrument::closedHat, 10 + i);
             break;
-        case Mood::Whiteout:
+        case Mood::whiteout:
             padChord(g, r, chordNamed("G"), 34);
-            playLine(g, r, BellChannel, Bell, "b5 . . . . . . . d6", 34, 0);
+            playLine(g, r, bellChannel, Instrument::bell, "b5 . . . . . . . d6", 34, 0);
             riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm[0]), 52);
             closedHats(g, r, 1, 30);
             snareRoll(g, s.end(), 4, 1, 20, 42);
@@ -48,9 +50,9 @@ void writeTitle(SongGrid* g, const Section& s) {
         const Chord& c = mainChords()[b % 4];
         padChord(g, bar, c, 30);
         bassLong(g, bar, c, 36);
-        if (b % 2 == 0) playLine(g, bar, BellChannel, Bell, TitleBell, 38, 0);
+        if (b % 2 == 0) playLine(g, bar, bellChannel, Instrument::bell, titleBell, 38, 0);
     });
-    if (s.tailRows() > 0) playLine(g, s.end() - s.tailRows(), BellChannel, Bell, "e5 . g5 .", 26, 0);
+    if (s.tailRows() > 0) playLine(g, s.end() - s.tailRows(), bellChannel, Instrument::bell, "e5 . g5 .", 26, 0);
 }
 
 // The quiet water, one chord of Am F C G for each of its four phrases (the logos arrive and
@@ -58,36 +60,36 @@ void writeTitle(SongGrid* g, const Section& s) {
 // ticks like drops. A logo that falls in splashes: a low thump, a soft crash, the pluck falling
 // through the chord; the second logo arrives on a climbing shimmer.
 void writeWater(SongGrid* g, const Section& s) {
-    static constexpr std::string_view Bells[] = {"a5 . . . . . . . e5", "f5 . . . . . . . c5", "e5 . . . . . . . g5",
+    static constexpr std::string_view bells[] = {"a5 . . . . . . . e5", "f5 . . . . . . . c5", "e5 . . . . . . . g5",
                                                  "d5 . . . . . . . b4"};
     const int phrase = g->waterPhrase++ % 4;
     const Chord& c = mainChords()[phrase];
     const int r = s.firstRow;
     padChord(g, r, c, 20);
     bassLong(g, r, c, 26);
-    playLine(g, r, BellChannel, Bell, Bells[phrase], 28, 0);
+    playLine(g, r, bellChannel, Instrument::bell, bells[phrase], 28, 0);
     switch (s.mood) {
-        case Mood::Water:
+        case Mood::water:
             downbeat(g, r, 26);
             arpeggio(g, r, s.rows, c, 2, 22);
             break;
-        case Mood::Splash: {
+        case Mood::splash: {
             crash(g, r, 30);
-            putNote(g, r, KickChannel, 60, Kick, 40);
+            putNote(g, r, kickChannel, 60, Instrument::kick, 40);
             const int root = pitchAtOrAbove(c.root, 67);
             for (int i = 0; i < 6; ++i) {
-                putNote(g, r + i, PluckChannel, root + chordTone({0, c.third}, 5 - i), Pluck, 30 - 2 * i);
-                pan(g, r + i, PluckChannel, i % 2 ? 0x30 : 0xD0);
+                putNote(g, r + i, pluckChannel, root + chordTone({0, c.third}, 5 - i), Instrument::pluck, 30 - 2 * i);
+                pan(g, r + i, pluckChannel, i % 2 ? 0x30 : 0xD0);
             }
             arpeggio(g, r + 8, s.rows - 8, c, 2, 20);
             break;
         }
         default:  // the second logo
-            for (int i = 0; i < 8; ++i) putNote(g, r + i, ClosedHatChannel, 60, ClosedHat, 8 + 2 * i);
+            for (int i = 0; i < 8; ++i) putNote(g, r + i, closedHatChannel, 60, Instrument::closedHat, 8 + 2 * i);
             arpeggio(g, r, s.rows, c, 1, 20);
             break;
     }
-    for (int row = r + 6; row < s.end(); row += 8) putNote(g, row, ClosedHatChannel, 60, ClosedHat, 16);
+    for (int row = r + 6; row < s.end(); row += 8) putNote(g, row, closedHatChannel, 60, Instrument::closedHat, 16);
 }
 
 // The beat arrives: half-time kicks, then claps, hats opening, the hook's first notes, and a
@@ -103,11 +105,11 @@ void writeSpinning(SongGrid* g, const Section& s) {
         if (b >= n / 2) claps(g, bar, 36);
         closedHats(g, bar, b < 2 ? 2 : 1, 28);
         if (b >= n * 3 / 4) openHats(g, bar, 22);
-        arpeggio(g, bar, RowsPerBar, c, 1, 24);
+        arpeggio(g, bar, rowsPerBar, c, 1, 24);
         if (b >= n - 4 && b < n - 1) hookBar(g, bar, b, 30, 0);
     });
-    if (s.tailRows() > 0) putNote(g, s.end() - s.tailRows(), KickChannel, 60, Kick, 44);
-    putNote(g, s.end() - 4, OpenHatChannel, 60, OpenHat, 30);  // the groove lets go as the picture dims
+    if (s.tailRows() > 0) putNote(g, s.end() - s.tailRows(), kickChannel, 60, Instrument::kick, 44);
+    putNote(g, s.end() - 4, openHatChannel, 60, Instrument::openHat, 30);  // the groove lets go as the picture dims
 }
 
 // The spinning objects fade to black: the band stops and its chord dies away with the light.
@@ -115,13 +117,13 @@ void writeFade(SongGrid* g, const Section& s) {
     const int r = s.firstRow;
     // The chord that played over them is let go, and the floor with it; the bell and the keys
     // answer once in the dark.
-    for (int ch : {BassChannel, PadChannel1, PadChannel2, PadChannel3, PadChannel4, PadChannel5, PadChannel6,
-                   PadTwinChannel1, PadTwinChannel2, PadTwinChannel3, PadTwinChannel4, PadTwinChannel5,
-                   PadTwinChannel6})
+    for (int ch : {bassChannel, padChannel1, padChannel2, padChannel3, padChannel4, padChannel5, padChannel6,
+                   padTwinChannel1, padTwinChannel2, padTwinChannel3, padTwinChannel4, padTwinChannel5,
+                   padTwinChannel6})
         putKeyOff(g, r, ch);
     g->padChord = -1;
-    playLine(g, r, BellChannel, Bell, "c6 . . . . . a5 . . . . . e5", 20, 0);
-    playLine(g, r, KeysChannel, Keys, "f5 . a5 . . . . . . . c6 . . . . . . . . . a5", 14, 0);
+    playLine(g, r, bellChannel, Instrument::bell, "c6 . . . . . a5 . . . . . e5", 20, 0);
+    playLine(g, r, keysChannel, Instrument::keys, "f5 . a5 . . . . . . . c6 . . . . . . . . . a5", 14, 0);
 }
 
 // The rotating picture fades in from black: strings swell on the dominant, shaker ticks and
@@ -131,9 +133,9 @@ void writeDawn(SongGrid* g, const Section& s) {
     const Chord e = chordNamed("E");
     padChord(g, r, e, 18);
     bassLong(g, r, e, 22);
-    playLine(g, r, BellChannel, Bell, "b5 . . . . . . . g#5", 20, 0);
+    playLine(g, r, bellChannel, Instrument::bell, "b5 . . . . . . . g#5", 20, 0);
     for (int i = 0; i < s.rows; ++i)
-        putNote(g, r + i, ShakerChannel, 60, Shaker, 8 + 26 * i / std::max(1, s.rows - 1) - (i % 2 ? 6 : 0));
+        putNote(g, r + i, shakerChannel, 60, Instrument::shaker, 8 + 26 * i / std::max(1, s.rows - 1) - (i % 2 ? 6 : 0));
     riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm.back()), 30);
 }
 
@@ -148,8 +150,8 @@ void writeRotate(SongGrid* g, const Section& s) {
         bassPushed(g, bar, am, 42);
     });
     const int tail = s.tailRows();
-    for (int r = 0; r < tail; r += RowsPerBeat) putNote(g, s.end() - tail + r, KickChannel, 60, Kick, 50);
-    snareRoll(g, s.end(), std::min(tail > 0 ? tail : RowsPerBar, 12), 1, 18, 50);
+    for (int r = 0; r < tail; r += rowsPerBeat) putNote(g, s.end() - tail + r, kickChannel, 60, Instrument::kick, 50);
+    snareRoll(g, s.end(), std::min(tail > 0 ? tail : rowsPerBar, 12), 1, 18, 50);
 }
 
 // The star: the whole band and the hook, loud; after four bars the answer over E turns the
@@ -159,13 +161,13 @@ void writeStar(SongGrid* g, const Section& s) {
         const bool turn = b >= 4;
         const Chord c = turn ? chordNamed("E") : mainChords()[b % 4];
         fullBar(g, bar, c, b % 4 == 0 && !turn, 13, turn ? bassPushed : bassOffbeats);
-        arpeggio(g, bar, RowsPerBar, c, 1, 30);
+        arpeggio(g, bar, rowsPerBar, c, 1, 30);
         if (turn) {
-            playBar(g, bar, LeadChannel, Lead, "b5 . - g#5 . - e5 . d6 . - b5 . - g#5 .", 54, 0);
-            snareRoll(g, bar + RowsPerBar, 8, 2, 24, 40);
+            playBar(g, bar, leadChannel, Instrument::lead, "b5 . - g#5 . - e5 . d6 . - b5 . - g#5 .", 54, 0);
+            snareRoll(g, bar + rowsPerBar, 8, 2, 24, 40);
         } else {
             hookBar(g, bar, b, 54, 0);
-            playBar(g, bar, BellChannel, Bell, HookBars[b % 4], 22, 12);
+            playBar(g, bar, bellChannel, Instrument::bell, hookBars[b % 4], 22, 12);
         }
     });
     shortBarFill(g, s, 24, 48);
@@ -184,9 +186,9 @@ void writeReversal(SongGrid* g, const Section& s) {
         closedHats(g, bar, 1, 32);
         bassPushed(g, bar, c, 44);
         padChord(g, bar, c, 26);
-        arpeggio(g, bar, RowsPerBar, c, 2, 26);
-        if (b < 4) playBar(g, bar, LeadChannel, Lead, TurnedBars[b % 4], 46, 0);
-        else playBar(g, bar, BellChannel, Bell, "a5 . . . c6 . . . e6 . . . . . . .", 36, 0);
+        arpeggio(g, bar, rowsPerBar, c, 2, 26);
+        if (b < 4) playBar(g, bar, leadChannel, Instrument::lead, turnedBars[b % 4], 46, 0);
+        else playBar(g, bar, bellChannel, Instrument::bell, "a5 . . . c6 . . . e6 . . . . . . .", 36, 0);
     });
     shortBarFill(g, s, 22, 46);
     snareRoll(g, s.end(), 8, 1, 20, 46);
@@ -202,7 +204,7 @@ void writeWobble(SongGrid* g, const Section& s) {
         const Chord& c = chords[b % 8];
         padChord(g, bar, c, 13);
         bassLong(g, bar, c, 16);
-        playBar(g, bar, BellChannel, Bell, ThemeBars[(b + 4) % 8], 20, 0);
+        playBar(g, bar, bellChannel, Instrument::bell, themeBars[(b + 4) % 8], 20, 0);
         if (b == n - 1) closedHats(g, bar, 4, 14);
     });
     if (s.tailRows() > 0) padChord(g, s.end() - s.tailRows(), chords[n % 8], 13);
@@ -216,8 +218,8 @@ void writeReturn(SongGrid* g, const Section& s) {
     padChord(g, s.firstRow, e, 14);
     bassLong(g, s.firstRow, e, 18);
     for (int r = 0; r < s.rows; ++r) {
-        putNote(g, s.firstRow + r, ClosedHatChannel, 60, ClosedHat, 6 + 24 * r / s.rows - (r % 2 ? 4 : 0));
-        putNote(g, s.firstRow + r, ShakerChannel, 60, Shaker, 4 + 20 * r / s.rows);
+        putNote(g, s.firstRow + r, closedHatChannel, 60, Instrument::closedHat, 6 + 24 * r / s.rows - (r % 2 ? 4 : 0));
+        putNote(g, s.firstRow + r, shakerChannel, 60, Instrument::shaker, 4 + 20 * r / s.rows);
     }
     snareRoll(g, s.end(), std::min(s.rows, 12), 1, 8, 40);
     riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm.back()), 44);
@@ -235,8 +237,8 @@ void writeTunnel(SongGrid* g, const Section& s) {
         openHats(g, bar, 20);
         bassRolling(g, bar, c, 40);
         if (b % 2 == 0) padChord(g, bar, c, 22);
-        playBar(g, bar, LeadChannel, Lead, TunnelRiff[b % 4], 40, 0);
-        playBar(g, bar, BellChannel, Bell, FlightBell[(2 * b) % 8], 26, 0);
+        playBar(g, bar, leadChannel, Instrument::lead, tunnelRiff[b % 4], 40, 0);
+        playBar(g, bar, bellChannel, Instrument::bell, flightBell[(2 * b) % 8], 26, 0);
     });
     shortBarFill(g, s, 24, 50);
 }
@@ -249,13 +251,13 @@ void writeFirstPass(SongGrid* g, const Section& s) {
         const Chord c = transposed(mainChords()[b % 4], 2);
         fullBar(g, bar, c, b % 4 == 0, 11, bassRolling);
         rides(g, bar, 34);
-        arpeggio(g, bar, RowsPerBar, c, 1, 28);
+        arpeggio(g, bar, rowsPerBar, c, 1, 28);
         if (b < 4) {
             hookBar(g, bar, b, 54, 2);
-            if (b % 2 == 1) playLine(g, bar, BellChannel, Bell, ". . . . . . . . f#6", 26, 0);
+            if (b % 2 == 1) playLine(g, bar, bellChannel, Instrument::bell, ". . . . . . . . f#6", 26, 0);
         } else {
-            playBar(g, bar, LeadChannel, Lead, TurnedBars[b % 4], 52, 2);
-            playBar(g, bar, BellChannel, Bell, HookBars[b % 4], 28, 14);
+            playBar(g, bar, leadChannel, Instrument::lead, turnedBars[b % 4], 52, 2);
+            playBar(g, bar, bellChannel, Instrument::bell, hookBars[b % 4], 28, 14);
         }
     });
     shortBarFill(g, s, 24, 48);
@@ -269,12 +271,12 @@ void writeSecondPass(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) {
         const Chord& c = theme[b % 4];
         kicks(g, bar, true, 50);
-        putNote(g, bar + 8, SnareChannel, 60, Clap, 42);
+        putNote(g, bar + 8, snareChannel, 60, Instrument::clap, 42);
         closedHats(g, bar, 2, 28);
         bassLong(g, bar, c, 38);
         padChord(g, bar, c, 26);
-        playBar(g, bar, BellChannel, Bell, ThemeBars[b % 4], 38, 0);
-        arpeggio(g, bar, RowsPerBar, c, 2, 22);
+        playBar(g, bar, bellChannel, Instrument::bell, themeBars[b % 4], 38, 0);
+        arpeggio(g, bar, rowsPerBar, c, 2, 22);
     });
     shortBarFill(g, s, 20, 44);
 }
@@ -293,13 +295,13 @@ void writeRadial(SongGrid* g, const Section& s) {
         closedHats(g, bar, 1, climbing ? 30 : 24);
         bassRolling(g, bar, c, 34);
         padChord(g, bar, c, climbing ? 26 : 22);
-        arpeggio(g, bar, RowsPerBar, c, 1, climbing ? 26 : 20);
-        playBar(g, bar, LeadChannel, Lead, climbing ? TurnedBars[b % 2] : ThemeBars[4 + b % 4], 34, climbing ? 0 : -12);
+        arpeggio(g, bar, rowsPerBar, c, 1, climbing ? 26 : 20);
+        playBar(g, bar, leadChannel, Instrument::lead, climbing ? turnedBars[b % 2] : themeBars[4 + b % 4], 34, climbing ? 0 : -12);
     });
     shortBarFill(g, s, 20, 44);
     if (n >= 2) {
-        snareRoll(g, s.end(), RowsPerBar, 2, 20, 46);
-        riserInto(g, s.end(), 2 * RowsPerBar, 2 * RowsPerBar * rowSeconds(s.unitBpm.back()), 50);
+        snareRoll(g, s.end(), rowsPerBar, 2, 20, 46);
+        riserInto(g, s.end(), 2 * rowsPerBar, 2 * rowsPerBar * rowSeconds(s.unitBpm.back()), 50);
     }
 }
 
@@ -316,11 +318,11 @@ void writeFlight(SongGrid* g, const Section& s) {
         if (b >= 2) openHats(g, bar, 28);
         if (b >= 4) rides(g, bar, 34);
         bassRolling(g, bar, c, 40);
-        if (b % 4 == 3 && b + 1 < n) snareRoll(g, bar + RowsPerBar, 2, 1, 24, 36);
+        if (b % 4 == 3 && b + 1 < n) snareRoll(g, bar + rowsPerBar, 2, 1, 24, 36);
         if (b % 2 == 0) padChord(g, bar, c, 26);
-        arpeggio(g, bar, RowsPerBar, c, 1, 30);
-        playBar(g, bar, BellChannel, Bell, FlightBell[b % 8], 44, 0);
-        if (b >= n - 4) playBar(g, bar, LeadChannel, Lead, ThemeBars[b % 8], 48, 0);
+        arpeggio(g, bar, rowsPerBar, c, 1, 30);
+        playBar(g, bar, bellChannel, Instrument::bell, flightBell[b % 8], 44, 0);
+        if (b >= n - 4) playBar(g, bar, leadChannel, Instrument::lead, themeBars[b % 8], 48, 0);
     });
     shortBarFill(g, s, 24, 46);
     snareRoll(g, s.end(), 4, 1, 24, 44);
@@ -336,7 +338,7 @@ void writeSinking(SongGrid* g, const Section& s) {
         closedHats(g, bar, 2, 22);
         bassLong(g, bar, c, 32);
         padChord(g, bar, c, 22);
-        playBar(g, bar, LeadChannel, Lead, ThemeBars[b % 4], 36, 0);
+        playBar(g, bar, leadChannel, Instrument::lead, themeBars[b % 4], 36, 0);
     });
     shortBarFill(g, s, 16, 36);
 }
@@ -350,8 +352,8 @@ void writeTurning(SongGrid* g, const Section& s) {
         const Chord& c = chords[b % 4];
         padChord(g, bar, c, 22);
         bassLong(g, bar, c, 28);
-        arpeggio(g, bar, RowsPerBar, c, 1, 26);
-        playBar(g, bar, BellChannel, Bell, ThemeBars[4 + b % 4], 30, 0);
+        arpeggio(g, bar, rowsPerBar, c, 1, 26);
+        playBar(g, bar, bellChannel, Instrument::bell, themeBars[4 + b % 4], 30, 0);
         if (b == n - 1) closedHats(g, bar, 2, 20);
     });
     if (s.tailRows() > 0) {
@@ -368,8 +370,8 @@ void writeApproach(SongGrid* g, const Section& s) {
     padChord(g, s.firstRow, e, 26);
     bassLong(g, s.firstRow, e, 34);
     arpeggio(g, s.firstRow, s.rows, e, 1, 28);
-    for (int r = 0; r < s.rows; r += RowsPerBeat) putNote(g, s.firstRow + r, KickChannel, 60, Kick, 48);
-    for (int r = 0; r < s.rows; ++r) putNote(g, s.firstRow + r, ClosedHatChannel, 60, ClosedHat, 22 + (r % 2 ? 0 : 6));
+    for (int r = 0; r < s.rows; r += rowsPerBeat) putNote(g, s.firstRow + r, kickChannel, 60, Instrument::kick, 48);
+    for (int r = 0; r < s.rows; ++r) putNote(g, s.firstRow + r, closedHatChannel, 60, Instrument::closedHat, 22 + (r % 2 ? 0 : 6));
     snareRoll(g, s.end(), std::min(s.rows, 8), 1, 20, 44);
 }
 
@@ -378,7 +380,7 @@ void writeRising(SongGrid* g, const Section& s) {
     eachBar(s, [&](int bar, int b) {
         const Chord& c = mainChords()[b % 4];
         fullBar(g, bar, c, b == 0, 9);
-        arpeggio(g, bar, RowsPerBar, c, 1, 26);
+        arpeggio(g, bar, rowsPerBar, c, 1, 26);
         hookBar(g, bar, b, 44, 0);
     });
     shortBarFill(g, s, 26, 50);
@@ -391,21 +393,21 @@ void writePeak(SongGrid* g, const Section& s) {
     const Chord am = chordNamed("Am");
     crash(g, r, 56);
     fullBar(g, r, am, false, 10);
-    if (s.rows > RowsPerBar) fullBar(g, r + RowsPerBar, chordNamed("F"), false, 10);
+    if (s.rows > rowsPerBar) fullBar(g, r + rowsPerBar, chordNamed("F"), false, 10);
     hookBar(g, r, 0, 52, 0);
-    playBar(g, r, BellChannel, Bell, HookBars[0], 30, 12);
-    if (s.rows > RowsPerBar) {
-        hookBar(g, r + RowsPerBar, 1, 52, 0);
-        playBar(g, r + RowsPerBar, BellChannel, Bell, HookBars[1], 30, 12);
+    playBar(g, r, bellChannel, Instrument::bell, hookBars[0], 30, 12);
+    if (s.rows > rowsPerBar) {
+        hookBar(g, r + rowsPerBar, 1, 52, 0);
+        playBar(g, r + rowsPerBar, bellChannel, Instrument::bell, hookBars[1], 30, 12);
     }
     arpeggio(g, r, s.rows, am, 1, 28);
     const int rollRows = std::min(8, s.rows / 2);
     snareRoll(g, r + s.rows, rollRows, 1, 30, 56);
     for (int row = r + s.rows - rollRows; row < r + s.rows; ++row) {
-        g->at(row, KickChannel) = {};
-        g->at(row, OpenHatChannel) = {};
+        g->at(row, kickChannel) = {};
+        g->at(row, openHatChannel) = {};
     }
-    putKeyOff(g, r + s.rows - 1, LeadChannel);
+    putKeyOff(g, r + s.rows - 1, leadChannel);
 }
 
 // About ninety seconds under the text panel, two bars for every line: an arc in six stages
@@ -415,7 +417,7 @@ void writePeak(SongGrid* g, const Section& s) {
 // falls away to a valley in G minor, keys and bell alone; the theme returns in G major with
 // the whole band, the strings and the ride; and a cadence comes home to G and rests there
 // before the camera flies through the panel. `bar` counts from the flash.
-enum class PanelStage { Afterglow, Statement, Pulse, Drive, Valley, Climax, Close };
+enum class PanelStage { afterglow, statement, pulse, drive, valley, climax, close };
 
 struct PanelStageSpan {
     PanelStage stage;
@@ -423,18 +425,18 @@ struct PanelStageSpan {
     const char* chords;  // one chord a bar, repeated if the stage is longer
 };
 
-constexpr PanelStageSpan PanelStages[] = {
-    {PanelStage::Afterglow, 0, "C G"},
-    {PanelStage::Statement, 2, "F C Dm G F G"},
-    {PanelStage::Pulse, 8, "Am Em F C Dm Am Bb E"},
-    {PanelStage::Drive, 16, "Dm Am Bb F Gm Dm Eb A"},
-    {PanelStage::Valley, 24, "Gm Eb Bb F Gm Eb F D"},
-    {PanelStage::Climax, 32, "C G Am D C G C D"},
-    {PanelStage::Close, 40, "C D G G"},
+constexpr PanelStageSpan panelStages[] = {
+    {PanelStage::afterglow, 0, "C G"},
+    {PanelStage::statement, 2, "F C Dm G F G"},
+    {PanelStage::pulse, 8, "Am Em F C Dm Am Bb E"},
+    {PanelStage::drive, 16, "Dm Am Bb F Gm Dm Eb A"},
+    {PanelStage::valley, 24, "Gm Eb Bb F Gm Eb F D"},
+    {PanelStage::climax, 32, "C G Am D C G C D"},
+    {PanelStage::close, 40, "C D G G"},
 };
 
 // The theme, in C major over F C Dm G, then its turn over F G.
-constexpr std::string_view StatementBars[] = {
+constexpr std::string_view statementBars[] = {
     "a5 . . . c6 . . . . . e6 . d6 . c6 .",
     "g5 . . . . . . . e5 . . . g5 . c6 .",
     "d6 . . . f6 . . . e6 . . . d6 . a5 .",
@@ -443,7 +445,7 @@ constexpr std::string_view StatementBars[] = {
     "d6 . . . . . b5 . . . g5 . . . . -",
 };
 // The answer in A minor, over Am Em F C Dm Am Bb E; the drive plays it a fourth up.
-constexpr std::string_view PulseBars[] = {
+constexpr std::string_view pulseBars[] = {
     "e5 . . . a5 . . . . . c6 . b5 . a5 .",
     "g5 . . . . . . . e5 . . . g5 . b5 .",
     "c6 . . . a5 . . . f5 . . . a5 . c6 .",
@@ -454,18 +456,18 @@ constexpr std::string_view PulseBars[] = {
     "g#5 . . . . . . . b5 . . . e6 . . -",
 };
 // The valley: two long bell notes a bar, over Gm Eb Bb F Gm Eb F D.
-constexpr std::string_view ValleyBars[] = {
+constexpr std::string_view valleyBars[] = {
     "d6 . . . . . . . a#5 . . . . . . .", "g5 . . . . . . . d#6 . . . . . . .",
     "f5 . . . . . . . d6 . . . . . . .",  "c6 . . . . . . . a5 . . . . . . .",
     "d6 . . . . . . . g5 . . . a#5 . . .", "d#6 . . . . . . . c6 . . . g5 . . .",
     "a5 . . . . . . . c6 . . . f5 . . .", "f#5 . . . . . . . a5 . . . d6 . . .",
 };
 // The climax plays the theme in G major: bars of StatementBars, a fourth down.
-constexpr int ClimaxTheme[] = {0, 1, 2, 3, 0, 1, 4, 5};
+constexpr int climaxTheme[] = {0, 1, 2, 3, 0, 1, 4, 5};
 
 const PanelStageSpan& panelStage(int bar) {
-    const PanelStageSpan* found = &PanelStages[0];
-    for (const PanelStageSpan& span : PanelStages)
+    const PanelStageSpan* found = &panelStages[0];
+    for (const PanelStageSpan& span : panelStages)
         if (bar >= span.firstBar) found = &span;
     return *found;
 }
@@ -475,105 +477,105 @@ void panelBar(SongGrid* g, int bar, int panelBarIndex, int tempoBpm) {
     const int within = panelBarIndex - span.firstBar;
     const std::vector<Chord> chords = progression(span.chords);
     const Chord c = chords[within % chords.size()];
-    const bool last = &span == &PanelStages[std::size(PanelStages) - 1] ||
+    const bool last = &span == &panelStages[std::size(panelStages) - 1] ||
                       panelBarIndex + 1 == (&span + 1)->firstBar;
     g->transpose = 0;
     switch (span.stage) {
-        case PanelStage::Afterglow:  // the white light fades: strings and the bell
-            g->twinVoice = Strings;
+        case PanelStage::afterglow:  // the white light fades: strings and the bell
+            g->twinVoice = Instrument::strings;
             if (within == 0) crash(g, bar, 30);
             padChord(g, bar, c, 22);
             bassLong(g, bar, c, 24);
-            playBar(g, bar, BellChannel, Bell,
+            playBar(g, bar, bellChannel, Instrument::bell,
                     within == 0 ? "g5 . . . . . . . c6 . . . . . . ." : "d6 . . . . . . . b5 . . . . . . .", 30, 0);
             break;
-        case PanelStage::Statement:  // the theme, softly: bell over broken chords on the keys
-            g->twinVoice = WidePad;
-            g->arpeggioVoice = Keys;
+        case PanelStage::statement:  // the theme, softly: bell over broken chords on the keys
+            g->twinVoice = Instrument::widePad;
+            g->arpeggioVoice = Instrument::keys;
             padChord(g, bar, c, 20);
             bassLong(g, bar, c, 26);
-            arpeggio(g, bar, RowsPerBar, c, 2, 24);
-            playBar(g, bar, BellChannel, Bell, StatementBars[within], 38, 0);
-            for (int r = 2; r < RowsPerBar; r += 4) putNote(g, bar + r, ShakerChannel, 60, Shaker, 14 + 2 * within);
+            arpeggio(g, bar, rowsPerBar, c, 2, 24);
+            playBar(g, bar, bellChannel, Instrument::bell, statementBars[within], 38, 0);
+            for (int r = 2; r < rowsPerBar; r += 4) putNote(g, bar + r, shakerChannel, 60, Instrument::shaker, 14 + 2 * within);
             if (last) closedHats(g, bar, 2, 18);
             break;
-        case PanelStage::Pulse:  // a half-time pulse, the lead's answer in A minor
-            g->twinVoice = WidePad;
-            g->arpeggioVoice = Pluck;
+        case PanelStage::pulse:  // a half-time pulse, the lead's answer in A minor
+            g->twinVoice = Instrument::widePad;
+            g->arpeggioVoice = Instrument::pluck;
             if (within == 0) crash(g, bar, 36);
             kicks(g, bar, true, 48);
-            putNote(g, bar + 8, SnareChannel, 60, Clap, 38);
+            putNote(g, bar + 8, snareChannel, 60, Instrument::clap, 38);
             closedHats(g, bar, 2, 26);
             shakers(g, bar, 18);
             bassOffbeats(g, bar, c, 36);
             padChord(g, bar, c, 22);
-            arpeggio(g, bar, RowsPerBar, c, 2, 22);
-            playBar(g, bar, LeadChannel, Lead, PulseBars[within], 40, 0);
-            if (last) snareRoll(g, bar + RowsPerBar, 4, 1, 20, 38);
+            arpeggio(g, bar, rowsPerBar, c, 2, 22);
+            playBar(g, bar, leadChannel, Instrument::lead, pulseBars[within], 40, 0);
+            if (last) snareRoll(g, bar + rowsPerBar, 4, 1, 20, 38);
             break;
-        case PanelStage::Drive:  // the band, the answer a fourth up
-            g->twinVoice = Strings;
-            g->arpeggioVoice = Pluck;
+        case PanelStage::drive:  // the band, the answer a fourth up
+            g->twinVoice = Instrument::strings;
+            g->arpeggioVoice = Instrument::pluck;
             fullBar(g, bar, c, within % 4 == 0, 10, bassPushed);
             rides(g, bar, 30);
-            arpeggio(g, bar, RowsPerBar, c, 1, 24);
-            playBar(g, bar, LeadChannel, Lead, PulseBars[within], 46, 5);
-            if (within >= 4) playBar(g, bar, BellChannel, Bell, PulseBars[within], 22, 17);
-            if (last) snareRoll(g, bar + RowsPerBar, 6, 1, 24, 44);
+            arpeggio(g, bar, rowsPerBar, c, 1, 24);
+            playBar(g, bar, leadChannel, Instrument::lead, pulseBars[within], 46, 5);
+            if (within >= 4) playBar(g, bar, bellChannel, Instrument::bell, pulseBars[within], 22, 17);
+            if (last) snareRoll(g, bar + rowsPerBar, 6, 1, 24, 44);
             break;
-        case PanelStage::Valley:  // everything falls away: keys, bell, a low note
-            g->twinVoice = WidePad;
-            g->arpeggioVoice = Keys;
+        case PanelStage::valley:  // everything falls away: keys, bell, a low note
+            g->twinVoice = Instrument::widePad;
+            g->arpeggioVoice = Instrument::keys;
             if (within == 0) crash(g, bar, 26);
             padChord(g, bar, c, 18);
             bassLong(g, bar, c, 26);
-            arpeggio(g, bar, RowsPerBar, c, 2, 22);
-            playBar(g, bar, BellChannel, Bell, ValleyBars[within], 32, 0);
+            arpeggio(g, bar, rowsPerBar, c, 2, 22);
+            playBar(g, bar, bellChannel, Instrument::bell, valleyBars[within], 32, 0);
             if (within >= 6) {
-                for (int r = 0; r < RowsPerBar; ++r)
-                    putNote(g, bar + r, ShakerChannel, 60, Shaker, 10 + (within - 6) * 10 + r / 2);
+                for (int r = 0; r < rowsPerBar; ++r)
+                    putNote(g, bar + r, shakerChannel, 60, Instrument::shaker, 10 + (within - 6) * 10 + r / 2);
             }
             if (last) {
                 closedHats(g, bar, 1, 22);
-                snareRoll(g, bar + RowsPerBar, RowsPerBar, 1, 12, 44);
-                riserInto(g, bar + RowsPerBar, 2 * RowsPerBar, 2 * RowsPerBar * rowSeconds(tempoBpm), 40);
+                snareRoll(g, bar + rowsPerBar, rowsPerBar, 1, 12, 44);
+                riserInto(g, bar + rowsPerBar, 2 * rowsPerBar, 2 * rowsPerBar * rowSeconds(tempoBpm), 40);
             }
             break;
-        case PanelStage::Climax:  // the theme comes back in G major with everything
-            g->twinVoice = Strings;
-            g->arpeggioVoice = Pluck;
+        case PanelStage::climax:  // the theme comes back in G major with everything
+            g->twinVoice = Instrument::strings;
+            g->arpeggioVoice = Instrument::pluck;
             fullBar(g, bar, c, within % 4 == 0, 12, bassRolling);
             rides(g, bar, 34);
-            arpeggio(g, bar, RowsPerBar, c, 1, 26);
-            playBar(g, bar, LeadChannel, Lead, StatementBars[ClimaxTheme[within]], 50, -5);
-            playBar(g, bar, BellChannel, Bell, StatementBars[ClimaxTheme[within]], 24, 7);
+            arpeggio(g, bar, rowsPerBar, c, 1, 26);
+            playBar(g, bar, leadChannel, Instrument::lead, statementBars[climaxTheme[within]], 50, -5);
+            playBar(g, bar, bellChannel, Instrument::bell, statementBars[climaxTheme[within]], 24, 7);
             break;
-        case PanelStage::Close:  // a cadence home to G, then rest
-            g->twinVoice = Strings;
+        case PanelStage::close:  // a cadence home to G, then rest
+            g->twinVoice = Instrument::strings;
             if (within < 2) {
-                g->arpeggioVoice = Pluck;
+                g->arpeggioVoice = Instrument::pluck;
                 fullBar(g, bar, c, false, 7, bassOffbeats);
-                arpeggio(g, bar, RowsPerBar, c, 2, 24);
-                playBar(g, bar, LeadChannel, Lead, StatementBars[4 + within], 44, -5);
-                if (within == 1) snareRoll(g, bar + RowsPerBar, 4, 1, 18, 34);
+                arpeggio(g, bar, rowsPerBar, c, 2, 24);
+                playBar(g, bar, leadChannel, Instrument::lead, statementBars[4 + within], 44, -5);
+                if (within == 1) snareRoll(g, bar + rowsPerBar, 4, 1, 18, 34);
             } else {
-                g->arpeggioVoice = Keys;
-                if (within == 2) crash(g, bar, 34), putNote(g, bar, KickChannel, 60, Kick, 40);
+                g->arpeggioVoice = Instrument::keys;
+                if (within == 2) crash(g, bar, 34), putNote(g, bar, kickChannel, 60, Instrument::kick, 40);
                 padChord(g, bar, c, 22);
                 bassLong(g, bar, c, 28);
-                arpeggio(g, bar, RowsPerBar, c, within == 2 ? 2 : 4, 22);
-                playBar(g, bar, BellChannel, Bell,
+                arpeggio(g, bar, rowsPerBar, c, within == 2 ? 2 : 4, 22);
+                playBar(g, bar, bellChannel, Instrument::bell,
                         within == 2 ? "g5 . . . . . . . b5 . . . d6 . . ." : "g6 . . . . . . . d6 . . . . . . .", 34, 0);
-                for (int r = 2; r < RowsPerBar; r += 4) putNote(g, bar + r, ShakerChannel, 60, Shaker, 16);
+                for (int r = 2; r < rowsPerBar; r += 4) putNote(g, bar + r, shakerChannel, 60, Instrument::shaker, 16);
             }
             break;
     }
 }
 
-constexpr int PanelBars = 2 * (1 + TextLineChanges);  // the flash's two bars and two for every line after it
+constexpr int panelBars = 2 * (1 + textLineChanges);  // the flash's two bars and two for every line after it
 
 void writePanel(SongGrid* g, const Section& s) {
-    eachBar(s, [&](int bar, int b) { panelBar(g, bar, std::min(s.stretchBar + b, PanelBars - 1), s.unitBpm[b * 4]); });
+    eachBar(s, [&](int bar, int b) { panelBar(g, bar, std::min(s.stretchBar + b, panelBars - 1), s.unitBpm[b * 4]); });
     if (s.tailRows() > 0) shortBarFill(g, s, 20, 40);
 }
 
@@ -586,7 +588,7 @@ void writeFlyThrough(SongGrid* g, const Section& s) {
         shakers(g, bar, 28);
         bassRolling(g, bar, home, 38);
         padChord(g, bar, home, 24);
-        arpeggio(g, bar, RowsPerBar, home, 1, 26);
+        arpeggio(g, bar, rowsPerBar, home, 1, 26);
     });
     snareRoll(g, s.end(), s.rows, 1, 20, 48);
 }
@@ -599,8 +601,8 @@ void writeSlide(SongGrid* g, const Section& s) {
         const Chord& c = chords[b % 3];
         padChord(g, bar, c, 20);
         bassLong(g, bar, c, 24);
-        arpeggio(g, bar, RowsPerBar, c, 2, 20);
-        playBar(g, bar, BellChannel, Bell, ThemeBars[b % 4], 28, 0);
+        arpeggio(g, bar, rowsPerBar, c, 2, 20);
+        playBar(g, bar, bellChannel, Instrument::bell, themeBars[b % 4], 28, 0);
     });
     shortBarFill(g, s, 10, 24);
 }
@@ -611,7 +613,7 @@ void writeDeparture(SongGrid* g, const Section& s) {
     downbeat(g, r, 46);
     padChord(g, r, e, 30);
     bassLong(g, r, e, 38);
-    playLine(g, r, BellChannel, Bell, "b5 . . . . . . . g#5 . . . . . . . e5", 38, 0);
+    playLine(g, r, bellChannel, Instrument::bell, "b5 . . . . . . . g#5 . . . . . . . e5", 38, 0);
     arpeggio(g, r, s.rows, e, 2, 22);
     riserInto(g, s.end(), s.rows, s.rows * rowSeconds(s.unitBpm[0]), 44);
 }
@@ -621,12 +623,12 @@ void writeDeparture(SongGrid* g, const Section& s) {
 // still under way and let go so that it has died away just as the volume reaches nothing and
 // the program ends. After that the song is silent: nothing is cut off by the end. The bars
 // are counted back from the program's end, so the tonic keeps its place if the mark moves.
-constexpr int OutroPhraseBars = 4;
-constexpr double LastChordSeconds = 4.0;  // the tonic rings at least this long before the end
-constexpr double ReleaseSeconds = 2.4;    // the strings' release, the longest, with room to spare
+constexpr int outroPhraseBars = 4;
+constexpr double lastChordSeconds = 4.0;  // the tonic rings at least this long before the end
+constexpr double releaseSeconds = 2.4;    // the strings' release, the longest, with room to spare
 
 void writeOutro(SongGrid* g, const Section& s) {
-    static constexpr std::string_view Bells[OutroPhraseBars] = {
+    static constexpr std::string_view bells[outroPhraseBars] = {
         "a5 . . . c6 . . . . . e6 . d6 . c6 .",
         "d6 . . . f6 . . . e6 . . . d6 . a5 .",
         "g#5 . . . . . . . b5 . . . d6 . . .",
@@ -634,26 +636,26 @@ void writeOutro(SongGrid* g, const Section& s) {
     };
     const std::vector<Chord> chords = progression("F Dm E A");
     const double row = rowSeconds(s.unitBpm.front());
-    const double left = ProgramEndSeconds - s.cueStart;
-    const int home = std::clamp(static_cast<int>(std::floor((left - LastChordSeconds) / (RowsPerBar * row))), 0,
-                                std::min(OutroPhraseBars, s.bars()) - 1);
-    g->twinVoice = Strings;
-    g->arpeggioVoice = Keys;
+    const double left = programEndSeconds - s.cueStart;
+    const int home = std::clamp(static_cast<int>(std::floor((left - lastChordSeconds) / (rowsPerBar * row))), 0,
+                                std::min(outroPhraseBars, s.bars()) - 1);
+    g->twinVoice = Instrument::strings;
+    g->arpeggioVoice = Instrument::keys;
     for (int b = 0; b <= home; ++b) {
-        const int bar = s.firstRow + b * RowsPerBar;
-        const int line = OutroPhraseBars - 1 - home + b;  // the phrase's last bar is always the tonic
+        const int bar = s.firstRow + b * rowsPerBar;
+        const int line = outroPhraseBars - 1 - home + b;  // the phrase's last bar is always the tonic
         const Chord& c = chords[line];
         const bool tonic = b == home;
         if (b == 0 || tonic) crash(g, bar, tonic ? 30 : 26);
         padChord(g, bar, c, tonic ? 30 : 24);
         bassLong(g, bar, c, tonic ? 34 : 28);
-        playBar(g, bar, BellChannel, Bell, Bells[line], tonic ? 42 : 36, 0);
-        arpeggio(g, bar, tonic ? 8 : RowsPerBar, c, 2, tonic ? 28 : 24);
+        playBar(g, bar, bellChannel, Instrument::bell, bells[line], tonic ? 42 : 36, 0);
+        arpeggio(g, bar, tonic ? 8 : rowsPerBar, c, 2, tonic ? 28 : 24);
         if (!tonic)
-            for (int r = 2; r < RowsPerBar; r += 4) putNote(g, bar + r, ShakerChannel, 60, Shaker, 16);
+            for (int r = 2; r < rowsPerBar; r += 4) putNote(g, bar + r, shakerChannel, 60, Instrument::shaker, 16);
     }
-    const int release = s.firstRow + std::max(home * RowsPerBar + 8, static_cast<int>(std::floor((left - ReleaseSeconds) / row)));
-    for (int ch = KickChannel; ch < ChannelCount; ++ch) putKeyOff(g, release, ch);
+    const int release = s.firstRow + std::max(home * rowsPerBar + 8, static_cast<int>(std::floor((left - releaseSeconds) / row)));
+    for (int ch = kickChannel; ch < channelCount; ++ch) putKeyOff(g, release, ch);
     g->padChord = -1;
 }
 
@@ -661,63 +663,65 @@ void writeOutro(SongGrid* g, const Section& s) {
 
 void writeSection(SongGrid* g, const Section& s) {
     switch (s.mood) {
-        case Mood::Drift: case Mood::Halt: case Mood::Turn: case Mood::Particles: case Mood::Whiteout:
+        case Mood::drift: case Mood::halt: case Mood::turn: case Mood::particles: case Mood::whiteout:
             writeOpening(g, s); break;
-        case Mood::Title: writeTitle(g, s); break;
-        case Mood::Water: case Mood::Splash: case Mood::SecondLogo: writeWater(g, s); break;
-        case Mood::Spinning: writeSpinning(g, s); break;
-        case Mood::Fade: writeFade(g, s); break;
-        case Mood::Dawn: writeDawn(g, s); break;
-        case Mood::Rotate: writeRotate(g, s); break;
-        case Mood::Star: writeStar(g, s); break;
-        case Mood::Reversal: writeReversal(g, s); break;
-        case Mood::Wobble: writeWobble(g, s); break;
-        case Mood::Return: writeReturn(g, s); break;
-        case Mood::Tunnel: writeTunnel(g, s); break;
-        case Mood::FirstPass: writeFirstPass(g, s); break;
-        case Mood::SecondPass: writeSecondPass(g, s); break;
-        case Mood::Radial: writeRadial(g, s); break;
-        case Mood::Flight: writeFlight(g, s); break;
-        case Mood::Sinking: writeSinking(g, s); break;
-        case Mood::Turning: writeTurning(g, s); break;
-        case Mood::Approach: writeApproach(g, s); break;
-        case Mood::Rising: writeRising(g, s); break;
-        case Mood::Peak: writePeak(g, s); break;
-        case Mood::Panel: case Mood::Line: writePanel(g, s); break;
-        case Mood::FlyThrough: writeFlyThrough(g, s); break;
-        case Mood::Slide: writeSlide(g, s); break;
-        case Mood::Departure: writeDeparture(g, s); break;
-        case Mood::Outro: writeOutro(g, s); break;
+        case Mood::title: writeTitle(g, s); break;
+        case Mood::water: case Mood::splash: case Mood::secondLogo: writeWater(g, s); break;
+        case Mood::spinning: writeSpinning(g, s); break;
+        case Mood::fade: writeFade(g, s); break;
+        case Mood::dawn: writeDawn(g, s); break;
+        case Mood::rotate: writeRotate(g, s); break;
+        case Mood::star: writeStar(g, s); break;
+        case Mood::reversal: writeReversal(g, s); break;
+        case Mood::wobble: writeWobble(g, s); break;
+        case Mood::returning: writeReturn(g, s); break;
+        case Mood::tunnel: writeTunnel(g, s); break;
+        case Mood::firstPass: writeFirstPass(g, s); break;
+        case Mood::secondPass: writeSecondPass(g, s); break;
+        case Mood::radial: writeRadial(g, s); break;
+        case Mood::flight: writeFlight(g, s); break;
+        case Mood::sinking: writeSinking(g, s); break;
+        case Mood::turning: writeTurning(g, s); break;
+        case Mood::approach: writeApproach(g, s); break;
+        case Mood::rising: writeRising(g, s); break;
+        case Mood::peak: writePeak(g, s); break;
+        case Mood::panel: case Mood::line: writePanel(g, s); break;
+        case Mood::flyThrough: writeFlyThrough(g, s); break;
+        case Mood::slide: writeSlide(g, s); break;
+        case Mood::departure: writeDeparture(g, s); break;
+        case Mood::outro: writeOutro(g, s); break;
     }
 }
 
 SectionSound soundOf(Mood mood) {
     switch (mood) {
-        case Mood::Dawn: return {0, Pluck, Strings};
-        case Mood::Star: return {0, Pluck, Strings};
-        case Mood::Reversal: return {0, Keys, WidePad};
-        case Mood::Wobble: case Mood::Return: return {0, Keys, WidePad};
-        case Mood::Tunnel: return {2, Pluck, WidePad};
-        case Mood::FirstPass: return {2, Pluck, Strings};
-        case Mood::SecondPass: return {2, Keys, WidePad};
-        case Mood::Flight: return {-2, Keys, Strings};
-        case Mood::Turning: case Mood::Approach: return {0, Keys, WidePad};
-        case Mood::Rising: case Mood::Peak: return {0, Pluck, Strings};
-        case Mood::Slide: return {-5, Keys, WidePad};
+        case Mood::dawn: return {0, Instrument::pluck, Instrument::strings};
+        case Mood::star: return {0, Instrument::pluck, Instrument::strings};
+        case Mood::reversal: return {0, Instrument::keys, Instrument::widePad};
+        case Mood::wobble: case Mood::returning: return {0, Instrument::keys, Instrument::widePad};
+        case Mood::tunnel: return {2, Instrument::pluck, Instrument::widePad};
+        case Mood::firstPass: return {2, Instrument::pluck, Instrument::strings};
+        case Mood::secondPass: return {2, Instrument::keys, Instrument::widePad};
+        case Mood::flight: return {-2, Instrument::keys, Instrument::strings};
+        case Mood::turning: case Mood::approach: return {0, Instrument::keys, Instrument::widePad};
+        case Mood::rising: case Mood::peak: return {0, Instrument::pluck, Instrument::strings};
+        case Mood::slide: return {-5, Instrument::keys, Instrument::widePad};
         default: return {};
     }
 }
 
-void writeEcho(SongGrid* g, int source, int echoChannel, int delay, int percent, int panning) {
+void writeEcho(SongGrid* g, int source, int echoTo, int delay, int percent, int panning) {
     for (int row = g->rows - 1; row >= delay; --row) {
         const XmCell& original = g->at(row - delay, source);
         if (original.note == 0) continue;
-        XmCell& echo = g->at(row, echoChannel);
+        XmCell& echo = g->at(row, echoTo);
         echo = original;
-        if (original.note != XmKeyOff) {
+        if (original.note != xmKeyOff) {
             echo.volume = static_cast<std::uint8_t>(0x10 + (original.volume - 0x10) * percent / 100);
             echo.effect = 0x08;
             echo.param = static_cast<std::uint8_t>(panning >= 0 ? panning : original.effect == 0x08 ? 255 - original.param : 0x80);
         }
     }
 }
+
+}  // namespace compose

@@ -10,6 +10,8 @@
 #include "tools/compose/song_grid.h"
 #include "tools/compose/tempo_plan.h"
 
+namespace compose {
+
 // ---- harmony ----------------------------------------------------------------------------
 
 struct Chord {
@@ -81,16 +83,16 @@ void arpeggio(SongGrid* g, int row, int rows, const Chord& c, int step, int volu
 // ---- the tunes --------------------------------------------------------------------------
 
 // The hook, in A minor over Am F C G: a 3-3-2 figure climbing through each chord.
-inline constexpr std::string_view HookBars[] = {
+inline constexpr std::string_view hookBars[] = {
     "e5 . - a5 . - c6 . b5 . - a5 . - e5 .",
     "f5 . - a5 . - c6 . a5 . - f5 . - e5 .",
     "e5 . - g5 . - c6 . b5 . - g5 . - e5 .",
     "d5 . - g5 . - b5 . d6 . . . . b5 . -",
 };
-inline constexpr std::string_view HookAnswer = "d5 . - g5 . - b5 . c6 . - b5 . - g5 .";
+inline constexpr std::string_view hookAnswer = "d5 . - g5 . - b5 . c6 . - b5 . - g5 .";
 
 // The hook turned round, falling where it climbed, over F G Em Am.
-inline constexpr std::string_view TurnedBars[] = {
+inline constexpr std::string_view turnedBars[] = {
     "c6 . . . a5 . . . c6 . d6 . c6 . a5 .",
     "b5 . . . g5 . . . d5 . . . g5 . b5 .",
     "b5 . . . . . . . g5 . e5 . g5 . b5 .",
@@ -98,7 +100,7 @@ inline constexpr std::string_view TurnedBars[] = {
 };
 
 // The long melody over F G Am Am Dm G C E.
-inline constexpr std::string_view ThemeBars[] = {
+inline constexpr std::string_view themeBars[] = {
     "a5 . . . . . . . c6 . . . a5 . g5 .",
     "g5 . . . . . . . d5 . . . g5 . a5 .",
     "a5 . . . . . . . . . . . e5 . . .",
@@ -110,7 +112,7 @@ inline constexpr std::string_view ThemeBars[] = {
 };
 
 // A driving figure for the tunnel over Am G F E, on the lead an octave down.
-inline constexpr std::string_view TunnelRiff[] = {
+inline constexpr std::string_view tunnelRiff[] = {
     "a4 . a4 c5 . a4 e5 . a4 . g5 . e5 . c5 .",
     "g4 . g4 b4 . g4 d5 . g4 . f5 . d5 . b4 .",
     "f4 . f4 a4 . f4 c5 . f4 . e5 . c5 . a4 .",
@@ -118,8 +120,8 @@ inline constexpr std::string_view TunnelRiff[] = {
 };
 
 // Slow bell lines: the opening's call, the flight's.
-inline constexpr std::string_view TitleBell = "e5 . . . . . . . a5 . . . b5 . . . | c6 . . . . . . . b5 . . . g5 . . .";
-inline constexpr std::string_view FlightBell[] = {
+inline constexpr std::string_view titleBell = "e5 . . . . . . . a5 . . . b5 . . . | c6 . . . . . . . b5 . . . g5 . . .";
+inline constexpr std::string_view flightBell[] = {
     "e5 . . . . . . . . . . . a5 . . .", "g5 . . . . . . . e5 . . . . . . .",
     "d5 . . . . . . . . . . . g5 . . .", "b5 . . . . . . . a5 . . . g5 . . .",
     "a5 . . . . . . . . . . . c6 . . .", "a5 . . . . . . . f5 . . . . . . .",
@@ -148,5 +150,7 @@ void downbeat(SongGrid* g, int row, int volume);
 
 template <typename Body>
 void eachBar(const Section& s, Body body) {
-    for (int b = 0; b < s.bars(); ++b) body(s.firstRow + b * RowsPerBar, b);
+    for (int b = 0; b < s.bars(); ++b) body(s.firstRow + b * rowsPerBar, b);
 }
+
+}  // namespace compose

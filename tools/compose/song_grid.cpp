@@ -6,14 +6,16 @@
 #include <stdexcept>
 #include <string>
 
+namespace compose {
+
 bool rowInWindow(const SongGrid* grid, int row) {
     return row >= std::max(0, grid->windowBegin) && row < std::min(grid->rows, grid->windowEnd);
 }
 
 int pitchClassOf(char letter) {
-    static constexpr int PitchClass[] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
+    static constexpr int pitchClass[] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
     const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    return lower >= 'a' && lower <= 'g' ? PitchClass[lower - 'a'] : -1;
+    return lower >= 'a' && lower <= 'g' ? pitchClass[lower - 'a'] : -1;
 }
 
 namespace {
@@ -40,17 +42,17 @@ int parseNote(std::string_view token) {
 // so that each is heard rather than all of them as one box.
 int mixLevel(Instrument instrument) {
     switch (instrument) {
-        case Kick: return 80;
-        case Bass: return 80;
-        case Clap: return 110;
-        case ClosedHat: case OpenHat: return 150;
-        case Shaker: return 150;
-        case Ride: return 120;
-        case Pad: case WidePad: return 62;
-        case Pluck: return 96;
-        case Lead: return 82;
-        case Bell: case Keys: return 88;
-        case Strings: return 80;
+        case Instrument::kick: return 80;
+        case Instrument::bass: return 80;
+        case Instrument::clap: return 110;
+        case Instrument::closedHat: case Instrument::openHat: return 150;
+        case Instrument::shaker: return 150;
+        case Instrument::ride: return 120;
+        case Instrument::pad: case Instrument::widePad: return 62;
+        case Instrument::pluck: return 96;
+        case Instrument::lead: return 82;
+        case Instrument::bell: case Instrument::keys: return 88;
+        case Instrument::strings: return 80;
         default: return 100;
     }
 }
@@ -59,7 +61,7 @@ namespace {
 
 // Drums, cymbals and the riser sound at their own pitch in every key (the drums and the riser
 // come first in the instrument list).
-bool keepsItsPitch(Instrument instrument) { return instrument <= Riser || instrument == Shaker || instrument == Ride; }
+bool keepsItsPitch(Instrument instrument) { return instrument <= Instrument::riser || instrument == Instrument::shaker || instrument == Instrument::ride; }
 
 }  // namespace
 
@@ -68,14 +70,14 @@ void putNote(SongGrid* grid, int row, int channel, int midi, Instrument instrume
     XmCell& cell = grid->at(row, channel);
     if (!keepsItsPitch(instrument)) midi += grid->transpose;
     cell.note = static_cast<std::uint8_t>(std::clamp(xmNoteFromMidi(midi), 1, 96));
-    cell.instrument = instrument;
+    cell.instrument = static_cast<std::uint8_t>(instrument);
     cell.volume = static_cast<std::uint8_t>(0x10 + std::clamp(volume * mixLevel(instrument) / 100, 0, 64));
 }
 
 void putKeyOff(SongGrid* grid, int row, int channel) {
     if (!rowInWindow(grid, row)) return;
     XmCell& cell = grid->at(row, channel);
-    if (cell.note == 0) cell.note = XmKeyOff;
+    if (cell.note == 0) cell.note = xmKeyOff;
 }
 
 void putEffect(SongGrid* grid, int row, int channel, int effect, int param) {
@@ -105,3 +107,5 @@ int playLine(SongGrid* grid, int row, int channel, Instrument instrument, std::s
     }
     return covered;
 }
+
+}  // namespace compose

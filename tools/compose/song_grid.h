@@ -8,45 +8,47 @@
 #include "tools/compose/instruments.h"
 #include "tools/compose/xm_writer.h"
 
+namespace compose {
+
 // Channel roles. The two control channels never carry a note.
 enum Channel : int {
-    SyncChannel = 0,   // effect W marks, nothing else
-    TempoChannel,      // BPM changes
-    KickChannel,
-    SnareChannel,
-    OpenHatChannel,
-    ClosedHatChannel,
-    CrashChannel,
-    RiserChannel,
-    BassChannel,
-    PadChannel1,       // two banks of three: a new chord swells on one while the last
-    PadChannel2,       // fades out on the other
-    PadChannel3,
-    PadChannel4,
-    PadChannel5,
-    PadChannel6,
-    PadTwinChannel1,   // every pad voice again, on the other side
-    PadTwinChannel2,
-    PadTwinChannel3,
-    PadTwinChannel4,
-    PadTwinChannel5,
-    PadTwinChannel6,
-    LeadChannel,
-    EchoChannel,       // the lead again, later, softer and on the other side
-    PluckChannel,
-    PluckEchoChannel,  // and the arpeggio's echo
-    BellChannel,
-    BellEchoChannel,   // the bell answered from the left
-    ShakerChannel,
-    RideChannel,
-    KeysChannel,       // the electric piano's own lines; its broken chords take the arpeggio's channel
-    KeysEchoChannel,
-    ChannelCount
+    syncChannel = 0,   // effect W marks, nothing else
+    tempoChannel,      // BPM changes
+    kickChannel,
+    snareChannel,
+    openHatChannel,
+    closedHatChannel,
+    crashChannel,
+    riserChannel,
+    bassChannel,
+    padChannel1,       // two banks of three: a new chord swells on one while the last
+    padChannel2,       // fades out on the other
+    padChannel3,
+    padChannel4,
+    padChannel5,
+    padChannel6,
+    padTwinChannel1,   // every pad voice again, on the other side
+    padTwinChannel2,
+    padTwinChannel3,
+    padTwinChannel4,
+    padTwinChannel5,
+    padTwinChannel6,
+    leadChannel,
+    echoChannel,       // the lead again, later, softer and on the other side
+    pluckChannel,
+    pluckEchoChannel,  // and the arpeggio's echo
+    bellChannel,
+    bellEchoChannel,   // the bell answered from the left
+    shakerChannel,
+    rideChannel,
+    keysChannel,       // the electric piano's own lines; its broken chords take the arpeggio's channel
+    keysEchoChannel,
+    channelCount
 };
 
 struct SongGrid {
     int rows = 0;
-    std::vector<XmCell> cells;  // rows x ChannelCount
+    std::vector<XmCell> cells;  // rows x channelCount
     // The rows that the section being written owns; notes outside them are dropped, so a
     // phrase longer than its section cannot spill into the next.
     int windowBegin = 0;
@@ -58,15 +60,15 @@ struct SongGrid {
     // The sound of the section being written: its key (semitones from A minor, added to every
     // pitched note), the voice that plays its arpeggios, and the voice of its pad's twin.
     int transpose = 0;
-    Instrument arpeggioVoice = Pluck;
-    Instrument twinVoice = WidePad;
+    Instrument arpeggioVoice = Instrument::pluck;
+    Instrument twinVoice = Instrument::widePad;
 
     void grow(int more) {
         rows += more;
         windowEnd = rows;
-        cells.resize(static_cast<std::size_t>(rows) * ChannelCount);
+        cells.resize(static_cast<std::size_t>(rows) * channelCount);
     }
-    XmCell& at(int row, int channel) { return cells[static_cast<std::size_t>(row) * ChannelCount + channel]; }
+    XmCell& at(int row, int channel) { return cells[static_cast<std::size_t>(row) * channelCount + channel]; }
 };
 
 // Pitches are MIDI note numbers in the arrangement (60 = middle C); the grid stores XM notes.
@@ -87,3 +89,5 @@ void putEffect(SongGrid* grid, int row, int channel, int effect, int param);
 // "-" for key off; "|" between bars is only for the reader. Returns the rows it covered.
 int playLine(SongGrid* grid, int row, int channel, Instrument instrument, std::string_view line,
              int volume, int transpose);
+
+}  // namespace compose

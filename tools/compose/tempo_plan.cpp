@@ -7,7 +7,9 @@
 
 #include "tools/compose/cue_sheet.h"
 
-double rowSeconds(int bpm) { return Speed * std::floor(PlaybackRate * 2.5 / bpm) / PlaybackRate; }
+namespace compose {
+
+double rowSeconds(int bpm) { return ticksPerRow * std::floor(playbackRate * 2.5 / bpm) / playbackRate; }
 
 namespace {
 
@@ -22,65 +24,65 @@ struct Style {
 // The opening and the text panel run at 120 (a bar is two seconds, a text line two bars);
 // the scenes between them drive on at 130.
 Style styleOf(Mood mood) {
-    if (mood == Mood::Peak || mood == Mood::Return || mood == Mood::Dawn) return {2, 130};  // short builds: half beats
-    if (mood >= Mood::Spinning && mood <= Mood::Rising) return {RowsPerBeat, 130};
-    return {RowsPerBeat, 120};
+    if (mood == Mood::peak || mood == Mood::returning || mood == Mood::dawn) return {2, 130};  // short builds: half beats
+    if (mood >= Mood::spinning && mood <= Mood::rising) return {rowsPerBeat, 130};
+    return {rowsPerBeat, 120};
 }
 
 // A section whose whole bars (or half bars) would need a tempo further than this from its
 // style's ends on a short bar instead.
-constexpr double BarTempoSlack = 6.0;
+constexpr double barTempoSlack = 6.0;
 
 Mood moodOfMark(int syncValue) {
     switch (syncValue) {
-        case 1: return Mood::Halt;
-        case 2: return Mood::Turn;
-        case 3: return Mood::Particles;
-        case 4: return Mood::Whiteout;
-        case 5: return Mood::Title;
-        case 6: return Mood::Rotate;
-        case 32: return Mood::Peak;
-        case 48: return Mood::Panel;
-        case 96: return Mood::Departure;
-        default: return Mood::Outro;
+        case 1: return Mood::halt;
+        case 2: return Mood::turn;
+        case 3: return Mood::particles;
+        case 4: return Mood::whiteout;
+        case 5: return Mood::title;
+        case 6: return Mood::rotate;
+        case 32: return Mood::peak;
+        case 48: return Mood::panel;
+        case 96: return Mood::departure;
+        default: return Mood::outro;
     }
 }
 
 // The music for each moment of the cue sheet, in its order: the scenes up to the text panel,
 // one section for every line change after the first, then the flight through the panel and
 // the sliding object.
-constexpr Mood BeforeThePanel[] = {Mood::Water, Mood::Splash, Mood::SecondLogo, Mood::Splash, Mood::Spinning,
-                                   Mood::Fade, Mood::Dawn, Mood::Star, Mood::Reversal, Mood::Wobble, Mood::Return, Mood::Tunnel,
-                                   Mood::FirstPass, Mood::SecondPass, Mood::Radial, Mood::Flight, Mood::Sinking,
-                                   Mood::Turning, Mood::Approach, Mood::Rising};
-constexpr Mood AfterThePanel[] = {Mood::FlyThrough, Mood::Slide};
-constexpr auto sceneMoods() {
-    std::array<Mood, std::size(BeforeThePanel) + TextLineChanges + std::size(AfterThePanel)> moods{};
+constexpr Mood beforeThePanel[] = {Mood::water, Mood::splash, Mood::secondLogo, Mood::splash, Mood::spinning,
+                                   Mood::fade, Mood::dawn, Mood::star, Mood::reversal, Mood::wobble, Mood::returning, Mood::tunnel,
+                                   Mood::firstPass, Mood::secondPass, Mood::radial, Mood::flight, Mood::sinking,
+                                   Mood::turning, Mood::approach, Mood::rising};
+constexpr Mood afterThePanel[] = {Mood::flyThrough, Mood::slide};
+constexpr auto listSceneMoods() {
+    std::array<Mood, std::size(beforeThePanel) + textLineChanges + std::size(afterThePanel)> moods{};
     std::size_t i = 0;
-    for (Mood m : BeforeThePanel) moods[i++] = m;
-    for (int line = 0; line < TextLineChanges; ++line) moods[i++] = Mood::Line;
-    for (Mood m : AfterThePanel) moods[i++] = m;
+    for (Mood m : beforeThePanel) moods[i++] = m;
+    for (int line = 0; line < textLineChanges; ++line) moods[i++] = Mood::line;
+    for (Mood m : afterThePanel) moods[i++] = m;
     return moods;
 }
-constexpr auto SceneMoods = sceneMoods();
-static_assert(SceneMoods.size() == std::size(SceneCues), "one mood for every moment of the cue sheet");
-constexpr int MarkValues[] = {1, 2, 3, 4, 5, 6, 32, 48, 96, 112};
-static_assert(std::size(MarkValues) == std::size(CueSheet), "the cue sheet holds every mark");
+constexpr auto sceneMoods = listSceneMoods();
+static_assert(sceneMoods.size() == std::size(sceneCueSheet), "one mood for every moment of the cue sheet");
+constexpr int markValues[] = {1, 2, 3, 4, 5, 6, 32, 48, 96, 112};
+static_assert(std::size(markValues) == std::size(markCueSheet), "the cue sheet holds every mark");
 
 
 bool checkPlan(const CuePlan& plan, std::string* error) {
-    if (plan.cues.size() != std::size(MarkValues) || plan.scenes.size() != SceneMoods.size()) {
-        *error = "cue sheet: " + std::to_string(std::size(MarkValues)) + " marks and " +
-                 std::to_string(SceneMoods.size()) + " moments without marks expected";
+    if (plan.cues.size() != std::size(markValues) || plan.scenes.size() != sceneMoods.size()) {
+        *error = "cue sheet: " + std::to_string(std::size(markValues)) + " marks and " +
+                 std::to_string(sceneMoods.size()) + " moments without marks expected";
         return false;
     }
     for (std::size_t i = 0; i < plan.cues.size(); ++i) {
-        if (plan.cues[i].syncValue != MarkValues[i]) {
-            *error = "cue sheet: mark " + std::to_string(i + 1) + " must send " + std::to_string(MarkValues[i]);
+        if (plan.cues[i].syncValue != markValues[i]) {
+            *error = "cue sheet: mark " + std::to_string(i + 1) + " must send " + std::to_string(markValues[i]);
             return false;
         }
         if (!(plan.cues[i].seconds > (i == 0 ? 0.0 : plan.cues[i - 1].seconds))) {
-            *error = "cue sheet: the time of mark " + std::to_string(MarkValues[i]) + " must come after the one before";
+            *error = "cue sheet: the time of mark " + std::to_string(markValues[i]) + " must come after the one before";
             return false;
         }
     }
@@ -102,11 +104,11 @@ bool checkPlan(const CuePlan& plan, std::string* error) {
 int unitsFor(const Style& style, double duration) {
     const double unitAtTempo = style.unitRows * rowSeconds(style.bpm);
     const double ideal = duration / unitAtTempo;
-    const int perBar = RowsPerBar / style.unitRows;
+    const int perBar = rowsPerBar / style.unitRows;
     for (int step : {perBar, perBar / 2}) {
         const int n = std::max(step, static_cast<int>(std::lround(ideal / step)) * step);
         const double bpm = 15.0 * n * style.unitRows / duration;
-        if (std::abs(bpm - style.bpm) <= BarTempoSlack) return n;
+        if (std::abs(bpm - style.bpm) <= barTempoSlack) return n;
     }
     return std::max(1, static_cast<int>(std::lround(ideal)));
 }
@@ -125,7 +127,7 @@ bool planSections(const CuePlan& cuePlan, std::vector<Section>* sections, std::s
     }
     for (std::size_t i = 0; i < cuePlan.scenes.size(); ++i) {
         Section s;
-        s.mood = SceneMoods[i];
+        s.mood = sceneMoods[i];
         s.what = cuePlan.scenes[i].what;
         s.cueStart = cuePlan.scenes[i].seconds;
         plan.push_back(s);
@@ -150,8 +152,8 @@ bool planSections(const CuePlan& cuePlan, std::vector<Section>* sections, std::s
             return false;
         }
         // The outro has no cue to meet: whole bars at its own tempo, at least four.
-        const int outroBars = std::max(4, static_cast<int>(std::lround(duration / (RowsPerBar * rowSeconds(style.bpm)))));
-        const int units = s.endsOnCue ? unitsFor(style, duration) : outroBars * RowsPerBar / style.unitRows;
+        const int outroBars = std::max(4, static_cast<int>(std::lround(duration / (rowsPerBar * rowSeconds(style.bpm)))));
+        const int units = s.endsOnCue ? unitsFor(style, duration) : outroBars * rowsPerBar / style.unitRows;
 
         // Unit by unit, the integer BPM that keeps the running time closest to the ideal line.
         double t = now;
@@ -159,7 +161,7 @@ bool planSections(const CuePlan& cuePlan, std::vector<Section>* sections, std::s
             int bpm = style.bpm;
             if (s.endsOnCue) {
                 const double target = now + duration * (u + 1) / units;
-                const double wanted = style.unitRows * Speed * 2.5 / std::max(1e-6, target - t);
+                const double wanted = style.unitRows * ticksPerRow * 2.5 / std::max(1e-6, target - t);
                 const int low = std::clamp(static_cast<int>(std::floor(wanted)) - 1, 32, 255);
                 const int high = std::clamp(low + 2, 32, 255);
                 auto miss = [&](int b) { return std::abs(t + style.unitRows * rowSeconds(b) - target); };
@@ -171,12 +173,14 @@ bool planSections(const CuePlan& cuePlan, std::vector<Section>* sections, std::s
         }
         s.firstRow = row;
         s.rows = units * style.unitRows;
-        if (s.mood == Mood::Panel) stretchBar = 0;
+        if (s.mood == Mood::panel) stretchBar = 0;
         s.stretchBar = stretchBar;
-        stretchBar += (s.rows + RowsPerBar - 1) / RowsPerBar;
+        stretchBar += (s.rows + rowsPerBar - 1) / rowsPerBar;
         row += s.rows;
         now = t;
     }
     *sections = std::move(plan);
     return true;
 }
+
+}  // namespace compose

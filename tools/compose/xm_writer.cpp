@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+namespace compose {
+
 namespace {
 
 struct ByteSink {
@@ -74,7 +76,7 @@ bool checkModule(const XmModule& m, std::string* error) {
         if (p.cells.size() != static_cast<std::size_t>(p.rows) * static_cast<std::size_t>(m.channels))
             return fail("pattern cell count does not match rows x channels");
         for (const XmCell& c : p.cells) {
-            if (c.note > XmKeyOff) return fail("note beyond key off");
+            if (c.note > xmKeyOff) return fail("note beyond key off");
             if (c.instrument > m.instruments.size()) return fail("cell names a missing instrument");
             if (c.effect > 35) return fail("effect type beyond 35");
         }
@@ -207,3 +209,5 @@ bool writeXm(const XmModule& m, std::vector<std::uint8_t>* bytes, std::string* e
     for (const XmInstrument& ins : m.instruments) writeInstrument(&sink, ins);
     return true;
 }
+
+}  // namespace compose

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace compose {
+
 // One cell of a pattern. Zero in a field means "nothing there", as in the packed format.
 struct XmCell {
     std::uint8_t note = 0;        // 1..96 (1 = C-0), 97 = key off
@@ -18,9 +20,9 @@ struct XmCell {
     bool operator==(const XmCell&) const = default;
 };
 
-constexpr std::uint8_t XmKeyOff = 97;
-constexpr std::uint8_t XmEffectTempo = 0x0F;  // Fxx: speed below 0x20, BPM from 0x20
-constexpr std::uint8_t XmEffectSync = 32;     // W
+constexpr std::uint8_t xmKeyOff = 97;
+constexpr std::uint8_t xmEffectTempo = 0x0F;  // Fxx: speed below 0x20, BPM from 0x20
+constexpr std::uint8_t xmEffectSync = 32;     // W
 
 // A pattern of rows x channels cells, row-major.
 struct XmPattern {
@@ -77,3 +79,5 @@ struct XmModule {
 
 // Serialises the module; false with a message when a count or value is out of the format's range.
 bool writeXm(const XmModule& module, std::vector<std::uint8_t>* bytes, std::string* error);
+
+}  // namespace compose
