@@ -23,8 +23,9 @@ SectionSound soundOf(Mood mood);
 // Writes section s into g, inside the rows it owns.
 void writeSection(SongGrid* g, const Section& s);
 
-// A part (channel source) again on channel echoTo, `delay` rows later and softer: the tracker's echo. A panning of -1 mirrors the
-// original's (left becomes right); otherwise the echo sits at that panning.
+// The part on channel source again on channel echoTo, `delay` rows later and softer: the
+// tracker's echo. A panning of -1 mirrors the original's (left becomes right); otherwise the
+// echo sits at that panning.
 void writeEcho(SongGrid* g, int source, int echoTo, int delay, int percent, int panning);
 
 }  // namespace compose
