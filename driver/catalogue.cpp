@@ -2,6 +2,7 @@
 #include "driver/catalogue.h"
 
 #include "driver/assets.h"
+#include "driver/scene_helpers.h"
 #include "gfxlib/errors.h"
 #include "gfxlib/readers.h"
 
@@ -45,23 +46,57 @@ const ObjectEntry objectCatalogue[objectEntryCount] = {
 };
 
 const ObjectSetup objectSetup[objectSlotCount] = {
-    {0, -5, 56, 64, 0, 0, 2, 0, 247, 50},
-    {0, 10, 56, 64, 221, 0, 3, 1, 247, 20},
-    {0, 0, 56, 64, 0, 0, 3, 2, 247, 25},
-    {0, 0, 0, 64, 0, 0, 3, 2, 247, 23},
-    {0, 0, 56, 0, 0, 0, 2, 1, 247, 500},
-    {0, 0, 56, 0, 0, 0, 3, textureOfTextPanel, 247, 20},
-    {0, 0, 56, 64, 0, 0, 3, 4, 247, 20},
-    {0, 0, 56, 0, 0, 0, 3, 5, 247, 20},
-    {0, 10, 56, 64, 0, 0, 3, 6, 8, 25},
-    {0, -5, 56, 64, 0, 0, 2, 8, 247, 0},
-    {0, -5, 56, 64, 0, 0, 2, 7, 247, 0},
-    {0, 0, 300, 64, 0, 0, 1, -1, 247, 20},
-    {2, 10, 47, 64, 128, 0, 3, 9, 247, 2},
-    {0, 0, 500, 64, 0, 0, 3, 4, 247, 25},
-    {0, 0, 500, 64, 0, 0, 3, 4, 247, 20},
-    {0, -50, 50, 128, 0, 192, 3, 9, 247, 25},
-    {50, 2, 50, 64, 128, 0, 3, 10, 247, 25},
+    // slot 0
+    {.x = 0, .y = -5, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
+     .renderType = 2, .texture = 0, .flags = objectHidden, .size = 50},
+    // slot 1
+    {.x = 0, .y = 10, .z = 56, .angleX = 64, .angleY = 221, .angleZ = 0,
+     .renderType = 3, .texture = 1, .flags = objectHidden, .size = 20},
+    // slot 2
+    {.x = 0, .y = 0, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
+     .renderType = 3, .texture = 2, .flags = objectHidden, .size = 25},
+    // slot 3
+    {.x = 0, .y = 0, .z = 0, .angleX = 64, .angleY = 0, .angleZ = 0,
+     .renderType = 3, .texture = 2, .flags = objectHidden, .size = 23},
+    // slot 4
+    {.x = 0, .y = 0, .z = 56, .angleX = 0, .angleY = 0, .angleZ = 0,
+     .renderType = 2, .texture = 1, .flags = objectHidden, .size = 500},
+    // slot 5
+    {.x = 0, .y = 0, .z = 56, .angleX = 0, .angleY = 0, .angleZ = 0,
+     .renderType = 3, .texture = textureOfTextPanel, .flags = objectHidden, .size = 20},
+    // slot 6
+    {.x = 0, .y = 0, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
+     .renderType = 3, .texture = 4, .flags = objectHidden, .size = 20},
+    // slot 7
+    {.x = 0, .y = 0, .z = 56, .angleX = 0, .angleY = 0, .angleZ = 0,
+     .renderType = 3, .texture = 5, .flags = objectHidden, .size = 20},
+    // slot 8
+    {.x = 0, .y = 10, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
+     .renderType = 3, .texture = 6, .flags = objectShown, .size = 25},
+    // slot 9
+    {.x = 0, .y = -5, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
+     .renderType = 2, .texture = 8, .flags = objectHidden, .size = 0},
+    // slot 10
+    {.x = 0, .y = -5, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
+     .renderType = 2, .texture = 7, .flags = objectHidden, .size = 0},
+    // slot 11
+    {.x = 0, .y = 0, .z = 300, .angleX = 64, .angleY = 0, .angleZ = 0,
+     .renderType = 1, .texture = -1, .flags = objectHidden, .size = 20},
+    // slot 12
+    {.x = 2, .y = 10, .z = 47, .angleX = 64, .angleY = 128, .angleZ = 0,
+     .renderType = 3, .texture = 9, .flags = objectHidden, .size = 2},
+    // slot 13
+    {.x = 0, .y = 0, .z = 500, .angleX = 64, .angleY = 0, .angleZ = 0,
+     .renderType = 3, .texture = 4, .flags = objectHidden, .size = 25},
+    // slot 14
+    {.x = 0, .y = 0, .z = 500, .angleX = 64, .angleY = 0, .angleZ = 0,
+     .renderType = 3, .texture = 4, .flags = objectHidden, .size = 20},
+    // slot 15
+    {.x = 0, .y = -50, .z = 50, .angleX = 128, .angleY = 0, .angleZ = 192,
+     .renderType = 3, .texture = 9, .flags = objectHidden, .size = 25},
+    // slot 16
+    {.x = 50, .y = 2, .z = 50, .angleX = 64, .angleY = 128, .angleZ = 0,
+     .renderType = 3, .texture = 10, .flags = objectHidden, .size = 25},
 };
 
 Picture* pictureSlot(const PictureEntry& entry) {

@@ -13,8 +13,17 @@
 
 constexpr std::int32_t framePixels = 64000;   // the 320 x 200 back buffer
 
-inline void showObject(std::int32_t slot) { setObjectFlags(slot, objectShown, 1); }
-inline void hideObject(std::int32_t slot) { setObjectFlags(slot, 255 - objectShown, 1); }
+// The flags of a hidden object: every bit but objectShown.
+constexpr std::uint8_t objectHidden = 255 - objectShown;
+
+// The demo puts an object in one of three states, each by assigning all of its flags: shown
+// (one-sided: showing also clears objectTwoSided), shown two-sided, and hidden (objectHidden,
+// as the catalogue stores every object but one).
+inline void showObject(std::int32_t slot) { setObjectFlags(slot, objectShown, flagsAssign); }
+inline void showObjectTwoSided(std::int32_t slot) {
+    setObjectFlags(slot, objectShown | objectTwoSided, flagsAssign);
+}
+inline void hideObject(std::int32_t slot) { setObjectFlags(slot, objectHidden, flagsAssign); }
 
 inline SceneObject& sceneObject(std::int32_t slot) { return objectTable[slot]; }
 

@@ -113,7 +113,7 @@ void playRisingScene() {
     hideObject(12);
     setCameraPosition(&sceneCamera, 0, 0, 0);
     setCameraAngles(&sceneCamera, 0, 0, 0);
-    setObjectFlags(slot, objectShown | objectTwoSided, 1);
+    showObjectTwoSided(slot);
     std::int32_t turnX = accumulatorOf(sceneObject(slot).angleX);
     std::int32_t turnZ = accumulatorOf(sceneObject(slot).angleZ);
     frameTick = TickCount.load();

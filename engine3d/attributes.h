@@ -15,8 +15,14 @@ void setObjectSize(std::int32_t slot, double size);
 void setObjectPosition(std::int32_t slot, double x, double y, double z);
 /// Turns the object by ax about x, then ay about y, then az about z (256 steps a turn).
 void setObjectAngles(std::int32_t slot, Angle8 ax, Angle8 ay, Angle8 az);
-/// Changes the object's flags (objects.h): operation 1 sets them to value, 2 ands them with
-/// value, 3 ors value in; other operations do nothing. objectShown makes it drawn.
+/// The operations of setObjectFlags.
+enum : std::uint8_t {
+    flagsAssign = 1,   ///< the flags become the value
+    flagsAnd = 2,      ///< the flags keep only the value's bits
+    flagsOr = 3,       ///< the value's bits are added to the flags
+};
+/// Changes the object's flags (objects.h) by operation (flagsAssign, flagsAnd, flagsOr); other
+/// operations do nothing. objectShown makes it drawn.
 void setObjectFlags(std::int32_t slot, std::uint8_t value, std::uint8_t operation);
 /// The palette index of every polygon of the object, for render type 1 in flat colour.
 void setPolygonColor(std::int32_t slot, std::int32_t colour);
