@@ -6,14 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include <termios.h>
-#include <unistd.h>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 namespace {
-
 
 bool failureReported = false;
 
@@ -68,41 +62,4 @@ void consolePrintf(const char* format, ...) {
 
 void consoleFlush() {
     noteConsoleResult(std::fflush(stdout) == 0 && !std::ferror(stdout));
-}
-
-// Compiled to WebAssembly and run under Node, the C library takes every standard stream for a
-// terminal, a file or a pipe too, so Node's own test decides there; in a browser (no Node) the
-// C library's answer stands.
-bool consoleIsTerminal(int fd) {
-#ifdef __EMSCRIPTEN__
-    const int node = EM_ASM_INT({
-        if (typeof process !== "object" || !process.versions || !process.versions.node) return -1;
-        return require("tty").isatty($0) ? 1 : 0;
-    }, fd);
-    if (node >= 0) return node == 1;
-#endif
-    return isatty(fd) != 0;
-}
-
-void consoleClear() {
-    if (consoleIsTerminal(STDOUT_FILENO)) {
-        std::fputs("\033[H\033[2J", stdout);
-        std::fflush(stdout);
-    }
-}
-
-void consoleWaitKey() {
-    consoleFlush();
-    termios saved{};
-    const bool terminal = consoleIsTerminal(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios raw = saved;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    }
-    char key = 0;
-    [[maybe_unused]] const ssize_t got = read(STDIN_FILENO, &key, 1);
-    if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }

@@ -42,6 +42,12 @@ bool startTimer(std::uint64_t periodNanoseconds, void (*routine)());
 /// Stops the timer; the routine is not called once this returns.
 void stopTimer();
 
+/// Whether the standard stream fd (0, 1 or 2) is a terminal.
+bool streamIsTerminal(int fd);
+/// Waits for one key on the terminal of standard input and consumes it without echo; returns at
+/// once at the end of input.
+void waitKey();
+
 /// Ends the process with exit code code, after the host has finished its outputs (the
 /// recorder's files); standard output is flushed first.
 [[noreturn]] void exitProcess(int code);

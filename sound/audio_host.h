@@ -13,6 +13,8 @@
 
 #include "sound/sound.h"
 
+struct SetupMenu;
+
 /// The audio functions a host defines for the sound system.
 namespace audiohost {
 
@@ -44,6 +46,12 @@ std::vector<std::string> deviceNames();
 /// (with soundSettings() as the host left it: the defaults, or what the web page's panel chose),
 /// -1 cancel.
 int scriptedSetup();
+
+/// Shows the set-up menu (setup_menu.h) where the host shows it, a terminal's full screen for
+/// the desktop hosts, and lets the user drive it until Enter or Esc, leaving the screen as it
+/// found it: 1 accepted (menu holds the choices), 0 cancelled, -1 when it cannot be shown
+/// (error says why, for the sound system's message).
+int showSetupMenu(SetupMenu* menu, std::string* error);
 
 /// Opens device (an index of deviceNames, or -1 for "No sound", which still pulls samples in
 /// real time so the song and its sync marks go on). False with a message when it cannot.

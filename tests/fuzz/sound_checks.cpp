@@ -12,7 +12,7 @@
 
 #include "fuzz_support.h"
 #include "reader_checks.h"
-#include "sound/setup_screen.h"
+#include "sound/setup_answer.h"
 #include "sound/xm_sync.h"
 
 namespace fuzz {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "hosts/recorder/recorder.h"
+#include "sound/setup_answer.h"
 #include "sound/setup_screen.h"
 #include "sound/sound.h"
 #include "sound/sound_errors.h"
@@ -170,99 +171,6 @@ TEST(SetupScreen, WithoutATerminalOneLineDecides) {
     EXPECT_EQ(soundLastError(), soundErrSetupAnswer);
     EXPECT_NE(std::string(soundErrorText(soundLastError())).find("\"what\""), std::string::npos);
     recorderReset();
-}
-
-// The menu on a pseudo-terminal: keys typed on the master side, the screen read back from it.
-struct MenuRun {
-    int result = -2;
-    SoundSettings settings = defaultSoundSettings(2);
-    std::string error;
-    std::string screen;
-    termios before{}, after{};
-};
-
-// Reads what the menu drew, waiting up to timeoutMs for more.
-bool drain(int master, std::string* screen, int timeoutMs) {
-    pollfd poller{master, POLLIN, 0};
-    if (poll(&poller, 1, timeoutMs) <= 0) return false;
-    char buffer[4096];
-    const ssize_t got = read(master, buffer, sizeof buffer);
-    if (got <= 0) return false;
-    screen->append(buffer, static_cast<std::size_t>(got));
-    return true;
-}
-
-MenuRun runMenu(const std::string& keys) {
-    MenuRun run;
-    int master = -1, slave = -1;
-    winsize size{};
-    size.ws_row = 30;
-    size.ws_col = 100;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return run;
-    tcgetattr(slave, &run.before);
-    std::atomic<bool> done{false};
-    std::thread menu([&] {
-        run.result = runSetupMenu(slave, slave, {"Speakers", "Headphones"}, &run.settings, &run.error);
-        done = true;
-    });
-    // Type only once the menu shows: switching to raw mode drops keys typed before it.
-    drain(master, &run.screen, 5000);
-    [[maybe_unused]] ssize_t wrote = write(master, keys.data(), keys.size());
-    for (int waited = 0; !done && waited < 5000; waited += 10) drain(master, &run.screen, 10);
-    if (!done) {
-        ADD_FAILURE() << "the menu did not return; cancelling it";
-        wrote = write(master, "\033", 1);
-    }
-    menu.join();
-    while (drain(master, &run.screen, 50)) {
-    }
-    tcgetattr(slave, &run.after);
-    close(slave);
-    close(master);
-    return run;
-}
-
-TEST(SetupMenu, ArrowsChangeTheFieldsAndEnterAccepts) {
-    // Right on the device, down, right twice on the rate, down, left on the mode (wraps).
-    const MenuRun run = runMenu("\033[C\033[B\033[C\033[C\033[B\033[D\r");
-    ASSERT_EQ(run.result, 1) << run.error;
-    EXPECT_EQ(run.settings.device, 1);
-    EXPECT_EQ(run.settings.format.rate, 22050);
-    EXPECT_EQ(run.settings.format.bits, 8);
-    EXPECT_EQ(run.settings.format.channels, 1);
-    EXPECT_NE(run.screen.find("Tolvin sound set-up"), std::string::npos);
-    EXPECT_NE(run.screen.find("Headphones"), std::string::npos);
-    EXPECT_NE(run.screen.find("Esc"), std::string::npos);
-    EXPECT_NE(run.after.c_lflag & ICANON, 0u);
-    EXPECT_NE(run.after.c_lflag & ECHO, 0u);
-}
-
-TEST(SetupMenu, NoSoundIsTheChoiceAfterTheLastDevice) {
-    const MenuRun run = runMenu("\033[C\033[C\r");
-    ASSERT_EQ(run.result, 1);
-    EXPECT_EQ(run.settings.device, -1);
-    EXPECT_NE(run.screen.find("No sound"), std::string::npos);
-}
-
-TEST(SetupMenu, EscCancelsAndRestoresTheTerminal) {
-    const MenuRun run = runMenu("\033");
-    EXPECT_EQ(run.result, 0);
-    EXPECT_TRUE(run.error.empty());
-    EXPECT_EQ(run.after.c_lflag, run.before.c_lflag);
-    EXPECT_EQ(run.after.c_iflag, run.before.c_iflag);
-    // The screen left the alternate buffer and showed the cursor again.
-    EXPECT_NE(run.screen.find("\033[?1049l"), std::string::npos);
-}
-
-TEST(SetupMenu, ADescriptorThatIsNoTerminalCannotBeDriven) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    SoundSettings settings = defaultSoundSettings(0);
-    std::string error;
-    EXPECT_EQ(runSetupMenu(fds[0], fds[1], {}, &settings, &error), -1);
-    EXPECT_NE(error.find("terminal"), std::string::npos) << error;
-    close(fds[0]);
-    close(fds[1]);
 }
 
 }  // namespace
