@@ -340,9 +340,8 @@ async function refusedFolder(page, folder, file, what) {
     }))).catch(() => null);
   if (!said) {
     // The file was taken: the page went on to its set-up (or further) instead of stopping.
-    const panel = await panelText(page);
-    check(`${what} is named on the page, and nothing runs`, false,
-          `the page did not stop: ${JSON.stringify(panel.split('\n').filter(Boolean).slice(0, 2).join(' '))}`);
+    const shown = await page.evaluate(() => document.getElementById('status').textContent);
+    check(`${what} is named on the page, and nothing runs`, false, `the page did not stop: ${shown}`);
     return;
   }
   // Enter, as a visitor would press it at the set-up, starts nothing either.
