@@ -2,7 +2,7 @@
 'use strict';
 // The page's own SHA-256 (hosts/web/page/sha256.js), which checks every file where the
 // browser has no crypto.subtle (plain http from another machine), against Node's: the
-// standard's examples, every length around the padding's block boundaries, and the stored
+// usual test vectors, every length around the padding's block boundaries, and the stored
 // files of the built folder against the hashes its index.html lists.
 //
 //   node tests/web/sha256_check.js SITE
@@ -32,7 +32,7 @@ const nodeHash = (bytes) => crypto.createHash('sha256').update(bytes).digest('he
      '248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1'],
   ];
   const wrong = examples.filter(([text, hash]) => sha256Hex(new TextEncoder().encode(text)) !== hash);
-  check('the standard\'s examples', wrong.length === 0, wrong.map(([text]) => JSON.stringify(text)).join(', '));
+  check('the usual test vectors', wrong.length === 0, wrong.map(([text]) => JSON.stringify(text)).join(', '));
 
   // Lengths 0 to 200 bytes cover one, two and three blocks and both sides of every boundary of
   // the padding (55 and 56 bytes, 63 and 64, 119 and 120 ...).
