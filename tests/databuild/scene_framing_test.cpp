@@ -13,8 +13,8 @@
 #include "driver/scene_motion.h"
 #include "effects/tables.h"
 #include "engine3d/math3d.h"
-#include "tools/databuild/mesh.h"
 #include "tools/compose/cue_sheet.h"
+#include "tools/databuild/mesh.h"
 #include "tools/databuild/scene_objects.h"
 
 namespace {
@@ -77,7 +77,7 @@ protected:
 TEST_F(SceneFraming, FirstKnotClearsTheTopEdgeAtMostTurns) {
     const std::vector<Vec3> knot = drawnAtSize(firstKnotSlot);
     const ObjectSetup& setup = objectSetup[firstKnotSlot];
-    // A step on every tick before the one in which the first mark arrives.
+    // One step a tick up to the tick in which the first mark arrives.
     const int ticksFlown = static_cast<int>(CueSheet[0].seconds * 100);
     const Vec3 resting{firstKnotStart.x, firstKnotStart.y, firstKnotStart.z + firstKnotFlightStep * ticksFlown};
     ASSERT_GT(resting.z, 50) << "the knot must fly well away before it turns";

@@ -6,8 +6,9 @@
 // byte, and the error lines of a damaged data.dat and a missing tolvin.xm; a file damaged on
 // its way, one whose content is not the listed one, or one missing from the server, named
 // before anything runs; the page over plain http from a host name of its own, where the
-// browser has no crypto.subtle and the page checks its files itself; the set-up, the start, full
-// screen and quitting by touch on a phone held both ways; the whole run by the keyboard alone.
+// browser has no crypto.subtle and the page checks its files itself; the set-up, the start,
+// full screen and quitting by touch on a phone held both ways; the whole run by the keyboard
+// alone.
 // tests/web/run.sh prepares the folders and the reference; this file only looks.
 const fs = require('fs');
 const os = require('os');
@@ -363,7 +364,9 @@ async function overPlainHttp(page) {
   const plain = new URL(base);
   plain.hostname = plainHost;
   await page.goto(`${plain.origin}/page/`);
-  const context = await page.evaluate(() => ({ secure: window.isSecureContext, subtle: Boolean(globalThis.crypto && crypto.subtle) }));
+  const where = await page.evaluate(() => ({
+    secure: window.isSecureContext, subtle: Boolean(globalThis.crypto && crypto.subtle),
+  }));
   const setUp = await waitFor('the set-up panel', 30000, async () => (await panelText(page)).includes('Tolvin sound set-up'))
     .catch(() => false);
   let drawn = 0;
@@ -378,8 +381,8 @@ async function overPlainHttp(page) {
   const said = await page.evaluate(() => document.getElementById('status').textContent);
   check('over plain http from another host name (no secure context, no crypto.subtle) the page\'s own ' +
         'SHA-256 accepts every file and the demo runs',
-        !context.secure && !context.subtle && setUp && drawn > 10,
-        `secure context ${context.secure}, crypto.subtle ${context.subtle}, ${drawn} frames drawn; ${said}`);
+        !where.secure && !where.subtle && setUp && drawn > 10,
+        `secure context ${where.secure}, crypto.subtle ${where.subtle}, ${drawn} frames drawn; ${said}`);
   if (drawn > 10) {
     await hold(page, 'Escape');
     await waitFor('the end of the run', 10000, async () => !(await status(page)).running);
