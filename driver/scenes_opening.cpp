@@ -3,6 +3,7 @@
 #include "driver/assets.h"
 #include "driver/clock.h"
 #include "driver/scene_helpers.h"
+#include "driver/scene_motion.h"
 #include "driver/scenes.h"
 #include "driver/timeline.h"
 #include "effects/fades.h"
@@ -19,13 +20,13 @@ namespace {
 constexpr std::int32_t titleHeldUntil = 1200;
 constexpr std::int32_t spinFadeAfter = 3350;
 
-// Scene 1: object 8 flies away, turns, the particle picture assembles, the screen goes white.
+// Scene 1: the knot flies away, turns, the particle picture assembles, the screen goes white.
 void playParticleScene() {
-    constexpr std::int32_t object = 8;
+    constexpr std::int32_t object = firstKnotSlot;
     clearBackBuffer();
     setPalette(&texturePalettes[6]);
     workPalette = texturePalettes[6];
-    setObjectPosition(object, 0, 10, -6);
+    setObjectPosition(object, firstKnotStart.x, firstKnotStart.y, firstKnotStart.z);
     std::int32_t particleSteps = -1;
     std::int32_t turnX = accumulatorOf(sceneObject(object).angleX);
     std::int32_t turnY = accumulatorOf(sceneObject(object).angleY);
@@ -44,10 +45,10 @@ void playParticleScene() {
                 clearBackBuffer();
             },
             [&] {
-                if (SyncValue.load() == 0) sceneObject(object).posZ += 0.435;
+                if (SyncValue.load() == 0) sceneObject(object).posZ += firstKnotFlightStep;
                 if (SyncValue.load() > 1) {
-                    turnX = turn88(turnX, 192);
-                    turnY = turn88(turnY, 192);
+                    turnX = turn88(turnX, firstKnotTurnStep);
+                    turnY = turn88(turnY, firstKnotTurnStep);
                 }
                 if (SyncValue.load() > 2 && particleSteps <= 126) {
                     particlesStep();
@@ -158,9 +159,9 @@ void playSpinningScene() {
 
         const std::int32_t elapsedTicks = waitForTick();
         for (std::int32_t i = 0; i < elapsedTicks; ++i) {
-            turn0Y = turn88(turn0Y, 170);
-            turn1Y = turn88(turn1Y, 170);
-            turn1X = turn88(turn1X, 256);
+            turn0Y = turn88(turn0Y, gyroscopeTurnStep);
+            turn1Y = turn88(turn1Y, gyroscopeTurnStep);
+            turn1X = turn88(turn1X, rotorSpinStep);
             if (TickCount.load() > spinFadeAfter && fadeDelay > 4) {
                 for (std::uint8_t& component : workPalette.rgb) {
                     if (component != 0) --component;

@@ -5,6 +5,7 @@
 #include "driver/assets.h"
 #include "driver/clock.h"
 #include "driver/scene_helpers.h"
+#include "driver/scene_motion.h"
 #include "driver/scenes.h"
 #include "driver/timeline.h"
 #include "effects/picture_effects.h"
@@ -23,8 +24,6 @@ constexpr std::int32_t wobbleClearedUntil = 6949;
 constexpr std::int32_t silhouetteReturns = 6950;
 constexpr std::int32_t tunnelSceneEnds = 10234;
 constexpr std::int32_t radialTunnelEnds = 11334;
-constexpr double tunnelRestDepth = 46;
-constexpr double tunnelExitDepth = -15;
 
 void turnObject(std::int32_t slot, int dx, int dy, int dz) {
     SceneObject& object = sceneObject(slot);
@@ -203,7 +202,7 @@ void tunnelSceneTick(TunnelScene* scene) {
     if (scene->state >= 6) return;
 
     SceneObject& object = sceneObject(scene->current);
-    // Even states fly in and rest at depth 46; odd states fly on out past the viewer.
+    // Even states fly in and rest at tunnelRestDepth; odd states fly on out past the viewer.
     const double stopDepth = scene->state % 2 == 0 ? tunnelRestDepth : tunnelExitDepth;
     if (object.posZ > stopDepth) object.posZ -= 1.0;
     switch (scene->state) {

@@ -3,7 +3,9 @@ cmake_minimum_required(VERSION 3.25)
 # The layers of the tree, checked on its sources: no library includes a header of a folder above
 # it (gfxlib at the bottom; effects, engine3d and sound over it, the engine on the effects'
 # angle tables too; the demo over them all; the hosts beside, on the contracts of gfxlib and
-# sound), and no two sources include each other's headers.
+# sound), no two sources include each other's headers, and no header comes back to itself
+# through the headers it includes. An include counts in either form, "..." or <...>, when it
+# names a file of the tree.
 # Run as: cmake -DSOURCE_DIR=... -P include_layers.cmake
 set(may_include_gfxlib gfxlib)
 set(may_include_effects effects gfxlib)
@@ -16,16 +18,24 @@ set(may_include_hosts/sdl hosts/sdl hosts/keys hosts/terminal gfxlib sound)
 set(may_include_hosts/recorder hosts/recorder hosts/terminal gfxlib sound)
 set(may_include_hosts/web hosts/web hosts/keys hosts/terminal gfxlib sound)
 
+# An include line, spaces allowed around the '#': group 1 the bracket, group 2 the path.
+set(include_line "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
+
 set(faults "")
 set(all_sources "")
 foreach(folder gfxlib effects engine3d sound driver hosts/keys hosts/terminal hosts/sdl hosts/recorder hosts/web)
   file(GLOB sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   foreach(source ${sources})
     list(APPEND all_sources ${source})
-    file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^#include \"")
+    file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "${include_line}")
     set(includes_${source} "")
     foreach(line ${lines})
-      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+      string(REGEX REPLACE "${include_line}.*" "\\1" bracket "${line}")
+      string(REGEX REPLACE "${include_line}.*" "\\2" header "${line}")
+      # <vector>, <SDL2/SDL.h>: the system's; a bracketed path of the tree is the tree's.
+      if(bracket STREQUAL "<" AND NOT EXISTS ${SOURCE_DIR}/${header})
+        continue()
+      endif()
       list(APPEND includes_${source} ${header})
       get_filename_component(header_folder ${header} DIRECTORY)
       if(NOT header_folder IN_LIST may_include_${folder})
@@ -47,6 +57,40 @@ foreach(source ${all_sources})
       list(APPEND faults "${source} and ${other} include each other's headers")
     endif()
   endforeach()
+endforeach()
+
+# a.h includes b.h, which includes a.h again, directly or further on: headers in a circle.
+foreach(start ${all_sources})
+  if(NOT start MATCHES "\\.h$")
+    continue()
+  endif()
+  # Breadth first from the headers it includes; path_<header> is the chain that reached it.
+  set(queue "")
+  set(seen "")
+  set(circle "")
+  set(path_${start} ${start})
+  set(node ${start})
+  while(1)
+    foreach(next ${includes_${node}})
+      if(next IN_LIST all_sources AND NOT next IN_LIST seen)
+        list(APPEND seen ${next})
+        list(APPEND queue ${next})
+        set(path_${next} "${path_${node}} -> ${next}")
+      endif()
+    endforeach()
+    if(start IN_LIST seen)
+      set(circle "${path_${start}}")
+      break()
+    endif()
+    list(LENGTH queue left)
+    if(left EQUAL 0)
+      break()
+    endif()
+    list(POP_FRONT queue node)
+  endwhile()
+  if(circle)
+    list(APPEND faults "${circle}: headers that include each other in a circle")
+  endif()
 endforeach()
 
 list(LENGTH all_sources count)

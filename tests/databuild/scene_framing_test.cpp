@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "driver/catalogue.h"
+#include "driver/scene_motion.h"
 #include "effects/tables.h"
 #include "engine3d/math3d.h"
+#include "tools/compose/cue_sheet.h"
 #include "tools/databuild/mesh.h"
 #include "tools/databuild/scene_objects.h"
 
@@ -69,15 +71,21 @@ protected:
     static void SetUpTestSuite() { buildAngleTables(); }
 };
 
-// The first scene's knot (slot 8) stops about 58 units in front of the viewer, 10 above the
-// centre, and from the song's second mark turns three quarters of a step a tick on its x and
-// y angles. It may brush the top edge at a few turns, never at most of them.
+// The first scene's knot flies away from its start until the song's first mark (about 58
+// units in front of the viewer) and from the second mark turns on its x and y angles. It may
+// brush the top edge at a few turns, never at most of them.
 TEST_F(SceneFraming, FirstKnotClearsTheTopEdgeAtMostTurns) {
-    const std::vector<Vec3> knot = drawnAtSize(8);
+    const std::vector<Vec3> knot = drawnAtSize(firstKnotSlot);
+    const ObjectSetup& setup = objectSetup[firstKnotSlot];
+    // One step a tick up to the tick in which the first mark arrives.
+    const int ticksFlown = static_cast<int>(CueSheet[0].seconds * 100);
+    const Vec3 resting{firstKnotStart.x, firstKnotStart.y, firstKnotStart.z + firstKnotFlightStep * ticksFlown};
+    ASSERT_GT(resting.z, 50) << "the knot must fly well away before it turns";
     int touching = 0, poses = 0;
     for (int tick = 0; tick < 1024; ++tick, ++poses) {
-        const int x = (64 * 256 + 192 * tick) >> 8, y = (192 * tick) >> 8;
-        const Extent e = onScreen(placedInView(knot, x, y, 0, {0, 10, 58}));
+        const int x = (setup.angleX * 256 + firstKnotTurnStep * tick) >> 8;
+        const int y = (setup.angleY * 256 + firstKnotTurnStep * tick) >> 8;
+        const Extent e = onScreen(placedInView(knot, x, y, 0, resting));
         if (e.top < 0) ++touching;
         ASSERT_GE(e.left, 0) << "tick " << tick;
         ASSERT_LT(e.right, 320) << "tick " << tick;
@@ -85,12 +93,14 @@ TEST_F(SceneFraming, FirstKnotClearsTheTopEdgeAtMostTurns) {
     EXPECT_LE(touching, poses / 10) << touching << " of " << poses << " turns reach above the top edge";
 }
 
-// The tunnel's second visitor (slot 13) waits at depth 46 on the tunnel's axis, its x angle
-// growing and its z angle falling by one a tick: it stays whole inside the frame.
+// The tunnel's second visitor (slot 13) waits at the tunnel's resting depth on its axis, its
+// x angle growing and its z angle falling by one a tick: it stays whole inside the frame.
 TEST_F(SceneFraming, TunnelKnotStaysInsideTheFrameWhileItWaits) {
     const std::vector<Vec3> knot = drawnAtSize(13);
+    const ObjectSetup& setup = objectSetup[13];
     for (int tick = 0; tick < 256; ++tick) {
-        const Extent e = onScreen(placedInView(knot, 64 + tick, 0, -tick, {0, 0, 46}));
+        const Extent e = onScreen(placedInView(knot, setup.angleX + tick, setup.angleY, setup.angleZ - tick,
+                                               {setup.x, setup.y, tunnelRestDepth}));
         ASSERT_GE(e.top, 0) << "tick " << tick;
         ASSERT_LT(e.bottom, 200) << "tick " << tick;
         ASSERT_GE(e.left, 0) << "tick " << tick;
@@ -99,11 +109,17 @@ TEST_F(SceneFraming, TunnelKnotStaysInsideTheFrameWhileItWaits) {
 }
 
 // The spinning-objects scene turns the stand (slot 0) and the rotor (slot 1) about the
-// upright axis at one rate, the rotor 221 steps ahead, and spins the rotor about its x axis.
-// At every turn and spin both stay below the top edge, and the rotor's axle ends rest in
-// the stand: each lies within a bearing's reach of the stand's surface.
+// upright axis at one rate (gyroscopeTurnStep), the rotor as far ahead as it was set up, and
+// spins the rotor about its x axis. At every turn and spin both stay below the top edge, and
+// the rotor's axle ends rest in the stand: each lies within a bearing's reach of the stand's
+// surface.
 TEST_F(SceneFraming, GyroscopeStaysBelowTheTopAndRestsInItsStand) {
     const std::vector<Vec3> stand = drawnAtSize(0), rotor = drawnAtSize(1);
+    const ObjectSetup& standSetup = objectSetup[0];
+    const ObjectSetup& rotorSetup = objectSetup[1];
+    const Vec3 standAt{standSetup.x, standSetup.y, standSetup.z};
+    const Vec3 rotorAt{rotorSetup.x, rotorSetup.y, rotorSetup.z};
+    const int ahead = rotorSetup.angleY - standSetup.angleY;
     // The axle's ends: the rotor's two farthest points, one on each side.
     std::vector<Vec3> ends;
     {
@@ -118,12 +134,12 @@ TEST_F(SceneFraming, GyroscopeStaysBelowTheTopAndRestsInItsStand) {
         ASSERT_EQ(ends.size(), 2u);
     }
     for (int turn = 0; turn < 256; turn += 4) {
-        const std::vector<Vec3> standView = placedInView(stand, 64, turn, 0, {0, -5, 56});
+        const std::vector<Vec3> standView = placedInView(stand, standSetup.angleX, turn, standSetup.angleZ, standAt);
         EXPECT_GE(onScreen(standView).top, 0) << "turn " << turn;
         for (int spin = 0; spin < 256; spin += 16) {
-            EXPECT_GE(onScreen(placedInView(rotor, spin, turn + 221, 0, {0, 10, 56})).top, 0)
+            EXPECT_GE(onScreen(placedInView(rotor, spin, turn + ahead, rotorSetup.angleZ, rotorAt)).top, 0)
                 << "turn " << turn << " spin " << spin;
-            for (const Vec3& end : placedInView(ends, spin, turn + 221, 0, {0, 10, 56})) {
+            for (const Vec3& end : placedInView(ends, spin, turn + ahead, rotorSetup.angleZ, rotorAt)) {
                 double nearest = std::numeric_limits<double>::max();
                 for (const Vec3& p : standView) {
                     const Vec3 d{p.x - end.x, p.y - end.y, p.z - end.z};

@@ -123,6 +123,11 @@ TEST_F(VirtualHost, AudioAtRatesThatDoNotDivideTheTickLosesNoFrame) {
         total += size;
     }
     EXPECT_EQ(total, 22050u);
+    // A tick owes only the frames that are wholly due by its end: 220.5 a tick is 220 after the
+    // first, 441 after the second, never a frame before its time.
+    ASSERT_EQ(framesBeforeTick.size(), 100u);
+    for (std::size_t k = 0; k < framesBeforeTick.size(); ++k)
+        EXPECT_EQ(framesBeforeTick[k], (k + 1) * 22050 / 100) << "after tick " << k + 1;
 }
 
 TEST_F(VirtualHost, AudioRefusesBadDevicesAndFormats) {

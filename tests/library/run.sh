@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The libraries as a user of the installed package meets them: the Development component of a
-# build installed into a scratch prefix; every public header compiled on its own from there;
-# examples/first-scene, copied out of the tree, configured and built with find_package and
-# only that prefix known; the same program built a second time with pkg-config alone; the
-# recorded run checked frame by frame, and the window under a virtual X server; and the
-# guide's examples built and run.
+# build installed into a scratch prefix; every public header of the tree there, each compiled
+# on its own from there; examples/first-scene, copied out of the tree, configured and built
+# with find_package and only that prefix known; the same program built a second time with
+# pkg-config alone; the recorded run checked frame by frame, and the window under a virtual X
+# server; and the guide's examples built and run.
 # Usage: tests/library/run.sh [BUILD]   (default build)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,6 +39,23 @@ for library in plexo effects engine3d sound host-keys host-sdl host-virtual; do
   [ -f "$prefix/lib/libtolvin-$library.a" ] && [ -f "$prefix/lib/pkgconfig/tolvin-$library.pc" ] \
     || fail "library $library" "no archive or pkg-config file"
 done
+
+# Every public header of the tree is installed, at its path in the tree, and nothing else: the
+# public ones are those whose documentation opens with "/// @file", as the API reference takes
+# them (a header dropped from its library's list would otherwise go unnoticed while nothing
+# installed includes it).
+public=$(cd "$top" && find . \( -name .git -o -name 'build*' -o -name node_modules \) -prune -o -name '*.h' -print |
+  xargs grep -l '^/// @file' | sed 's|^\./||' | sort)
+installed=$(cd "$prefix/include/tolvin" && find . -name '*.h' | sed 's|^\./||' | sort)
+not_installed=$(comm -23 <(echo "$public") <(echo "$installed") | tr '\n' ' ')
+not_public=$(comm -13 <(echo "$public") <(echo "$installed") | tr '\n' ' ')
+if [ -z "$public" ]; then
+  fail "public headers" "no header of the tree opens with /// @file"
+elif [ -z "$not_installed" ] && [ -z "$not_public" ]; then
+  pass "the $(echo "$public" | wc -l) public headers of the tree are installed, and no other"
+else
+  fail "public headers installed" "${not_installed:+not installed: $not_installed}${not_public:+installed but not public: $not_public}"
+fi
 
 # Each public header compiles on its own: it includes only what is installed beside it.
 headers_ok=1

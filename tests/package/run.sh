@@ -3,10 +3,12 @@
 # The Debian package as Debian and a user meet it: built by scripts/package.sh (which must
 # leave the tree as git saw it), checked by lintian --pedantic (no error or warning, but for
 # the default maintainer's address), its metainfo and menu entry validated, both programs
-# hardened (full RELRO, BIND_NOW, a stack protector, fortified calls), its contents and
-# dependencies listed with dpkg-deb, unpacked into a scratch root, and its programs run from
-# there: the recorder on the installed data, the launcher from another folder (without a
-# display its exit code is the demo's; under Xvfb Esc ends it with the farewell).
+# hardened (full RELRO, BIND_NOW, fortified calls, and the strong stack protector in every
+# compile unit, as the -dbgsym package's debug symbols record the compiler's options), its
+# contents and dependencies listed with dpkg-deb, unpacked into a scratch root, and its
+# programs run from there: the recorder on the installed data, the launcher from another
+# folder (without a display its exit code is the demo's; under Xvfb Esc ends it with the
+# farewell).
 # Usage: tests/package/run.sh [DEB]   (builds the package when no DEB is given)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -131,6 +133,72 @@ for program in usr/libexec/tolvin/tolvin usr/games/tolvin-capture; do
     fail "$program hardened" "lacks$missing"
   fi
 done
+
+# The stack protector in its strong form. A build with the plain -fstack-protector calls
+# __stack_chk_fail too (above), from fewer functions; the compiler's record of its options in
+# the debug symbols of the -dbgsym package (DW_AT_producer, moved by dwz into a file the
+# programs share) tells the two apart, for every compile unit of both programs.
+# Each compile unit's name and the stack protector's option in force for it, from its
+# producer: "strong NAME OPTION" a line, or "plain NAME OPTION" for a weaker one or none.
+unit_producers() {   # DEBUG-FILE [ALT-FILE]
+  { [ -n "${2:-}" ] && readelf -z -p .debug_str "$2" | sed 's/^/alt /'
+    readelf --debug-dump=info --dwarf-depth=1 "$1"; } 2>/dev/null | awk '
+    function offset(text) { sub(/^0x/, "", text); sub(/^0+/, "", text); return tolower(text) }
+    /^alt / {
+      if (match($0, /\[ *[0-9a-f]+\]/)) {
+        key = substr($0, RSTART + 1, RLENGTH - 2); gsub(/ /, "", key)
+        text = substr($0, RSTART + RLENGTH); sub(/^ +/, "", text)
+        strings[offset(key)] = text
+      }
+      next
+    }
+    /DW_TAG_compile_unit/ { unit = 1; producer = ""; next }
+    unit && /DW_AT_producer/ {
+      if (match($0, /alt indirect string, offset: 0x[0-9a-f]+/)) {
+        key = substr($0, RSTART, RLENGTH); sub(/.*offset: /, "", key)
+        producer = strings[offset(key)]
+      } else {
+        producer = $0
+        sub(/.*DW_AT_producer *: */, "", producer)
+        sub(/^\(indirect string, offset: 0x[0-9a-f]+\): */, "", producer)
+      }
+    }
+    unit && /DW_AT_name/ {
+      # The last of the options of the stack protector is the one in force.
+      last = ""
+      count = split(producer, options, " ")
+      for (i = 1; i <= count; ++i) if (options[i] ~ /^-f(no-)?stack-protector/) last = options[i]
+      print (last == "-fstack-protector-strong" || last == "-fstack-protector-all" ? "strong" : "plain"), $NF, (last == "" ? "none" : last)
+      unit = 0
+    }'
+}
+dbgsym=$(dirname "$deb")/$(basename "$deb" | sed 's/^tolvin_/tolvin-dbgsym_/')
+if [ -f "$dbgsym" ]; then
+  dbg_root=$work/dbgsym-root
+  dpkg-deb -x "$dbgsym" "$dbg_root"
+  for program in usr/libexec/tolvin/tolvin usr/games/tolvin-capture; do
+    id=$(readelf -n "$root/$program" 2>/dev/null | sed -n 's/^ *Build ID: *//p')
+    debug=$dbg_root/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
+    if [ -z "$id" ] || [ ! -f "$debug" ]; then
+      fail "$program: strong stack protector" "no debug symbols for build id ${id:-none} in $(basename "$dbgsym")"
+      continue
+    fi
+    alt=$(readelf -p .gnu_debugaltlink "$debug" 2>/dev/null | sed -n 's|^ *\[ *0\] *\(/.*\)$|\1|p')
+    units=$(unit_producers "$debug" ${alt:+"$dbg_root$alt"})
+    total=$(echo "$units" | grep -c '^strong \|^plain ')
+    plain=$(echo "$units" | grep -c '^plain ')
+    if [ "$total" -gt 0 ] && [ "$plain" -eq 0 ]; then
+      pass "$program: every one of its $total compile units built with -fstack-protector-strong"
+    elif [ "$total" -eq 0 ]; then
+      fail "$program: strong stack protector" "no compile unit found in its debug symbols"
+    else
+      fail "$program: strong stack protector" \
+        "$plain of $total compile units built without it, as $(echo "$units" | grep -m 2 '^plain ' | cut -d' ' -f2- | paste -sd, | sed 's/,/, /')"
+    fi
+  done
+else
+  fail "strong stack protector" "no -dbgsym package at $dbgsym"
+fi
 
 tolvin_page=$(man -l "$root/usr/share/man/man6/tolvin.6.gz" 2>/dev/null)
 if echo "$tolvin_page" | grep -q "sound set-up screen"; then

@@ -4,8 +4,11 @@
 // the set-up panel, the start on Enter, pictures that move and match the recorder's at the
 // same tick, the sound output running on the mixer's samples, the farewell after Esc byte for
 // byte, and the error lines of a damaged data.dat and a missing tolvin.xm; a file damaged on
-// its way or missing from the server, named before anything runs; the set-up, the start, full
-// screen and quitting by touch on a phone held both ways; the whole run by the keyboard alone.
+// its way, one whose content is not the listed one, or one missing from the server, named
+// before anything runs; the page over plain http from a host name of its own, where the
+// browser has no crypto.subtle and the page checks its files itself; the set-up, the start,
+// full screen and quitting by touch on a phone held both ways; the whole run by the keyboard
+// alone.
 // tests/web/run.sh prepares the folders and the reference; this file only looks.
 const fs = require('fs');
 const os = require('os');
@@ -19,6 +22,8 @@ function option(name) {
 }
 
 const base = option('base');
+// A host name that the browser maps to the test's server.
+const plainHost = 'tolvin.invalid';
 const work = option('work');
 const shots = option('shots');
 
@@ -333,7 +338,13 @@ async function refusedFolder(page, folder, file, what) {
       running: window.tolvin.status().running,
       tick: window.tolvin.status().tick || 0,
       frames: window.tolvin.status().framesDrawn,
-    })));
+    }))).catch(() => null);
+  if (!said) {
+    // The file was taken: the page went on to its set-up (or further) instead of stopping.
+    const shown = await page.evaluate(() => document.getElementById('status').textContent);
+    check(`${what} is named on the page, and nothing runs`, false, `the page did not stop: ${shown}`);
+    return;
+  }
   // Enter, as a visitor would press it at the set-up, starts nothing either.
   await page.keyboard.press('Enter');
   await page.waitForTimeout(500);
@@ -344,6 +355,38 @@ async function refusedFolder(page, folder, file, what) {
         (later.tick || 0) === 0 && later.framesDrawn === 0,
         said.status);
   await page.screenshot({ path: path.join(shots, `${folder}.png`) });
+}
+
+// The page as a visitor meets it over plain http from another machine: the browser counts it
+// no secure context and has no crypto.subtle, so the page checks every file with its own
+// SHA-256; all of them pass, and the demo starts and draws.
+async function overPlainHttp(page) {
+  const plain = new URL(base);
+  plain.hostname = plainHost;
+  await page.goto(`${plain.origin}/page/`);
+  const where = await page.evaluate(() => ({
+    secure: window.isSecureContext, subtle: Boolean(globalThis.crypto && crypto.subtle),
+  }));
+  const setUp = await waitFor('the set-up panel', 30000, async () => (await panelText(page)).includes('Tolvin sound set-up'))
+    .catch(() => false);
+  let drawn = 0;
+  if (setUp) {
+    await page.keyboard.press('ArrowLeft');   // "No sound"
+    await page.keyboard.press('Enter');
+    drawn = await waitFor('the first frames', 20000, async () => {
+      const now = await status(page);
+      return now.framesDrawn > 10 ? now.framesDrawn : 0;
+    }).catch(() => 0);
+  }
+  const said = await page.evaluate(() => document.getElementById('status').textContent);
+  check('over plain http from another host name (no secure context, no crypto.subtle) the page\'s own ' +
+        'SHA-256 accepts every file and the demo runs',
+        !where.secure && !where.subtle && setUp && drawn > 10,
+        `secure context ${where.secure}, crypto.subtle ${where.subtle}, ${drawn} frames drawn; ${said}`);
+  if (drawn > 10) {
+    await hold(page, 'Escape');
+    await waitFor('the end of the run', 10000, async () => !(await status(page)).running);
+  }
 }
 
 // The sizes a thumb needs: text of 12 CSS pixels or more, buttons of 44 x 44 or more.
@@ -464,8 +507,9 @@ async function byKeyboard(page) {
 (async () => {
   fs.mkdirSync(shots, { recursive: true });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvin-chromium-'));
+  // plainHost reaches the same server, as another machine would: no secure context.
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
+                '--disable-component-update', '--disable-sync', `--host-resolver-rules=MAP ${plainHost} 127.0.0.1`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
@@ -498,9 +542,12 @@ async function byKeyboard(page) {
     allowedMissing = '/missing-music/tolvin-';
     await brokenFolder(page, 'missing-music', 'a missing tolvin.xm');
     await refusedFolder(page, 'damaged-on-the-way', 'data.dat', 'a data.dat damaged on its way');
+    await refusedFolder(page, 'other-content', 'data.dat',
+                        'a data.dat of the listed size, whole as gzip, but with other content');
     allowedMissing = '/missing-program/tolvin-';
     await refusedFolder(page, 'missing-program', 'tolvin.wasm', 'a tolvin.wasm missing from the server');
     allowedMissing = null;
+    await overPlainHttp(page);
     await byKeyboard(page);
     await onAPhone(phones, watch, 390, 844, 'upright');
     await onAPhone(phones, watch, 844, 390, 'sideways');

@@ -36,8 +36,9 @@ mkdir -p "$work/reference/frames"
 # The folders the server offers: the page as built, and broken copies of it. A build made
 # with a damaged data.dat (its first byte gone: no PCX any more) and one without tolvin.xm run
 # the program, which reports them as on the desktop; a data.dat damaged on its way (200 bytes
-# flipped in the stored file) and a folder without its tolvin.wasm stop the page before
-# anything runs.
+# flipped in the stored file), one of the listed size whose gzip is whole but whose content is
+# another (its last 64 KiB zeroed: only the listed hash can tell) and a folder without its
+# tolvin.wasm stop the page before anything runs.
 serve=$work/serve
 mkdir -p "$serve"
 ln -s "$site" "$serve/page"
@@ -65,6 +66,9 @@ path = sys.argv[1]
 data = bytearray(open(path, "rb").read())
 for i in range(200): data[len(data) // 2 + i] ^= 0xFF
 open(path, "wb").write(data)' "$serve/damaged-on-the-way/$(listed data.dat)"
+head -c -65536 "$work/native/missing-music/data.dat" >"$work/other-content.dat"
+head -c 65536 /dev/zero >>"$work/other-content.dat"
+python3 tests/web/swap_file.py --unlisted "$site" "$serve/other-content" data.dat "$work/other-content.dat"
 linked_copy missing-program
 rm "$serve/missing-program/$(listed tolvin.wasm)"
 
@@ -79,6 +83,9 @@ done
 web_serve "$serve" "$work/server.log"
 
 status=0
+# The page's own SHA-256, which the browser uses outside a secure context, against Node's and
+# the listed hashes.
+timeout 60 node tests/web/sha256_check.js "$site" || status=1
 # A first visit fetches every file of the folder once, as stored: at most 1.6 MB from a server
 # that compresses nothing.
 first_visit=$(find "$site" -type f -printf '%s\n' | awk '{ total += $1 } END { print total }')
