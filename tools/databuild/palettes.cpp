@@ -69,6 +69,9 @@ ScenePalettes makeScenePalettes() {
                                           {0.5f, 0.7f, 0.66f, 0.55f}, {0.67f, 0.12f, 0.48f, 0.62f}, {0.83f, 0.03f, 0.1f, 0.33f},
                                           {1, 0.03f, 0, 0.13f}});
     paintRamp(&s.radial, radial::streak, {{0, 0.35f, 0.3f, 0.6f}, {0.4f, 0.7f, 0.8f, 1}, {1, 1, 1, 1}});
+    // The star: a dark outline, then jade metal up to a pale green highlight.
+    paintRamp(&s.radial, radial::star, {{0, 0.0f, 0.03f, 0.01f}, {0.2f, 0.02f, 0.2f, 0.08f}, {0.5f, 0.15f, 0.62f, 0.25f},
+                                        {0.8f, 0.45f, 0.95f, 0.45f}, {1, 0.85f, 1, 0.75f}});
     // The scene opens on a cleared screen for two retraces: colour 0, no entry of the
     // plasma, is the tunnel's own mean colour, so the cut reads as the tunnel arriving.
     setColour(&s.radial, 0, 0.53f, 0.47f, 0.44f);

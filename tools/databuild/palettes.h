@@ -53,10 +53,12 @@ constexpr Ramp chromeSky{128, 64};
 constexpr Ramp chromeGround{192, 64};
 }
 
-// Radial tunnel (entry 14): a cyclic plasma, and streaks of light from deep violet to white.
+// Radial tunnel (entry 14): a cyclic plasma, streaks of light from deep violet to white, and
+// the star's metal, a green of its own that neither of them comes near.
 namespace radial {
-constexpr Ramp plasma{0, 192};
-constexpr Ramp streak{192, 64};
+constexpr Ramp plasma{0, 176};
+constexpr Ramp streak{176, 56};
+constexpr Ramp star{232, 24};
 }
 
 // Camera flight (entry 17).

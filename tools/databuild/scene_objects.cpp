@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "tools/databuild/noise.h"
+#include "tools/databuild/radial_star.h"
 #include "tools/databuild/shapes.h"
 
 namespace databuild {
@@ -466,7 +467,7 @@ Mesh sceneObject(int slot) {
     case 4: return dome();
     case 5: return textPanel();
     case 6: return spikyOctahedron(1.2);
-    case 7: return upright(starBlade(6, 1.0, 0.42, 0.28));
+    case 7: return radialStar();
     // The first scene's knot stops about 58 units away with its centre 56 pixels below the
     // top of the screen, where the full size would reach 110 pixels; at 0.46 it clears the
     // top edge at every turn once it has arrived.
