@@ -87,7 +87,10 @@ ScenePalettes makeScenePalettes() {
 
     // Gold chrome: a warm sky to white, a dark floor to a warm glow at the horizon.
     paintRamp(&s.slide, slide::sky, {{0, 0.05f, 0.02f, 0.0f}, {0.5f, 0.55f, 0.3f, 0.05f}, {0.85f, 1, 0.85f, 0.45f}, {1, 1, 1, 0.95f}});
-    paintRamp(&s.slide, slide::ground, {{0, 0.04f, 0.01f, 0.0f}, {0.45f, 0.45f, 0.2f, 0.02f}, {0.8f, 0.95f, 0.7f, 0.2f}, {1, 1, 0.95f, 0.7f}});
+    // The floor it reflects: polished bronze, never darker than a deep gold.
+    paintRamp(&s.slide, slide::ground, {{0, 0.22f, 0.1f, 0.02f}, {0.45f, 0.55f, 0.3f, 0.06f}, {0.8f, 0.95f, 0.72f, 0.25f}, {1, 1, 0.95f, 0.7f}});
+    paintRamp(&s.slide, slide::glass, {{0, 0.02f, 0.05f, 0.15f}, {0.6f, 0.1f, 0.3f, 0.6f}, {1, 0.7f, 0.9f, 1}});
+    paintRamp(&s.slide, slide::flame, {{0, 0.7f, 0.12f, 0.02f}, {0.5f, 1, 0.55f, 0.1f}, {1, 1, 1, 0.85f}});
     // The sliding scene clears to colour 0: a deep night blue, against which the gold reads.
     setColour(&s.slide, 0, 0.03f, 0.05f, 0.16f);
 

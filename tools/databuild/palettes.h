@@ -70,10 +70,13 @@ constexpr Ramp chromeGround{160, 32};
 constexpr Ramp stone{192, 64};
 }
 
-// Sliding object (entry 9): gold chrome on black.
+// Sliding object (entry 9): gold chrome on a night blue, the ship's canopy glass and its
+// engines' flames.
 namespace slide {
 constexpr Ramp sky{1, 127};
-constexpr Ramp ground{128, 128};
+constexpr Ramp ground{128, 104};
+constexpr Ramp glass{232, 12};
+constexpr Ramp flame{244, 12};
 }
 
 struct ScenePalettes {
