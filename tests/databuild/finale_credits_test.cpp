@@ -133,10 +133,10 @@ TEST(FinaleCredits, EveryLineReadsUnderTheMovingLight) {
                     "three letters in four for %.2f s\n",
                     n, letters[n].size(), total[n] / 100.0, sceneTicks / 100.0, longest[n] / 100.0, most[n] / 100.0);
         // The light orbits every 2.56 s and lights evenly only 128 pixels around it: three
-        // letters in four read for two seconds of the scene, the whole line at once for half
-        // a second or more, a little at each pass.
+        // letters in four read for two seconds of the scene, the whole line at once for a
+        // second or more, a little at each pass.
         EXPECT_GE(most[n], 200) << "credit line " << n;
-        EXPECT_GE(total[n], 50) << "credit line " << n;
+        EXPECT_GE(total[n], 100) << "credit line " << n;
     }
 }
 

@@ -337,8 +337,11 @@ namespace {
 // between a pixel's neighbours moves its lookup g pixels, so the bevel's side that faces the
 // light catches it from well beyond its reach: far from the light a letter shows a lit rim,
 // near it a lit face. 0 outside the letters.
+constexpr double creditTop = 200, creditBevel = 2, creditFall = 62.5 * creditBevel;   // 250 steps a 2 pixels at the edge
+constexpr float creditBevelFoot = static_cast<float>(creditTop - creditFall);
+
 Mask creditHeights(const FontFiles& fonts) {
-    constexpr double tilt = 0.5, bevel = 2, top = 200, fall = 62.5 * bevel;   // the edge 250 steps a 2 pixels
+    constexpr double tilt = 0.5, bevel = creditBevel, top = creditTop, fall = creditFall;
     Mask heights = makeMask(320, 200);
     for (const FinaleCredit& line : finaleCredits(fonts)) {
         Mask plate = makeMask(320, 200);
@@ -392,6 +395,12 @@ IndexedImage heightMap(const FontFiles& fonts, int level) {
     const Mask nameEdge = blur(name, 1), nameDome = blur(name, 3);
     const Mask calm = blur(dilate(name, 4), 2);
     const Mask credits = creditHeights(fonts);
+    // A flat pixel round each credit at the height of its bevel's foot, so that no letter's
+    // edge stands against the brushing's alternate rows and breaks into dots.
+    Mask creditInk = makeMask(320, 200);
+    for (const FinaleCredit& line : finaleCredits(fonts)) stamp(&creditInk, line.mask, line.left, line.top);
+    const Mask margin = dilate(creditInk, 1);
+    constexpr float marginHeight = creditBevelFoot;
     const int step = level + 1;
     IndexedImage image = makeImage(320, 200);
     for (int y = 0; y < 200; ++y) {
@@ -399,6 +408,7 @@ IndexedImage heightMap(const FontFiles& fonts, int level) {
         for (int x = 0; x < 320; ++x) {
             const float quiet = std::min(1.0f, calm.at(x, y) * 1.5f);
             float h = quiet >= 0.1f ? 40.0f : brushed;
+            if (margin.at(x, y) >= 0.5f) h = marginHeight;
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
             if (edge < 8) h = 40 + 50 * std::min(1.0f, edge / 3.0f) * std::min(1.0f, (8 - edge) / 3.0f);
             h = std::max(h, 40 + 70 * smoothstep(0.0f, 0.9f, nameEdge.at(x, y)) + 140 * nameDome.at(x, y));
