@@ -428,7 +428,7 @@ std::vector<FinaleCredit> finaleCredits(const FontFiles& fonts) {
     const Mask people = textWithin(fonts.heavy, "rUnDeL \xb7 DORNBEK", 230, 36, 3);
     lines.push_back({people, (320 - people.width) / 2, 116});
     const Mask group = textWithin(fonts.heavy, "mAnDRiL", 190, 36, 3);
-    lines.push_back({group, (320 - group.width) / 2, 152});
+    lines.push_back({group, (320 - group.width) / 2, 146});
     return lines;
 }
 
