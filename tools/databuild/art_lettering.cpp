@@ -380,15 +380,16 @@ Mask creditHeights(const FontFiles& fonts) {
 }  // namespace
 
 IndexedImage heightMap(const FontFiles& fonts, int level) {
-    // Tall letters, rounded like cushions so that the light slides across their faces, and
-    // two lines of credits, on a plate of brushed dark steel inside a low frame. The light
-    // sweeps x 32 to 288 and y 36 to 164 and reaches 128 pixels around it; a slope of g
-    // height steps moves a pixel's lookup g pixels towards the light or away from it. The
-    // plate is brushed in pairs of rows a full 255 steps apart, so every pixel of it looks
-    // beyond the light's reach and it stays dark, but for a glint along its top and bottom
-    // when the light is farthest: the credits, lit face or lit rim, read on it wherever the
-    // light is (see creditHeights). Around the name a smooth margin, so that its own edges
-    // are all that catches the light there.
+    // Tall letters, rounded like cushions so that the light slides across their faces, on a
+    // ribbed plate, and below them two lines of credits on a band of brushed dark steel, all
+    // inside a low frame. The light sweeps x 32 to 288 and y 36 to 164 and reaches 128 pixels
+    // around it; a slope of g height steps moves a pixel's lookup g pixels towards the light
+    // or away from it. The ribs facing the light catch it from beyond its reach, so the upper
+    // plate shows in stripes. The band is brushed in pairs of rows a full 255 steps apart, so
+    // every pixel of it looks beyond the light's reach and it stays dark, but for a glint when
+    // the light is farthest: the credits, lit face or lit rim, read on it wherever the light
+    // is (see creditHeights). Around the name a smooth margin, so that its own edges are all
+    // that catches the light there.
     Mask name = makeMask(320, 200);
     const Mask word = textWithin(fonts.heavy, "TOLVIN", 250, 92, 6);
     stamp(&name, word, (320 - word.width) / 2, 66 - word.height / 2);
@@ -400,14 +401,20 @@ IndexedImage heightMap(const FontFiles& fonts, int level) {
     Mask creditInk = makeMask(320, 200);
     for (const FinaleCredit& line : finaleCredits(fonts)) stamp(&creditInk, line.mask, line.left, line.top);
     const Mask margin = dilate(creditInk, 1);
+    int creditsFrom = 200;   // the band's first row
+    for (const FinaleCredit& line : finaleCredits(fonts)) creditsFrom = std::min(creditsFrom, line.top - 4);
     constexpr float marginHeight = creditBevelFoot;
     const int step = level + 1;
     IndexedImage image = makeImage(320, 200);
     for (int y = 0; y < 200; ++y) {
         const float brushed = y % 4 < 2 ? 0.0f : 255.0f;
+        // Ribs of 8 rows: four rising, four falling, a slope of 30 between neighbours.
+        const int r = y % 8;
+        const float rib = 40 + 60.0f * (r < 4 ? r / 4.0f : (8 - r) / 4.0f);
+        const float plate = y >= creditsFrom ? brushed : rib;
         for (int x = 0; x < 320; ++x) {
             const float quiet = std::min(1.0f, calm.at(x, y) * 1.5f);
-            float h = quiet >= 0.1f ? 40.0f : brushed;
+            float h = 40 + (plate - 40) * (1 - quiet);
             if (margin.at(x, y) >= 0.5f) h = marginHeight;
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
             if (edge < 8) h = 40 + 50 * std::min(1.0f, edge / 3.0f) * std::min(1.0f, (8 - edge) / 3.0f);
