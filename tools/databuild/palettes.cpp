@@ -85,7 +85,7 @@ ScenePalettes makeScenePalettes() {
     paintRamp(&s.flight, flight::chromeGround, {{0, 0.16f, 0.07f, 0.03f}, {0.45f, 0.5f, 0.26f, 0.08f}, {0.8f, 0.9f, 0.6f, 0.25f}, {1, 1, 0.92f, 0.7f}});
     paintRamp(&s.flight, flight::stone, {{0, 0.05f, 0.03f, 0.04f}, {0.5f, 0.38f, 0.3f, 0.32f}, {0.85f, 0.8f, 0.72f, 0.65f}, {1, 1, 0.95f, 0.85f}});
 
-    // Gold chrome: a warm sky to white, a dark floor to a warm glow at the horizon.
+    // Gold chrome: a warm sky to white, a floor to a warm glow at the horizon.
     paintRamp(&s.slide, slide::sky, {{0, 0.05f, 0.02f, 0.0f}, {0.5f, 0.55f, 0.3f, 0.05f}, {0.85f, 1, 0.85f, 0.45f}, {1, 1, 1, 0.95f}});
     // The floor it reflects: polished bronze, never darker than a deep gold.
     paintRamp(&s.slide, slide::ground, {{0, 0.22f, 0.1f, 0.02f}, {0.45f, 0.55f, 0.3f, 0.06f}, {0.8f, 0.95f, 0.72f, 0.25f}, {1, 1, 0.95f, 0.7f}});

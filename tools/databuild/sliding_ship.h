@@ -18,7 +18,7 @@ constexpr double shipGoldUprightLimit = 0.9; // the gold keeps within rows 13 to
 constexpr int envRowOf(double upright) { return static_cast<int>(128.0 * upright) + 128; }
 
 // The fighter with its nose along +x, y down, wings along z, its parts apart: the normals of
-// each are set once the ship is placed, by shipMaterialNormals.
+// each are set once the ship is placed, by joinShipParts.
 struct ShipParts {
     Mesh gold, glass, flame;
 };
