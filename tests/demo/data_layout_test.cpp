@@ -87,12 +87,14 @@ TEST(DataPictures, ScenesFindTheColoursTheyDrawWith) {
 
 TEST(DataPictures, HeightMapLettersStayInsideTheLightsSweep) {
     // The finale's light travels x 32 to 288 and y 36 to 164; its frame stands at most 90
-    // high and the plate lower, so anything above that is lettering.
+    // high and the plate is brushed in pairs of rows, low and high by turns, so anything above
+    // that, and as high two rows above and below, is lettering.
     const Picture& map = pictures().entry(3).picture;
+    auto high = [&](int x, int y) { return y >= 0 && y < 200 && map.pixels[y * 320 + x] > 100; };
     int left = 320, right = -1, top = 200, bottom = -1;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
-            if (map.pixels[y * 320 + x] > 100) {
+            if (high(x, y) && high(x, y - 2) && high(x, y + 2)) {
                 left = std::min(left, x), right = std::max(right, x);
                 top = std::min(top, y), bottom = std::max(bottom, y);
             }

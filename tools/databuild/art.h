@@ -90,4 +90,11 @@ PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level);
 // The box's pixels: 1 where the sheet is inked.
 IndexedImage panelLineInk(const PanelLineLayout& layout);
 
+// The credit lines of the last scene's plate, each as set and where it lies on the plate.
+struct FinaleCredit {
+    Mask mask;
+    int left = 0, top = 0;
+};
+std::vector<FinaleCredit> finaleCredits(const FontFiles& fonts);
+
 }  // namespace databuild

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Which maker draws each catalogue entry, in which palette.
+#include <cmath>
 #include <memory>
 
 #include "tools/databuild/art.h"
+#include "tools/databuild/sliding_ship.h"
 
 namespace databuild {
 
@@ -37,16 +39,29 @@ ToneImage chrome(Ramp sky, Ramp ground, float sunX, float sunY, std::uint32_t se
 }
 
 // The sliding ship's gold: its hull and wings reflect the floor as much as the sky, so the
-// floor is a light one of few, broad squares, lest the lower half of the ship break into
-// dark specks. The stars around the ship all sample the top of the rim, at (128, 0): a few
-// texels there are the sky's brightest, near white, so they shine apart from the gold.
+// floor is polished and even, a bronze that brightens towards the horizon, with no squares
+// to break the lower half of the ship into dark patches. The stars around the ship all sample
+// the top of the rim, at (128, 0): a few texels there are the sky's brightest, near white, so
+// they shine apart from the gold. Two rows that no gold normal reaches hold the canopy's
+// glass and the engines' flames (see sliding_ship.h).
 ToneImage goldChrome() {
     EnvStyle style{slide::sky, slide::ground};
     style.sunX = 0.4f, style.sunY = -0.7f, style.seed = 9;
-    style.checker = 1.2f, style.floorTone = 0.75f;
+    style.checker = 0, style.floorTone = 0.6f;
     ToneImage image = envMap(style);
     for (int v = 0; v < 3; ++v)
         for (int u = 126; u <= 130; ++u) setTone(&image, u, v, 0, 1.0f);
+    image.ramps.push_back(slide::glass);
+    image.ramps.push_back(slide::flame);
+    const int glassRow = envRowOf(shipGlassUpright), flameRow = envRowOf(shipFlameUpright);
+    for (int u = 0; u < 256; ++u) {
+        // The glass catches a window of light as the ship rolls; the flame is hottest inside.
+        const float across = (u - 128) / 40.0f;
+        for (int v = glassRow - 2; v <= glassRow + 2; ++v)
+            setTone(&image, u, v, 2, 0.35f + 0.65f * std::exp(-(across + 0.5f) * (across + 0.5f) * 4));
+        for (int v = flameRow - 2; v <= flameRow + 2; ++v)
+            setTone(&image, u, v, 3, 0.55f + 0.45f * std::exp(-across * across * 2));
+    }
     return image;
 }
 

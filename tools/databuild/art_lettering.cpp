@@ -329,48 +329,114 @@ Mask textWithin(const std::string& font, const std::string& text, int width, int
     throw std::runtime_error("\"" + text + "\" does not fit " + std::to_string(width) + " pixels");
 }
 
+namespace {
+
+// The credits' heights: each letter a plateau tilted towards the middle column, so that the
+// letters at the ends of a line see the light as if it stood nearer, with a bevel round its
+// edge whose slope runs from steep at the edge to flat two pixels in. A slope of g height steps
+// between a pixel's neighbours moves its lookup g pixels, so the bevel's side that faces the
+// light catches it from well beyond its reach: far from the light a letter shows a lit rim,
+// near it a lit face. 0 outside the letters.
+constexpr double creditTop = 200, creditBevel = 2, creditFall = 62.5 * creditBevel;   // 250 steps a 2 pixels at the edge
+constexpr float creditBevelFoot = static_cast<float>(creditTop - creditFall);
+
+Mask creditHeights(const FontFiles& fonts) {
+    constexpr double tilt = 0.5, bevel = creditBevel, top = creditTop, fall = creditFall;
+    Mask heights = makeMask(320, 200);
+    for (const FinaleCredit& line : finaleCredits(fonts)) {
+        Mask plate = makeMask(320, 200);
+        stamp(&plate, line.mask, line.left, line.top);
+        auto inked = [&](int c) {
+            for (int y = 0; y < 200; ++y)
+                if (plate.at(c, y) >= 0.5f) return true;
+            return false;
+        };
+        // Letters are runs of inked columns.
+        for (int x = 0; x < 320;) {
+            if (!inked(x)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end + 1 < 320 && inked(end + 1)) ++end;
+            const double centre = (x + end) / 2.0, slope = tilt * (centre - 160) / 2;
+            for (int c = x; c <= end; ++c)
+                for (int y = 0; y < 200; ++y) {
+                    if (plate.at(c, y) < 0.5f) continue;
+                    double outside = 9;   // distance to the nearest pixel off the letter
+                    for (int dy = -3; dy <= 3; ++dy)
+                        for (int dx = -3; dx <= 3; ++dx)
+                            if (plate.at(c + dx, y + dy) < 0.5f) outside = std::min(outside, std::hypot(dx, dy));
+                    const double t = std::clamp((outside - 0.5) / bevel, 0.0, 1.0);
+                    const double h = top + slope * (c - centre) - fall * (1 - t) * (1 - t);
+                    heights.value[static_cast<std::size_t>(y) * 320 + c] = static_cast<float>(std::clamp(h, 1.0, 254.0));
+                }
+            x = end + 1;
+        }
+    }
+    return heights;
+}
+
+}  // namespace
+
 IndexedImage heightMap(const FontFiles& fonts, int level) {
-    // Tall letters, rounded like cushions so that the light slides across their faces, and
-    // two lines of credits in bold type, on a ribbed plate inside a low frame. The light
-    // sweeps x 32 to 288 and y 36 to 164 and reaches 128 pixels around it; a slope of g
-    // height steps moves a pixel's lookup g pixels towards the light or away from it. Near
-    // the light every slope looks away from it, so small letters raised as bumps read as
-    // dark smudges there. The credits are flat-topped instead, each stroke standing on a
-    // steep, narrow wall, and the plate around them is cut into steep ribs: near the light
-    // the strokes keep its full brightness while the ribs and the walls fall dark, so the
-    // credits read as bright letters outlined in black; farther out the ribs that face the
-    // light catch it from beyond its reach, and the plate shows in stripes.
-    Mask name = makeMask(320, 200), credits = makeMask(320, 200);
+    // Tall letters, rounded like cushions so that the light slides across their faces, on a
+    // ribbed plate, and below them two lines of credits on a band of brushed dark steel, all
+    // inside a low frame. The light sweeps x 32 to 288 and y 36 to 164 and reaches 128 pixels
+    // around it; a slope of g height steps moves a pixel's lookup g pixels towards the light
+    // or away from it. The ribs facing the light catch it from beyond its reach, so the upper
+    // plate shows in stripes. The band is brushed in pairs of rows a full 255 steps apart, so
+    // every pixel of it looks beyond the light's reach and it stays dark, but for a glint when
+    // the light is farthest: the credits, lit face or lit rim, read on it wherever the light
+    // is (see creditHeights). Around the name a smooth margin, so that its own edges are all
+    // that catches the light there.
+    Mask name = makeMask(320, 200);
     const Mask word = textWithin(fonts.heavy, "TOLVIN", 250, 92, 6);
     stamp(&name, word, (320 - word.width) / 2, 66 - word.height / 2);
-    const Mask people = textWithin(fonts.heavy, "rUnDeL \xb7 DORNBEK", 254, 36, 3);
-    stamp(&credits, people, (320 - people.width) / 2, 112);
-    const Mask group = textWithin(fonts.heavy, "mAnDRiL", 220, 36, 3);
-    stamp(&credits, group, (320 - group.width) / 2, 145);
-    const Mask nameEdge = blur(name, 1), nameDome = blur(name, 3), creditEdge = blur(credits, 1);
-    // A smooth margin around the lettering, so that the letters' own edges are all that
-    // catches the light there.
-    const Mask calm = blur(dilate(name, 4), 2), creditCalm = blur(dilate(credits, 3), 1);
+    const Mask nameEdge = blur(name, 1), nameDome = blur(name, 3);
+    const Mask calm = blur(dilate(name, 4), 2);
+    const Mask credits = creditHeights(fonts);
+    // A flat pixel round each credit at the height of its bevel's foot, so that no letter's
+    // edge stands against the brushing's alternate rows and breaks into dots.
+    Mask creditInk = makeMask(320, 200);
+    for (const FinaleCredit& line : finaleCredits(fonts)) stamp(&creditInk, line.mask, line.left, line.top);
+    const Mask margin = dilate(creditInk, 1);
+    int creditsFrom = 200;   // the band's first row
+    for (const FinaleCredit& line : finaleCredits(fonts)) creditsFrom = std::min(creditsFrom, line.top - 4);
+    constexpr float marginHeight = creditBevelFoot;
     const int step = level + 1;
     IndexedImage image = makeImage(320, 200);
     for (int y = 0; y < 200; ++y) {
-        // Ribs of 8 rows: four rising, four falling, a slope of 30 between neighbours; they
-        // stay lower than anything lettered.
+        const float brushed = y % 4 < 2 ? 0.0f : 255.0f;
+        // Ribs of 8 rows: four rising, four falling, a slope of 30 between neighbours.
         const int r = y % 8;
-        const float rib = 60.0f * (r < 4 ? r / 4.0f : (8 - r) / 4.0f);
+        const float rib = 40 + 60.0f * (r < 4 ? r / 4.0f : (8 - r) / 4.0f);
+        const float plate = y >= creditsFrom ? brushed : rib;
         for (int x = 0; x < 320; ++x) {
-            const float quiet = std::min(1.0f, std::max(calm.at(x, y), creditCalm.at(x, y)) * 1.5f);
-            float h = 40 + rib * (1 - quiet);
+            const float quiet = std::min(1.0f, calm.at(x, y) * 1.5f);
+            float h = 40 + (plate - 40) * (1 - quiet);
+            if (margin.at(x, y) >= 0.5f) h = marginHeight;
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
             if (edge < 8) h = 40 + 50 * std::min(1.0f, edge / 3.0f) * std::min(1.0f, (8 - edge) / 3.0f);
             h = std::max(h, 40 + 70 * smoothstep(0.0f, 0.9f, nameEdge.at(x, y)) + 140 * nameDome.at(x, y));
-            h = std::max(h, 40 + 110 * smoothstep(0.3f, 0.7f, creditEdge.at(x, y)));
+            if (credits.at(x, y) > 0) h = credits.at(x, y);
             int v = static_cast<int>(std::lround(std::clamp(h, 0.0f, 255.0f)));
             v = v / step * step;
             image.pixels[static_cast<std::size_t>(y) * 320 + x] = static_cast<std::uint8_t>(v);
         }
     }
     return image;
+}
+
+// The credit lines sit low on the plate, where the light passes nearest them, and no wider
+// than the light lights evenly.
+std::vector<FinaleCredit> finaleCredits(const FontFiles& fonts) {
+    std::vector<FinaleCredit> lines;
+    const Mask people = textWithin(fonts.heavy, "rUnDeL \xb7 DORNBEK", 230, 36, 3);
+    lines.push_back({people, (320 - people.width) / 2, 116});
+    const Mask group = textWithin(fonts.heavy, "mAnDRiL", 190, 36, 3);
+    lines.push_back({group, (320 - group.width) / 2, 146});
+    return lines;
 }
 
 }  // namespace databuild

@@ -5,6 +5,7 @@
 
 #include "tools/databuild/art.h"
 #include "tools/databuild/noise.h"
+#include "tools/databuild/radial_star.h"
 #include "tools/databuild/scene_objects.h"
 
 namespace databuild {
@@ -164,7 +165,7 @@ ToneImage plasmaTexture() {
     // plasma that tiles in both directions, dimmed, under streaks of light that run along the
     // radius like stars at speed: even while the tunnel stands still the picture is in flight,
     // and once it moves the streaks pour in and out and the plasma turns.
-    ToneImage image = makeToneImage(256, 256, {radial::plasma, radial::streak});
+    ToneImage image = makeToneImage(256, 256, {radial::plasma, radial::streak, radial::star});
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
             const float u = x * twoPi / 256, v = y * twoPi / 256;
@@ -199,6 +200,8 @@ ToneImage plasmaTexture() {
             }
         }
     }
+    // The star's band: seen in the tunnel as a ring of its metal that passes through.
+    paintRadialStarBand(&image, 2);
     return image;
 }
 

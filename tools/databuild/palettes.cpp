@@ -69,6 +69,9 @@ ScenePalettes makeScenePalettes() {
                                           {0.5f, 0.7f, 0.66f, 0.55f}, {0.67f, 0.12f, 0.48f, 0.62f}, {0.83f, 0.03f, 0.1f, 0.33f},
                                           {1, 0.03f, 0, 0.13f}});
     paintRamp(&s.radial, radial::streak, {{0, 0.35f, 0.3f, 0.6f}, {0.4f, 0.7f, 0.8f, 1}, {1, 1, 1, 1}});
+    // The star: a dark outline, then jade metal up to a pale green highlight.
+    paintRamp(&s.radial, radial::star, {{0, 0.0f, 0.03f, 0.01f}, {0.2f, 0.02f, 0.2f, 0.08f}, {0.5f, 0.15f, 0.62f, 0.25f},
+                                        {0.8f, 0.45f, 0.95f, 0.45f}, {1, 0.85f, 1, 0.75f}});
     // The scene opens on a cleared screen for two retraces: colour 0, no entry of the
     // plasma, is the tunnel's own mean colour, so the cut reads as the tunnel arriving.
     setColour(&s.radial, 0, 0.53f, 0.47f, 0.44f);
@@ -82,9 +85,12 @@ ScenePalettes makeScenePalettes() {
     paintRamp(&s.flight, flight::chromeGround, {{0, 0.16f, 0.07f, 0.03f}, {0.45f, 0.5f, 0.26f, 0.08f}, {0.8f, 0.9f, 0.6f, 0.25f}, {1, 1, 0.92f, 0.7f}});
     paintRamp(&s.flight, flight::stone, {{0, 0.05f, 0.03f, 0.04f}, {0.5f, 0.38f, 0.3f, 0.32f}, {0.85f, 0.8f, 0.72f, 0.65f}, {1, 1, 0.95f, 0.85f}});
 
-    // Gold chrome: a warm sky to white, a dark floor to a warm glow at the horizon.
+    // Gold chrome: a warm sky to white, a floor to a warm glow at the horizon.
     paintRamp(&s.slide, slide::sky, {{0, 0.05f, 0.02f, 0.0f}, {0.5f, 0.55f, 0.3f, 0.05f}, {0.85f, 1, 0.85f, 0.45f}, {1, 1, 1, 0.95f}});
-    paintRamp(&s.slide, slide::ground, {{0, 0.04f, 0.01f, 0.0f}, {0.45f, 0.45f, 0.2f, 0.02f}, {0.8f, 0.95f, 0.7f, 0.2f}, {1, 1, 0.95f, 0.7f}});
+    // The floor it reflects: polished bronze, never darker than a deep gold.
+    paintRamp(&s.slide, slide::ground, {{0, 0.22f, 0.1f, 0.02f}, {0.45f, 0.55f, 0.3f, 0.06f}, {0.8f, 0.95f, 0.72f, 0.25f}, {1, 1, 0.95f, 0.7f}});
+    paintRamp(&s.slide, slide::glass, {{0, 0.02f, 0.05f, 0.15f}, {0.6f, 0.1f, 0.3f, 0.6f}, {1, 0.7f, 0.9f, 1}});
+    paintRamp(&s.slide, slide::flame, {{0, 0.7f, 0.12f, 0.02f}, {0.5f, 1, 0.55f, 0.1f}, {1, 1, 1, 0.85f}});
     // The sliding scene clears to colour 0: a deep night blue, against which the gold reads.
     setColour(&s.slide, 0, 0.03f, 0.05f, 0.16f);
 

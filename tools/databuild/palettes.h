@@ -53,10 +53,12 @@ constexpr Ramp chromeSky{128, 64};
 constexpr Ramp chromeGround{192, 64};
 }
 
-// Radial tunnel (entry 14): a cyclic plasma, and streaks of light from deep violet to white.
+// Radial tunnel (entry 14): a cyclic plasma, streaks of light from deep violet to white, and
+// the star's metal, a green of its own that neither of them comes near.
 namespace radial {
-constexpr Ramp plasma{0, 192};
-constexpr Ramp streak{192, 64};
+constexpr Ramp plasma{0, 176};
+constexpr Ramp streak{176, 56};
+constexpr Ramp star{232, 24};
 }
 
 // Camera flight (entry 17).
@@ -68,10 +70,13 @@ constexpr Ramp chromeGround{160, 32};
 constexpr Ramp stone{192, 64};
 }
 
-// Sliding object (entry 9): gold chrome on black.
+// Sliding object (entry 9): gold chrome on a night blue, the ship's canopy glass and its
+// engines' flames.
 namespace slide {
 constexpr Ramp sky{1, 127};
-constexpr Ramp ground{128, 128};
+constexpr Ramp ground{128, 104};
+constexpr Ramp glass{232, 12};
+constexpr Ramp flame{244, 12};
 }
 
 struct ScenePalettes {

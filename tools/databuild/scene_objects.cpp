@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "tools/databuild/noise.h"
+#include "tools/databuild/radial_star.h"
 #include "tools/databuild/shapes.h"
+#include "tools/databuild/sliding_ship.h"
 
 namespace databuild {
 namespace {
@@ -333,72 +335,6 @@ Mesh upright(Mesh m) {
     return m;
 }
 
-// A diamond-winged ship, nose along +x, y down, wings along z: a hull that swells into its
-// wings, lofted through cross-sections from nose to tail, with twin fins canted outwards.
-// The wing tips sit a little behind the middle of its length, and its span, 1.6, is near its
-// length, 1.98, so its outline fills a circle, not the corner of one; every facet is its own
-// plane, so the chrome breaks up.
-Mesh diamondShip() {
-    Mesh m;
-    // Each station: its place along the ship, the half-span of the wing there, and the hull's
-    // half-width, height above the wing and depth below it.
-    struct Station {
-        double x, span, hull, top, belly;
-    };
-    const std::vector<Station> stations = {
-        {0.72, 0.12, 0.11, 0.12, 0.09},  {0.4, 0.32, 0.17, 0.2, 0.13},   {0.1, 0.5, 0.2, 0.25, 0.16},
-        {-0.2, 0.69, 0.21, 0.25, 0.16},  {-0.38, 0.8, 0.21, 0.23, 0.15}, {-0.5, 0.8, 0.21, 0.22, 0.15},
-        {-0.75, 0.48, 0.2, 0.2, 0.14},   {-0.98, 0.28, 0.18, 0.16, 0.12}};
-    const double skin = 0.045;   // the wing's half-thickness halfway out
-    // A convex section, wing tip first, over the hull and back under it.
-    auto section = [skin](const Station& s) {
-        const double wing = s.hull + 0.5 * (s.span - s.hull);
-        const std::vector<Point2> around = {{s.span, 0},      {wing, -skin},    {s.hull, -0.6 * s.top},
-                                            {0.45 * s.hull, -s.top}, {-0.45 * s.hull, -s.top}, {-s.hull, -0.6 * s.top},
-                                            {-wing, -skin},   {-s.span, 0},     {-wing, skin},
-                                            {-s.hull, 0.6 * s.belly}, {0, s.belly}, {s.hull, 0.6 * s.belly},
-                                            {wing, skin}};
-        std::vector<V3> points;
-        for (const Point2& p : around) points.push_back({s.x, p.y, p.x});
-        return points;
-    };
-    const double lean = 0.6;
-    const std::vector<V3> first = section(stations.front());
-    const int n = static_cast<int>(first.size());
-    const V3 nose{1.0, 0, 0};
-    for (int i = 0; i < n; ++i) {
-        const V3 mid = (first[i] + first[(i + 1) % n]) * 0.5;
-        addFacet(&m, nose, first[i], first[(i + 1) % n], V3{0.3, mid.y, mid.z}, {}, lean);
-    }
-    for (std::size_t k = 0; k + 1 < stations.size(); ++k) {
-        const std::vector<V3> a = section(stations[k]), b = section(stations[k + 1]);
-        for (int i = 0; i < n; ++i) {
-            const int j = (i + 1) % n;
-            const V3 mid = (a[i] + a[j] + b[i] + b[j]) * 0.25;
-            const V3 out{0, mid.y, mid.z};   // the sections are convex: away from the axis is out
-            addFacet(&m, a[i], a[j], b[j], out, {}, lean);
-            addFacet(&m, a[i], b[j], b[i], out, {}, lean);
-        }
-    }
-    // The tail: a shallow cone over the last section, the exhausts.
-    const std::vector<V3> last = section(stations.back());
-    const V3 tail{stations.back().x - 0.02, 0, 0};
-    for (int i = 0; i < n; ++i) addFacet(&m, tail, last[i], last[(i + 1) % n], V3{-1, 0, 0}, {}, 0.3);
-    // Twin fins on the hull's back, canted outwards, seen from either side.
-    const double fin = 0.4, cant = 0.45;
-    for (double side : {-1.0, 1.0}) {
-        const V3 root0{-0.3, -0.22, 0.17 * side}, root1{-0.92, -0.15, 0.17 * side};
-        const V3 out{0, -std::cos(cant), std::sin(cant) * side};
-        const V3 tip0 = V3{-0.88, -0.15, 0.17 * side} + out * fin, tip1 = V3{-0.64, -0.15, 0.17 * side} + out * fin;
-        for (double face : {-1.0, 1.0}) {
-            const V3 facing = V3{0, std::sin(cant) * side, std::cos(cant)} * face;
-            addFacet(&m, root0, root1, tip0, facing, {}, lean);
-            addFacet(&m, root0, tip0, tip1, facing, {}, lean);
-        }
-    }
-    return m;
-}
-
 // Slot 16: the ship of the sliding scene, in a field of stars. The scene slides the object
 // from x 50 to -40 at depth 50, where the screen is 62 units wide and 39 high, turning it
 // about the upright a half turn every 256 ticks. The ship climbs, nose straight up, so the
@@ -407,30 +343,36 @@ Mesh diamondShip() {
 // of the centre, more than half of the scene. Start-up sizes the object so that its
 // farthest point lies 25 units out: the stars, on a sphere of that radius, set the size,
 // and the ship's own farthest point is 0.74 of it, as large as it can be before its nose and
-// tail touch the screen's top and bottom at the centre. The stars face inwards, so only
+// flames touch the screen's top and bottom at the centre. The ship is a fighter (see
+// sliding_ship.h), so that broadside it shows its swept wings, engines and canopy, and
+// edge-on its canopy and fin. The stars face inwards, so only
 // those behind the ship are drawn; they turn with it, and the roll reads as the stars
 // wheeling past. Their normals stand upright, which the turn leaves alone: every star
 // samples the one texel (128, 0), which the gold keeps near white.
 Mesh slidingShip() {
-    Mesh m = diamondShip();
-    auto place = [&m](auto turn) {
-        for (V3& p : m.positions) p = turn(p);
-        for (V3& n : m.normals) n = normalised(turn(n));
-        for (Face& f : m.faces) f.normal = normalised(turn(f.normal));
+    ShipParts parts = fighterShip();
+    auto place = [&parts](auto turn) {
+        for (Mesh* m : {&parts.gold, &parts.glass, &parts.flame}) {
+            for (V3& p : m->positions) p = turn(p);
+            for (V3& n : m->normals) n = normalised(turn(n));
+            for (Face& f : m->faces) f.normal = normalised(turn(f.normal));
+        }
     };
     // About the middle of its length and span, in the plane of its wings, so that it rolls
     // on its own axis.
     V3 low{1e9, 1e9, 1e9}, high{-1e9, -1e9, -1e9};
-    for (const V3& p : m.positions) {
-        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-    }
+    for (const Mesh* m : {&parts.gold, &parts.glass, &parts.flame})
+        for (const V3& p : m->positions) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
     const V3 middle{(low.x + high.x) / 2, 0, (low.z + high.z) / 2};
     place([middle](V3 p) { return p - middle; });
     // Nose up; then turned about the upright so that it shows its wing as it comes in.
     place([](V3 p) { return V3{p.y, -p.x, p.z}; });
     const double phase = 30 * pi / 180;
     place([c = std::cos(phase), s = std::sin(phase)](V3 p) { return V3{p.x * c + p.z * s, p.y, -p.x * s + p.z * c}; });
+    Mesh m = joinShipParts(std::move(parts));
     double farthest = 0;
     for (const V3& p : m.positions) farthest = std::max(farthest, length(p));
     const double radius = farthest / 0.74;
@@ -466,7 +408,7 @@ Mesh sceneObject(int slot) {
     case 4: return dome();
     case 5: return textPanel();
     case 6: return spikyOctahedron(1.2);
-    case 7: return upright(starBlade(6, 1.0, 0.42, 0.28));
+    case 7: return radialStar();
     // The first scene's knot stops about 58 units away with its centre 56 pixels below the
     // top of the screen, where the full size would reach 110 pixels; at 0.46 it clears the
     // top edge at every turn once it has arrived.
