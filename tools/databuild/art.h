@@ -53,7 +53,7 @@ ToneImage groundTexture();
 ToneImage stoneTexture();
 IndexedImage heightMap(const FontFiles& fonts, int level);
 IndexedImage logoMask(const FontFiles& fonts, int which, int level);
-IndexedImage particleLettering(const FontFiles& fonts, int level);
+IndexedImage particlePlate(int level);
 IndexedImage fontSheet(const FontFiles& fonts, int level);
 
 // The 22 lines of the text panel, line n for rectangle n of textLineRects.

@@ -63,7 +63,7 @@ std::vector<PictureArt> makeAllArt(const ScenePalettes& p, const FontFiles& font
     art.push_back(valueArt("second logo", p.grey, p.grey, 3, [fonts](int level) { return logoMask(fonts, 1, level); }));
     art.push_back(toneArt("panel and dome", p.spin, panelTexture()));
     art.push_back(toneArt("gold chrome", p.slide, goldChrome()));
-    art.push_back(valueArt("particle lettering", p.grey, p.grey, 3, [fonts](int level) { return particleLettering(fonts, level); }));
+    art.push_back(valueArt("particle plate", p.grey, p.grey, 3, [](int level) { return particlePlate(level); }));
     art.push_back(toneArt("title", p.title, titlePicture(fonts)));
     art.push_back(toneArt("flight chrome", p.flight, chrome(flight::chromeSky, flight::chromeGround, -0.3f, -0.4f, 12, 0.6f, false)));
     art.push_back(toneArt("tunnel chrome", p.tunnel, chrome(tunnel::chromeSky, tunnel::chromeGround, 0.5f, -0.5f, 13, 0, false)));

@@ -301,23 +301,46 @@ IndexedImage logoMask(const FontFiles& fonts, int which, int level) {
     return fromMask(logo);
 }
 
-IndexedImage particleLettering(const FontFiles& fonts, int level) {
+IndexedImage particlePlate(int level) {
     // The particles land with the picture's corner at (102, 150), one particle a pixel of the
     // whole picture, 4756 of them: a picture 116 wide is centred on the screen and may be 41
-    // rows tall. The knot above reaches down to row 169 as it tumbles, so the name takes the
-    // picture's lowest 21 rows (screen rows 170 to 190), set as tall as they are and
-    // condensed to the width.
-    constexpr int width = 116, height = 41, clear = 20;
-    const int rows = height - clear - level;
-    Mask text;
-    for (int size = 2 * rows; size > 6; --size) {
-        text = renderText(fonts.heavy, size, "mAnDRiL", 1);
-        if (text.height <= rows) break;
+    // rows tall, every one of them below the knot, which keeps above row 105 as it turns. So
+    // the picture is a plate that fills all 116 x 41 pixels but its rounded corners, nearly
+    // every pixel a particle, with the demo's winged T cut out of it, the emblem the second
+    // logo of the water shows. Few edges a line: the entry has 1251 bytes for its runs.
+    constexpr int width = 116, height = 41;
+    constexpr float middle = (width - 1) / 2.0f;
+    Mask plate = makeMask(width, height);
+    const auto roundedBox = [](float x, float y, float inset, float radius) {
+        const float dx = std::max(0.0f, std::max(inset + radius - x, x - (width - 1 - inset - radius)));
+        const float dy = std::max(0.0f, std::max(inset + radius - y, y - (height - 1 - inset - radius)));
+        return x >= inset && x <= width - 1 - inset && y >= inset && y <= height - 1 - inset &&
+               dx * dx + dy * dy <= radius * radius;
+    };
+    const int feathers = level < 2 ? 3 : 2;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            bool ink = roundedBox(fx, fy, 0, 6);
+            // A groove one pixel wide three pixels in from the rim, so the plate reads as a badge.
+            if (level < 1 && roundedBox(fx, fy, 3, 4) && !roundedBox(fx, fy, 4, 3)) ink = false;
+            const float s = std::fabs(fx - middle);
+            // The T: a bar across the top, a stem to the bottom.
+            if ((s < 11 && fy >= 7 && fy <= 12) || (s < 4 && fy >= 7 && fy <= 33)) ink = false;
+            // The wings: feathers sweeping up to their tips, parted from the T and from each
+            // other by two pixels of the plate at least.
+            for (int i = 0; i < feathers; ++i) {
+                const float reach = 52 - 6.0f * i;
+                if (s < 14 || s > reach) continue;
+                const float along = (s - 14) / (reach - 14);
+                const float centre = 16 + 7.0f * i - 9 * along * along;
+                const float half = 2.0f * (1 - along * along * along) + 0.5f;
+                if (std::fabs(fy - centre) < half) ink = false;
+            }
+            plate.value[static_cast<std::size_t>(y) * width + x] = ink ? 1.0f : 0.0f;
+        }
     }
-    if (text.width > width) text = resizeWidth(text, width);
-    Mask framed = makeMask(width, height);
-    stamp(&framed, text, (width - text.width) / 2, height - text.height);
-    return fromMask(framed);
+    return fromMask(plate);
 }
 
 // The largest size, from `largest` down, at which the text is at most `width` wide.
