@@ -118,8 +118,8 @@ TEST_F(SceneObjectRun, ShipFillsTheSlidingSceneWhileWholeOnScreen) {
 
 // Outside the picture of the turning and wobbling scenes both effects show colour 0: the
 // picture's outer pixels are that colour, so that its edges are never seen.
-TEST(SunsetPicture, FadesIntoColourZeroAtEveryEdge) {
-    const IndexedImage picture = quantise(sunsetPicture(), 1);
+TEST(PoolPicture, FadesIntoColourZeroAtEveryEdge) {
+    const IndexedImage picture = quantise(poolPicture(), 1);
     const ScenePalettes palettes = makeScenePalettes();
     auto brightness = [&](int index) {
         const std::uint8_t* c = palettes.sunset.rgb + index * 3;

@@ -42,7 +42,7 @@ ToneImage envMap(const EnvStyle& style);
 // The individual makers, grouped by kind.
 ToneImage flightBackdrop();
 ToneImage nebulaBackdrop();
-ToneImage sunsetPicture();
+ToneImage poolPicture();
 ToneImage waterFloor(const FontFiles& fonts);
 ToneImage titlePicture(const FontFiles& fonts);
 ToneImage ringTexture();

@@ -69,7 +69,7 @@ std::vector<PictureArt> makeAllArt(const ScenePalettes& p, const FontFiles& font
     art.push_back(toneArt("tunnel chrome", p.tunnel, chrome(tunnel::chromeSky, tunnel::chromeGround, 0.5f, -0.5f, 13, 0, false)));
     art.push_back(toneArt("plasma", p.radial, plasmaTexture()));
     art.push_back(toneArt("opening chrome", p.opening, chrome(opening::sky, opening::ground, -0.5f, -0.7f, 15, 0.3f, false)));
-    art.push_back(toneArt("sunset", p.sunset, sunsetPicture()));
+    art.push_back(toneArt("pool floor under waves", p.sunset, poolPicture()));
     art.push_back(toneArt("stone", p.flight, stoneTexture()));
     art.push_back(toneArt("ring metal", p.spin, ringTexture()));
     art.push_back(toneArt("tunnel wall", p.tunnel, tunnelTexture()));
