@@ -57,10 +57,10 @@ std::vector<PictureArt> makeAllArt(const ScenePalettes& p, const FontFiles& font
     art.push_back(toneArt("flight backdrop", p.flight, flightBackdrop()));
     art.push_back(toneArt("spinning backdrop", p.spin, nebulaBackdrop()));
     art.push_back(valueArt("height map", p.bump, p.bump, 8, [fonts](int level) { return heightMap(fonts, level); }));
-    art.push_back(valueArt("first logo", p.grey, p.grey, 3, [fonts](int level) { return logoMask(fonts, 0, level); }));
+    art.push_back(valueArt("first logo", p.grey, p.grey, 4, [fonts](int level) { return logoMask(fonts, 0, level); }));
     art.push_back(toneArt("chrome of objects 2, 3", p.sunset, chrome(sunset::chromeSky, sunset::chromeGround, -0.5f, -0.6f, 3, 3, true)));
     art.push_back(valueArt("letter sheet", p.grey, p.grey, 24, [fonts](int level) { return fontSheet(fonts, level); }));
-    art.push_back(valueArt("second logo", p.grey, p.grey, 3, [fonts](int level) { return logoMask(fonts, 1, level); }));
+    art.push_back(valueArt("second logo", p.grey, p.grey, 4, [fonts](int level) { return logoMask(fonts, 1, level); }));
     art.push_back(toneArt("panel and dome", p.spin, panelTexture()));
     art.push_back(toneArt("gold chrome", p.slide, goldChrome()));
     art.push_back(valueArt("particle plate", p.grey, p.grey, 3, [](int level) { return particlePlate(level); }));

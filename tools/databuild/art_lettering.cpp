@@ -278,27 +278,65 @@ bool wingAt(float x, float y, int level) {
 
 }  // namespace
 
+// A flat logo as a slab seen from above and to the left, lit from there: the face stays
+// solid, and the slab's sides, `depth` texels down and to the right, are hatched in rows one
+// texel wide, one row in `hatch`, so they read as the face's shade against the water; a dark
+// line one texel wide parts them from the face. Grooves narrower than seven texels stay dark,
+// lest their hatching read as ladders. Rows of hatching cost no more runs than rows of solid
+// ink, and the rows between them only the face's.
+Mask slab(const Mask& face, int depth, int hatch) {
+    const Mask grown = dilate(face, 3);
+    const auto closed = [&](int x, int y) {   // the face with its narrow grooves filled
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (dx * dx + dy * dy <= 9 && grown.at(x + dx, y + dy) < 0.5f) return false;
+        return true;
+    };
+    Mask out = face;
+    for (int y = 0; y < face.height; ++y) {
+        if (y % hatch != 0) continue;
+        for (int x = 0; x < face.width; ++x) {
+            bool side = false, nearFace = false;
+            for (int k = 1; k <= depth && !side; ++k) side = face.at(x - k, y - k) > 0.5f;
+            for (int dy = -1; dy <= 1 && !nearFace; ++dy)
+                for (int dx = -1; dx <= 1 && !nearFace; ++dx) nearFace = face.at(x + dx, y + dy) > 0.5f;
+            if (side && !nearFace && !closed(x, y)) out.value[static_cast<std::size_t>(y) * face.width + x] = 1.0f;
+        }
+    }
+    return out;
+}
+
 IndexedImage logoMask(const FontFiles& fonts, int which, int level) {
-    // Bold, few edges a line: the masks have about 14 bytes of runs per line.
+    // Bold, few edges a line: the masks have about 14 bytes of runs per line. Each face sits
+    // three texels up and to the left of the middle, so that it and its sides are centred
+    // on the water's stamp. Coarser levels have fewer ridges and feathers, then sparser
+    // hatching.
+    constexpr float lift = 3;
+    const int detail = std::min(level, 2);
+    const int hatch = level < 3 ? 2 : 3;
     Mask logo = makeMask(128, 128);
     if (which == 0) {
         for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x)
-                logo.value[static_cast<std::size_t>(y) * 128 + x] = mandrillAt(x + 0.5f, y + 0.5f, level) ? 1.0f : 0.0f;
+                logo.value[static_cast<std::size_t>(y) * 128 + x] =
+                    mandrillAt(x + lift + 0.5f, y + lift + 0.5f, detail) ? 1.0f : 0.0f;
     } else {
+        // The wings a little narrower than the mask, so that their sides fit.
+        constexpr float narrow = 1.08f;
         for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x)
-                logo.value[static_cast<std::size_t>(y) * 128 + x] = wingAt(x + 0.5f, y + 0.5f, level) ? 1.0f : 0.0f;
+                logo.value[static_cast<std::size_t>(y) * 128 + x] =
+                    wingAt(63.5f + (x + lift + 0.5f - 63.5f) * narrow, y + lift + 0.5f, detail) ? 1.0f : 0.0f;
         // The T stands in front of the wings, parted from them by a dark line.
-        const Mask t = renderText(fonts.heavy, 100 - level * 4, "T");
-        const int tx = (128 - t.width) / 2, ty = 36;
+        const Mask t = renderText(fonts.heavy, 100 - detail * 4, "T");
+        const int tx = (128 - t.width) / 2 - static_cast<int>(lift), ty = 36 - static_cast<int>(lift);
         Mask placed = makeMask(128, 128);
         stamp(&placed, t, tx, ty);
         const Mask gap = dilate(placed, 3);
         for (std::size_t i = 0; i < logo.value.size(); ++i)
             if (gap.value[i] > 0.5f) logo.value[i] = placed.value[i];
     }
-    return fromMask(logo);
+    return fromMask(slab(logo, 6, hatch));
 }
 
 IndexedImage particlePlate(int level) {
