@@ -71,13 +71,13 @@ ToneImage poolPicture() {
     // lane stripes bend into waves while they stay straight. Flat colour fields, few edges a
     // line: this entry has 7666 bytes for 64000 pixels. Outside the picture both of its scenes
     // show colour 0: the turning card clips to it, and the wobble leaves the pixels it cannot
-    // fetch in it, up to 25 pixels in from each edge. So the grout at the rim is colour 0 and
-    // the outer ring of tiles lies in the shade of the pool's wall, and the picture's edges
-    // read as the wall, never as an edge.
+    // fetch in it, up to 25 pixels in from each edge. So the rim is colour 0 and the floor
+    // along it lies in the shade of the pool's wall, and the picture's edges read as the wall,
+    // never as an edge.
     ToneImage image = makeToneImage(320, 200, {{0, 1}, sunset::tile, sunset::grout, sunset::lane});
     // Tiles 40 pixels square: the wobble may squeeze a column or a row to four tenths of its
     // width, so the grout is four pixels wide and stays a line.
-    constexpr int pitch = 40, grout = 4, rim = 4;
+    constexpr int pitch = 40, grout = 4, rim = 4, shade = pitch - grout / 2;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
@@ -88,22 +88,31 @@ ToneImage poolPicture() {
             const int column = x / pitch, row = y / pitch;
             const bool onGrout = x % pitch < grout / 2 || x % pitch >= pitch - grout / 2 ||
                                  y % pitch < grout / 2 || y % pitch >= pitch - grout / 2;
-            // The ring of tiles along the wall in its shade.
-            const int ring = std::min(std::min(column, 319 / pitch - column), std::min(row, 199 / pitch - row));
-            const float light = ring == 0 ? 0.3f : 1.0f;
+            // The outer ring of tiles lies in the shade of the wall, wider than the wobble
+            // reaches: one tone nearly as dark as colour 0 and no grout, so that the turning
+            // card and the wobble's margin fade into it, and its rows cost two runs a side.
+            if (edge < shade) {
+                setTone(&image, x, y, 1, 0.1f);
+                continue;
+            }
             // Two lane stripes along the pool, each ending in a cross bar short of the walls.
             const bool stripe = (std::abs(y - 60) < 5 || std::abs(y - 140) < 5) && x >= 56 && x <= 263;
             const bool bar = (std::abs(x - 56) < 5 || std::abs(x - 263) < 5) &&
                              (std::abs(y - 60) < 16 || std::abs(y - 140) < 16);
+            // Sunlight gathered into threads by the waves, two or three pixels wide: the wobble
+            // bends them with the grout, as the waves that made them would.
+            const float c1 = fractalNoise(x / 34.0f, y / 34.0f, 2, 42);
+            const float c2 = fractalNoise(x / 34.0f + 7, y / 34.0f + 3, 2, 43);
+            const bool thread = std::fabs(c1 - c2) < 0.028f;
             if (stripe || bar) {
-                setTone(&image, x, y, 3, 0.25f + 0.2f * light);
+                setTone(&image, x, y, 3, 0.45f);
             } else if (onGrout) {
-                setTone(&image, x, y, 2, 0.7f * light);
+                setTone(&image, x, y, 2, thread ? 1.0f : 0.7f);
             } else {
                 // Each tile a little apart from its neighbours, the floor lit from the far
                 // end of the pool.
                 const float tone = 0.6f + 0.16f * hashUnit(column, row, 41) + 0.03f * (7 - column);
-                setTone(&image, x, y, 1, tone * light);
+                setTone(&image, x, y, 1, thread ? 1.0f : tone);
             }
         }
     }
