@@ -276,8 +276,6 @@ bool wingAt(float x, float y, int level) {
     return false;
 }
 
-}  // namespace
-
 // A flat logo as a slab seen from above and to the left, lit from there: the face stays
 // solid, and the slab's sides, `depth` texels down and to the right, are hatched in rows one
 // texel wide, one row in `hatch`, so they read as the face's shade against the water; a dark
@@ -305,6 +303,8 @@ Mask slab(const Mask& face, int depth, int hatch) {
     }
     return out;
 }
+
+}  // namespace
 
 IndexedImage logoMask(const FontFiles& fonts, int which, int level) {
     // Bold, few edges a line: the masks have about 14 bytes of runs per line. Each face sits

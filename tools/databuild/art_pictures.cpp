@@ -67,13 +67,13 @@ ToneImage nebulaBackdrop() {
 ToneImage poolPicture() {
     // The floor of a pool seen from above through its water, for the wobble: the wobble shifts
     // every column by the same amount and every row by the same amount, which is what crossed
-    // waves on the surface do to the floor under them, so the floor's straight grout lines and
-    // lane stripes bend into waves while they stay straight. Flat colour fields, few edges a
-    // line: this entry has 7666 bytes for 64000 pixels. Outside the picture both of its scenes
-    // show colour 0: the turning card clips to it, and the wobble leaves the pixels it cannot
-    // fetch in it, up to 25 pixels in from each edge. So the rim is colour 0 and the floor
-    // along it lies in the shade of the pool's wall, and the picture's edges read as the wall,
-    // never as an edge.
+    // waves on the surface do to the floor under them, so the floor's grout lines and lane
+    // stripes crowd and spread in travelling waves, all of them at once. Flat colour fields,
+    // few edges a line: this entry has 7666 bytes for 64000 pixels. Outside the picture both
+    // of its scenes show colour 0: the turning card clips to it, and the wobble leaves the
+    // pixels it cannot fetch in it, up to 25 pixels in from each edge. So the rim is colour 0
+    // and the floor along it lies in the shade of the pool's wall, and the picture's edges
+    // read as the wall, never as an edge.
     ToneImage image = makeToneImage(320, 200, {{0, 1}, sunset::tile, sunset::grout, sunset::lane});
     // Tiles 40 pixels square: the wobble may squeeze a column or a row to four tenths of its
     // width, so the grout is four pixels wide and stays a line.
@@ -111,7 +111,7 @@ ToneImage poolPicture() {
             } else {
                 // Each tile a little apart from its neighbours, the floor lit from the far
                 // end of the pool.
-                const float tone = 0.6f + 0.16f * hashUnit(column, row, 41) + 0.03f * (7 - column);
+                const float tone = 0.6f + 0.16f * hashUnit(column, row, 41) + 0.03f * (319 / pitch - column);
                 setTone(&image, x, y, 1, thread ? 1.0f : tone);
             }
         }
