@@ -77,7 +77,7 @@ ToneImage poolPicture() {
     ToneImage image = makeToneImage(320, 200, {{0, 1}, sunset::tile, sunset::grout, sunset::lane});
     // Tiles 40 pixels square: the wobble may squeeze a column or a row to four tenths of its
     // width, so the grout is four pixels wide and stays a line.
-    constexpr int pitch = 40, grout = 4, rim = 4, shade = pitch - grout / 2;
+    constexpr int pitch = 40, grout = 4, rim = 4, endShade = 24, sideShade = pitch - grout / 2;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
@@ -88,10 +88,12 @@ ToneImage poolPicture() {
             const int column = x / pitch, row = y / pitch;
             const bool onGrout = x % pitch < grout / 2 || x % pitch >= pitch - grout / 2 ||
                                  y % pitch < grout / 2 || y % pitch >= pitch - grout / 2;
-            // The outer ring of tiles lies in the shade of the wall, wider than the wobble
-            // reaches: one tone nearly as dark as colour 0 and no grout, so that the turning
-            // card and the wobble's margin fade into it, and its rows cost two runs a side.
-            if (edge < shade) {
+            // The floor along the walls lies in their shade: along the sides a whole tile, along
+            // the ends (left and right) as far in as the wobble reaches. One tone nearly as dark
+            // as colour 0 and no grout, so that the turning card and the wobble's margin fade
+            // into it, and its rows cost two runs a side.
+            const int endEdge = std::min(x, 319 - x), sideEdge = std::min(y, 199 - y);
+            if (endEdge < endShade || sideEdge < sideShade) {
                 setTone(&image, x, y, 1, 0.1f);
                 continue;
             }
@@ -99,11 +101,12 @@ ToneImage poolPicture() {
             const bool stripe = (std::abs(y - 60) < 5 || std::abs(y - 140) < 5) && x >= 56 && x <= 263;
             const bool bar = (std::abs(x - 56) < 5 || std::abs(x - 263) < 5) &&
                              (std::abs(y - 60) < 16 || std::abs(y - 140) < 16);
-            // Sunlight gathered into threads by the waves, two or three pixels wide: the wobble
-            // bends them with the grout, as the waves that made them would.
+            // Sunlight gathered into threads by the waves, two or three pixels wide, on the
+            // whole tiles (the entry's runs allow no more): the wobble bends them with the
+            // grout, as the waves that made them would.
             const float c1 = fractalNoise(x / 34.0f, y / 34.0f, 2, 42);
             const float c2 = fractalNoise(x / 34.0f + 7, y / 34.0f + 3, 2, 43);
-            const bool thread = std::fabs(c1 - c2) < 0.028f;
+            const bool thread = std::fabs(c1 - c2) < 0.028f && endEdge >= sideShade;
             if (stripe || bar) {
                 setTone(&image, x, y, 3, 0.45f);
             } else if (onGrout) {
