@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "driver/catalogue.h"
+#include "effects/picture_effects.h"
+#include "effects/tables.h"
 #include "engine3d/engine.h"
 #include "gfxlib/video.h"
 #include "tools/compose/cue_sheet.h"
@@ -122,8 +124,8 @@ TEST_F(SceneObjectRun, ShipFillsTheSlidingSceneWhileWholeOnScreen) {
 
 // Outside the picture of the turning and wobbling scenes both effects show colour 0: the
 // picture's outer pixels are that colour, so that its edges are never seen.
-TEST(SunsetPicture, FadesIntoColourZeroAtEveryEdge) {
-    const IndexedImage picture = quantise(sunsetPicture(), 1);
+TEST(PoolPicture, FadesIntoColourZeroAtEveryEdge) {
+    const IndexedImage picture = quantise(poolPicture(), 1);
     const ScenePalettes palettes = makeScenePalettes();
     auto brightness = [&](int index) {
         const std::uint8_t* c = palettes.sunset.rgb + index * 3;
@@ -145,6 +147,59 @@ TEST(SunsetPicture, FadesIntoColourZeroAtEveryEdge) {
         }
     EXPECT_LT(inner, 64000 / 10) << "colour 0 belongs to the edges";
     EXPECT_LT(brightness(0), 60) << "the silhouette of the wobble scene is drawn in colour 0";
+}
+
+// The wobble squeezes some columns and rows of the pool floor to four tenths of their width
+// and drops others: at every phase it shows, each of the floor's straight lines (grout, lane
+// stripes) keeps at least one column or row on the screen, so none flickers out as it bends.
+TEST(PoolPicture, EveryLineKeepsToTheScreenUnderTheWobble) {
+    const IndexedImage picture = quantise(poolPicture(), 1);
+    const auto onLine = [](int p) {
+        return (p >= sunset::grout.first && p < sunset::grout.first + sunset::grout.count) ||
+               (p >= sunset::lane.first && p < sunset::lane.first + sunset::lane.count);
+    };
+    // A column is a line where a third of its rows are grout or stripe, a row where a third
+    // of its columns are; neighbouring ones make one line.
+    const auto lines = [&](int count, int across, auto at) {
+        std::vector<int> id(static_cast<std::size_t>(count) + 1, 0);   // id[i + 1] for line i
+        int lineCount = 0;
+        for (int i = 0; i < count; ++i) {
+            int hits = 0;
+            for (int j = 0; j < across; ++j) hits += onLine(at(i, j));
+            if (hits * 3 > across) id[i + 1u] = id[i] > 0 ? lineCount : ++lineCount;
+        }
+        id.erase(id.begin());
+        return std::pair{id, lineCount};
+    };
+    const auto [columnLine, columnLines] = lines(320, 200, [&](int x, int y) { return picture.pixels[y * 320 + x]; });
+    const auto [rowLine, rowLines] = lines(200, 320, [&](int y, int x) { return picture.pixels[y * 320 + x]; });
+    ASSERT_GE(columnLines, 5);
+    ASSERT_GE(rowLines, 4);
+
+    buildWobbleTable();
+    std::vector<std::uint8_t> screen(64000), probe(64000);
+    kob::useMode13hGeometry(screen.data());
+    // Probes that name each pixel's line: 255 off the lines.
+    const auto shown = [&](const std::vector<int>& line, bool columns, int phase) {
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const int l = line[static_cast<std::size_t>(columns ? x : y)];
+                probe[static_cast<std::size_t>(y) * 320 + x] = static_cast<std::uint8_t>(l > 0 ? l : 255);
+            }
+        std::fill(screen.begin(), screen.end(), 0);
+        wobbleDraw(probe.data(), columns ? phase : 0, columns ? 0 : phase);
+        std::vector<bool> seen(256, false);
+        for (int i = 0; i < (columns ? 320 : 200); ++i)
+            seen[columns ? screen[100 * 320 + i] : screen[i * 320 + 160]] = true;
+        return seen;
+    };
+    for (int phase = 0; phase < 256; ++phase) {
+        const std::vector<bool> columnsSeen = shown(columnLine, true, phase);
+        const std::vector<bool> rowsSeen = shown(rowLine, false, phase);
+        for (int l = 1; l <= columnLines; ++l) EXPECT_TRUE(columnsSeen[l]) << "column line " << l << ", phase " << phase;
+        for (int l = 1; l <= rowLines; ++l) EXPECT_TRUE(rowsSeen[l]) << "row line " << l << ", phase " << phase;
+    }
+    backBuffer = nullptr;
 }
 
 // The radial tunnel opens on two retraces of a cleared screen: colour 0 is kept for them, no

@@ -11,9 +11,11 @@
 
 #include "driver/catalogue.h"
 #include "driver/scene_motion.h"
+#include "effects/particles.h"
 #include "effects/tables.h"
 #include "engine3d/math3d.h"
 #include "tools/compose/cue_sheet.h"
+#include "tools/databuild/art.h"
 #include "tools/databuild/mesh.h"
 #include "tools/databuild/scene_objects.h"
 
@@ -78,7 +80,7 @@ TEST_F(SceneFraming, FirstKnotClearsTheTopEdgeAtMostTurns) {
     const std::vector<Vec3> knot = drawnAtSize(firstKnotSlot);
     const ObjectSetup& setup = objectSetup[firstKnotSlot];
     // One step a tick up to the tick in which the first mark arrives.
-    const int ticksFlown = static_cast<int>(CueSheet[0].seconds * 100);
+    const int ticksFlown = static_cast<int>(compose::markCueSheet[0].seconds * 100);
     const Vec3 resting{firstKnotStart.x, firstKnotStart.y, firstKnotStart.z + firstKnotFlightStep * ticksFlown};
     ASSERT_GT(resting.z, 50) << "the knot must fly well away before it turns";
     int touching = 0, poses = 0;
@@ -158,6 +160,41 @@ TEST_F(SceneFraming, GyroscopeStaysBelowTheTopAndRestsInItsStand) {
 TEST_F(SceneFraming, GimbalAtRestIsNotFaceOn) {
     const Extent e = onScreen(placedInView(drawnAtSize(12), 64, 128, 0, {0, 0, 40}));
     EXPECT_LT(e.right - e.left, 0.9 * (e.bottom - e.top));
+}
+
+// The first scene's particles land where the particle code puts the plate's pixels, 128 steps
+// after the song's third mark, and the plate stands until the fifth. Through all the turns the
+// knot makes in that time (from the second mark on, placed as in the first knot's test), the
+// plate stays whole below it: no turn reaches down into its rows.
+TEST_F(SceneFraming, ParticlePlateLandsBelowTheTurningKnot) {
+    const databuild::IndexedImage plate = databuild::particlePlate(0);
+    std::vector<std::uint8_t> pixels = plate.pixels;
+    Picture picture{plate.width, plate.height, pixels.data()};
+    ASSERT_EQ(particlesInit(&picture), 0);
+    for (int step = 0; step < 128; ++step) particlesStep();
+    int plateTop = 200, landed = 0;
+    for (const Particle& p : Particles) {
+        if (!p.active) continue;
+        plateTop = std::min(plateTop, p.y >> 8);
+        ++landed;
+    }
+    ASSERT_GT(landed, 0);
+    EXPECT_GT(landed, ParticleCount / 2) << "the plate is most of what the particle code takes";
+
+    const auto cueTick = [](int syncValue) {
+        for (const compose::Cue& c : compose::markCueSheet)
+            if (c.syncValue == syncValue) return static_cast<int>(c.seconds * 100);
+        return -1;
+    };
+    const int turnStarts = cueTick(2), plateWhole = cueTick(3) + 128, plateLeaves = cueTick(5);
+    ASSERT_GT(plateWhole, turnStarts);
+    ASSERT_GT(plateLeaves, plateWhole);
+    const std::vector<Vec3> knot = drawnAtSize(8);
+    for (int tick = plateWhole - turnStarts; tick <= plateLeaves - turnStarts; ++tick) {
+        const int x = (64 * 256 + 192 * tick) >> 8, y = (192 * tick) >> 8;
+        const Extent e = onScreen(placedInView(knot, x, y, 0, {0, 10, 58}));
+        ASSERT_LT(e.bottom, plateTop) << "tick " << tick;
+    }
 }
 
 }  // namespace

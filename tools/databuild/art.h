@@ -42,7 +42,7 @@ ToneImage envMap(const EnvStyle& style);
 // The individual makers, grouped by kind.
 ToneImage flightBackdrop();
 ToneImage nebulaBackdrop();
-ToneImage sunsetPicture();
+ToneImage poolPicture();
 ToneImage waterFloor(const FontFiles& fonts);
 ToneImage titlePicture(const FontFiles& fonts);
 ToneImage ringTexture();
@@ -53,7 +53,7 @@ ToneImage groundTexture();
 ToneImage stoneTexture();
 IndexedImage heightMap(const FontFiles& fonts, int level);
 IndexedImage logoMask(const FontFiles& fonts, int which, int level);
-IndexedImage particleLettering(const FontFiles& fonts, int level);
+IndexedImage particlePlate(int level);
 IndexedImage fontSheet(const FontFiles& fonts, int level);
 
 // The 22 lines of the text panel, line n for rectangle n of textLineRects.

@@ -276,48 +276,109 @@ bool wingAt(float x, float y, int level) {
     return false;
 }
 
+// A flat logo as a slab seen from above and to the left, lit from there: the face stays
+// solid, and the slab's sides, `depth` texels down and to the right, are hatched in rows one
+// texel wide, one row in `hatch`, so they read as the face's shade against the water; a dark
+// line one texel wide parts them from the face. Grooves narrower than seven texels stay dark,
+// lest their hatching read as ladders. Rows of hatching cost no more runs than rows of solid
+// ink, and the rows between them only the face's.
+Mask slab(const Mask& face, int depth, int hatch) {
+    const Mask grown = dilate(face, 3);
+    const auto closed = [&](int x, int y) {   // the face with its narrow grooves filled
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (dx * dx + dy * dy <= 9 && grown.at(x + dx, y + dy) < 0.5f) return false;
+        return true;
+    };
+    Mask out = face;
+    for (int y = 0; y < face.height; ++y) {
+        if (y % hatch != 0) continue;
+        for (int x = 0; x < face.width; ++x) {
+            bool side = false, nearFace = false;
+            for (int k = 1; k <= depth && !side; ++k) side = face.at(x - k, y - k) > 0.5f;
+            for (int dy = -1; dy <= 1 && !nearFace; ++dy)
+                for (int dx = -1; dx <= 1 && !nearFace; ++dx) nearFace = face.at(x + dx, y + dy) > 0.5f;
+            if (side && !nearFace && !closed(x, y)) out.value[static_cast<std::size_t>(y) * face.width + x] = 1.0f;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 IndexedImage logoMask(const FontFiles& fonts, int which, int level) {
-    // Bold, few edges a line: the masks have about 14 bytes of runs per line.
+    // Bold, few edges a line: the masks have about 14 bytes of runs per line. Each face sits
+    // three texels up and to the left of the middle, so that it and its sides are centred
+    // on the water's stamp. Coarser levels have fewer ridges and feathers, then sparser
+    // hatching.
+    constexpr float lift = 3;
+    const int detail = std::min(level, 2);
+    const int hatch = level < 3 ? 2 : 3;
     Mask logo = makeMask(128, 128);
     if (which == 0) {
         for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x)
-                logo.value[static_cast<std::size_t>(y) * 128 + x] = mandrillAt(x + 0.5f, y + 0.5f, level) ? 1.0f : 0.0f;
+                logo.value[static_cast<std::size_t>(y) * 128 + x] =
+                    mandrillAt(x + lift + 0.5f, y + lift + 0.5f, detail) ? 1.0f : 0.0f;
     } else {
+        // The wings a little narrower than the mask, so that their sides fit.
+        constexpr float narrow = 1.08f;
         for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x)
-                logo.value[static_cast<std::size_t>(y) * 128 + x] = wingAt(x + 0.5f, y + 0.5f, level) ? 1.0f : 0.0f;
+                logo.value[static_cast<std::size_t>(y) * 128 + x] =
+                    wingAt(63.5f + (x + lift + 0.5f - 63.5f) * narrow, y + lift + 0.5f, detail) ? 1.0f : 0.0f;
         // The T stands in front of the wings, parted from them by a dark line.
-        const Mask t = renderText(fonts.heavy, 100 - level * 4, "T");
-        const int tx = (128 - t.width) / 2, ty = 36;
+        const Mask t = renderText(fonts.heavy, 100 - detail * 4, "T");
+        const int tx = (128 - t.width) / 2 - static_cast<int>(lift), ty = 36 - static_cast<int>(lift);
         Mask placed = makeMask(128, 128);
         stamp(&placed, t, tx, ty);
         const Mask gap = dilate(placed, 3);
         for (std::size_t i = 0; i < logo.value.size(); ++i)
             if (gap.value[i] > 0.5f) logo.value[i] = placed.value[i];
     }
-    return fromMask(logo);
+    return fromMask(slab(logo, 6, hatch));
 }
 
-IndexedImage particleLettering(const FontFiles& fonts, int level) {
+IndexedImage particlePlate(int level) {
     // The particles land with the picture's corner at (102, 150), one particle a pixel of the
     // whole picture, 4756 of them: a picture 116 wide is centred on the screen and may be 41
-    // rows tall. The knot above reaches down to row 169 as it tumbles, so the name takes the
-    // picture's lowest 21 rows (screen rows 170 to 190), set as tall as they are and
-    // condensed to the width.
-    constexpr int width = 116, height = 41, clear = 20;
-    const int rows = height - clear - level;
-    Mask text;
-    for (int size = 2 * rows; size > 6; --size) {
-        text = renderText(fonts.heavy, size, "mAnDRiL", 1);
-        if (text.height <= rows) break;
+    // rows tall, every one of them below the knot, which keeps above row 105 as it turns. So
+    // the picture is a plate that fills all 116 x 41 pixels but its rounded corners, nearly
+    // every pixel a particle, with the demo's winged T cut out of it, the emblem the second
+    // logo of the water shows. Few edges a line: the entry has 1251 bytes for its runs.
+    constexpr int width = 116, height = 41;
+    constexpr float middle = (width - 1) / 2.0f;
+    Mask plate = makeMask(width, height);
+    const auto roundedBox = [](float x, float y, float inset, float radius) {
+        const float dx = std::max(0.0f, std::max(inset + radius - x, x - (width - 1 - inset - radius)));
+        const float dy = std::max(0.0f, std::max(inset + radius - y, y - (height - 1 - inset - radius)));
+        return x >= inset && x <= width - 1 - inset && y >= inset && y <= height - 1 - inset &&
+               dx * dx + dy * dy <= radius * radius;
+    };
+    const int feathers = level < 2 ? 3 : 2;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            bool ink = roundedBox(fx, fy, 0, 6);
+            // A groove one pixel wide three pixels in from the rim, so the plate reads as a badge.
+            if (level < 1 && roundedBox(fx, fy, 3, 4) && !roundedBox(fx, fy, 4, 3)) ink = false;
+            const float s = std::fabs(fx - middle);
+            // The T: a bar across the top, a stem to the bottom.
+            if ((s < 11 && fy >= 7 && fy <= 12) || (s < 4 && fy >= 7 && fy <= 33)) ink = false;
+            // The wings: feathers sweeping up to their tips, parted from the T and from each
+            // other by two pixels of the plate at least.
+            for (int i = 0; i < feathers; ++i) {
+                const float reach = 52 - 6.0f * i;
+                if (s < 14 || s > reach) continue;
+                const float along = (s - 14) / (reach - 14);
+                const float centre = 16 + 7.0f * i - 9 * along * along;
+                const float half = 2.0f * (1 - along * along * along) + 0.5f;
+                if (std::fabs(fy - centre) < half) ink = false;
+            }
+            plate.value[static_cast<std::size_t>(y) * width + x] = ink ? 1.0f : 0.0f;
+        }
     }
-    if (text.width > width) text = resizeWidth(text, width);
-    Mask framed = makeMask(width, height);
-    stamp(&framed, text, (width - text.width) / 2, height - text.height);
-    return fromMask(framed);
+    return fromMask(plate);
 }
 
 // The largest size, from `largest` down, at which the text is at most `width` wide.

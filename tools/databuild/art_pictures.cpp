@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The full-screen pictures: the two backdrops, the rotating and wobbling picture, the floor
-// under the water and the title.
+// The full-screen pictures: the two backdrops, the pool floor that turns and wobbles, the
+// floor under the water and the title.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "tools/databuild/art.h"
 #include "tools/databuild/noise.h"
@@ -63,57 +64,58 @@ ToneImage nebulaBackdrop() {
     return image;
 }
 
-ToneImage sunsetPicture() {
-    // Flat colour fields, few edges per line: this entry has 7666 bytes for 64000 pixels.
-    // Outside the picture both of its scenes show colour 0: the turning card clips to it, and
-    // the wobble leaves the pixels it cannot fetch in it, up to 25 pixels in from each edge.
-    // So the picture fades into colour 0 over its outer 25 pixels, in five steps, and its
-    // edges are never seen as edges.
-    ToneImage image = makeToneImage(320, 200, {{0, 1}, sunset::sky, sunset::sun, sunset::land});
-    const int horizon = 126;
-    // The sun small enough that the wobble bends it little from one side to the other; its
-    // bars are rows, which the wobble keeps straight.
-    const float sunX = 160, sunY = 86, sunRadius = 36;
+ToneImage poolPicture() {
+    // The floor of a pool seen from above through its water, for the wobble: the wobble shifts
+    // every column by the same amount and every row by the same amount, which is what crossed
+    // waves on the surface do to the floor under them, so the floor's grout lines and lane
+    // stripes crowd and spread in travelling waves, all of them at once. Flat colour fields,
+    // few edges a line: this entry has 7666 bytes for 64000 pixels. Outside the picture both
+    // of its scenes show colour 0: the turning card clips to it, and the wobble leaves the
+    // pixels it cannot fetch in it, up to 25 pixels in from each edge. So the rim is colour 0
+    // and the floor along it lies in the shade of the pool's wall, and the picture's edges
+    // read as the wall, never as an edge.
+    ToneImage image = makeToneImage(320, 200, {{0, 1}, sunset::tile, sunset::grout, sunset::lane});
+    // Tiles 40 pixels square: the wobble may squeeze a column or a row to four tenths of its
+    // width, so the grout is four pixels wide and stays a line.
+    constexpr int pitch = 40, grout = 4, rim = 4, endShade = 24, sideShade = pitch - grout / 2;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
-            if (edge < 5) {
+            if (edge < rim) {
                 setTone(&image, x, y, 0, 0);
                 continue;
             }
-            const float fade = std::min(1.0f, static_cast<float>(edge / 5) / 5.0f);
-            if (y < horizon) {
-                const float t = static_cast<float>(y) / horizon;
-                setTone(&image, x, y, 1, (0.1f + 0.9f * t * t) * fade);
-                const float dx = x - sunX, dy = y - sunY;
-                if (dx * dx + dy * dy < sunRadius * sunRadius) {
-                    // Bars across the lower half of the sun, two rows at least, widening
-                    // towards the horizon.
-                    const float below = (y - sunY) / (horizon - sunY);
-                    const bool slit = below > 0 && std::fmod(y - sunY, 7.0f) < 2.0f + 2.0f * below;
-                    if (!slit) setTone(&image, x, y, 2, 1.0f - (y - (sunY - sunRadius)) / (horizon - sunY + sunRadius));
-                }
-                // Far mountains against the sun, in two ranges.
-                const float far = horizon - 10 - 20 * std::pow(fractalNoise(x / 45.0f, 0.5f, 3, 17), 1.5f) * 1.6f;
-                const float nearRange = horizon - 4 - 12 * std::fabs(std::sin(x / 23.0f)) * fractalNoise(x / 30.0f, 2.5f, 2, 18);
-                if (y > nearRange) setTone(&image, x, y, 3, 0.0f);
-                else if (y > far) setTone(&image, x, y, 3, 0.12f * fade);
+            const int column = x / pitch, row = y / pitch;
+            const bool onGrout = x % pitch < grout / 2 || x % pitch >= pitch - grout / 2 ||
+                                 y % pitch < grout / 2 || y % pitch >= pitch - grout / 2;
+            // The floor along the walls lies in their shade: along the sides a whole tile, along
+            // the ends (left and right) as far in as the wobble reaches. One tone nearly as dark
+            // as colour 0 and no grout, so that the turning card and the wobble's margin fade
+            // into it, and its rows cost two runs a side.
+            const int endEdge = std::min(x, 319 - x), sideEdge = std::min(y, 199 - y);
+            if (endEdge < endShade || sideEdge < sideShade) {
+                setTone(&image, x, y, 1, 0.1f);
+                continue;
+            }
+            // Two lane stripes along the pool, each ending in a cross bar short of the walls.
+            const bool stripe = (std::abs(y - 60) < 5 || std::abs(y - 140) < 5) && x >= 56 && x <= 263;
+            const bool bar = (std::abs(x - 56) < 5 || std::abs(x - 263) < 5) &&
+                             (std::abs(y - 60) < 16 || std::abs(y - 140) < 16);
+            // Sunlight gathered into threads by the waves, two or three pixels wide, on the
+            // whole tiles (the entry's runs allow no more): the wobble bends them with the
+            // grout, as the waves that made them would.
+            const float c1 = fractalNoise(x / 34.0f, y / 34.0f, 2, 42);
+            const float c2 = fractalNoise(x / 34.0f + 7, y / 34.0f + 3, 2, 43);
+            const bool thread = std::fabs(c1 - c2) < 0.028f && endEdge >= sideShade;
+            if (stripe || bar) {
+                setTone(&image, x, y, 3, 0.45f);
+            } else if (onGrout) {
+                setTone(&image, x, y, 2, thread ? 1.0f : 0.7f);
             } else {
-                // A perspective grid on the dark plain. The wobble may drop one row or column
-                // in three, so every line is three pixels wide or more, and the rows stop where
-                // they would crowd closer than twice that.
-                const float depth = (y - horizon + 2.0f) / (200.0f - horizon);
-                const float zWorld = 1.0f / depth;
-                const float xWorld = (x - 160.0f) * zWorld / 48.0f;
-                const float k = std::round(2.2f * zWorld);
-                const float rowY = k > 0 ? horizon - 2.0f + (200.0f - horizon) * 2.2f / k : -100.0f;
-                const bool row = k <= 5 && std::fabs(y - rowY) < 1.5f + 0.8f * depth;
-                const bool column = depth > 0.2f && std::fabs(xWorld - std::round(xWorld)) * 48.0f * depth < 1.5f + 1.2f * depth;
-                // Near the horizon the lines would crowd into noise: a glow takes their place.
-                const float haze = smoothstep(0.34f, 0.14f, depth);
-                float tone = row || column ? 0.95f : 0.15f + 0.25f * (1 - depth);
-                if (haze > 0) tone = tone * (1 - haze) + 0.48f * haze;
-                setTone(&image, x, y, 3, tone * fade);
+                // Each tile a little apart from its neighbours, the floor lit from the far
+                // end of the pool.
+                const float tone = 0.6f + 0.16f * hashUnit(column, row, 41) + 0.03f * (319 / pitch - column);
+                setTone(&image, x, y, 1, thread ? 1.0f : tone);
             }
         }
     }

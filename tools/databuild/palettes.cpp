@@ -45,14 +45,16 @@ ScenePalettes makeScenePalettes() {
     setColour(&s.spin, spin::text, 1, 0.95f, 0.35f);
     setColour(&s.spin, 255, 1, 1, 1);
 
-    paintRamp(&s.sunset, sunset::sky, {{0, 0.13f, 0.03f, 0.27f}, {0.5f, 0.35f, 0.05f, 0.45f}, {0.8f, 0.9f, 0.25f, 0.35f}, {1, 1, 0.6f, 0.3f}});
-    paintRamp(&s.sunset, sunset::sun, {{0, 1, 0.25f, 0.2f}, {0.5f, 1, 0.6f, 0.15f}, {1, 1, 1, 0.6f}});
-    paintRamp(&s.sunset, sunset::land, {{0, 0.13f, 0.03f, 0.27f}, {0.5f, 0.2f, 0.0f, 0.3f}, {1, 0.2f, 0.9f, 1}});
+    // The pool floor: aqua tiles that darken into the violet of colour 0 in the wall's shade,
+    // lavender grout, deep indigo lane stripes.
+    paintRamp(&s.sunset, sunset::tile, {{0, 0.13f, 0.03f, 0.27f}, {0.4f, 0.1f, 0.35f, 0.55f}, {0.75f, 0.25f, 0.8f, 0.85f}, {1, 0.8f, 1, 0.95f}});
+    paintRamp(&s.sunset, sunset::grout, {{0, 0.13f, 0.03f, 0.27f}, {0.6f, 0.45f, 0.4f, 0.75f}, {1, 0.8f, 0.75f, 1}});
+    paintRamp(&s.sunset, sunset::lane, {{0, 0.1f, 0.02f, 0.25f}, {1, 0.3f, 0.1f, 0.6f}});
     // Objects 2 and 3 turn over this picture: polished steel, without its violet, pink and
     // cyan, from gunmetal to white, so that they stand out of it.
     paintRamp(&s.sunset, sunset::chromeSky, {{0, 0.1f, 0.1f, 0.11f}, {0.45f, 0.5f, 0.52f, 0.54f}, {0.8f, 0.86f, 0.87f, 0.88f}, {1, 1, 1, 1}});
     paintRamp(&s.sunset, sunset::chromeGround, {{0, 0.01f, 0.01f, 0.01f}, {0.45f, 0.17f, 0.17f, 0.18f}, {0.8f, 0.55f, 0.55f, 0.56f}, {1, 0.92f, 0.92f, 0.93f}});
-    // Outside the picture: the deep violet its sky and plain fade into at every edge.
+    // Outside the picture: the deep violet its rim and the wall's shade fade into.
     setColour(&s.sunset, 0, 0.13f, 0.03f, 0.27f);
 
     paintRamp(&s.tunnel, tunnel::wall, {{0, 0.02f, 0.03f, 0.06f}, {0.45f, 0.2f, 0.3f, 0.42f}, {0.8f, 0.55f, 0.7f, 0.8f}, {1, 0.9f, 0.95f, 1}});

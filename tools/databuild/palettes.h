@@ -36,11 +36,11 @@ constexpr int text = 191;
 constexpr Ramp ground{192, 64};
 }
 
-// Rotating and wobbling picture (entry 16), with the chrome of objects 2 and 3.
+// Rotating and wobbling picture (entry 16), a pool floor, with the chrome of objects 2 and 3.
 namespace sunset {
-constexpr Ramp sky{1, 63};
-constexpr Ramp sun{64, 32};
-constexpr Ramp land{96, 32};
+constexpr Ramp tile{1, 63};
+constexpr Ramp grout{64, 32};
+constexpr Ramp lane{96, 32};
 constexpr Ramp chromeSky{128, 64};
 constexpr Ramp chromeGround{192, 64};
 }
