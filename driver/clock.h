@@ -13,6 +13,9 @@
 
 extern std::int32_t frameTick;                // TickCount as the previous frame took it
 
+// The frame clock started afresh: the next frame waits for the next tick.
+inline void restartFrameClock() { frameTick = TickCount.load(); }
+
 // Called by the sound system's timer, 100 times a second.
 std::int32_t onTimerTick();
 // Called by the music player for every played row that carries a sync mark.
@@ -44,4 +47,16 @@ void playFrame(Draw&& draw, Step&& step, After&& after) {
 template <class Draw, class Step>
 void playFrame(Draw&& draw, Step&& step) {
     playFrame(draw, step, [] {});
+}
+
+// The other shape, for a scene that shows its frame before it waits: draw (including
+// waitRetrace and showFrame), wait for the tick, the per-tick steps, the stored values, the Esc
+// test. The first frame is drawn before any tick has passed.
+template <class Draw, class Step, class After>
+void playFrameShownFirst(Draw&& draw, Step&& step, After&& after) {
+    draw();
+    const std::int32_t elapsedTicks = waitForTick();
+    for (std::int32_t i = 0; i < elapsedTicks; ++i) step();
+    after();
+    escapeTest();
 }

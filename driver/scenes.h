@@ -29,20 +29,36 @@ inline bool waterPassDone(const WaterPass& pass) { return pass.logoSize > 511; }
 
 // Scene 4: the picture turns and zooms while object 2 tumbles, flies at the viewer and hands
 // over to object 3, which flies away to depth 56.
+enum TumblerState : std::uint8_t {
+    tumblerResting = 0,       // turning in place
+    tumblerComingCloser = 1,  // object 2 flies at the viewer
+    tumblerHandingOver = 2,   // object 3 takes its place
+    tumblerGoingAway = 3,     // object 3 flies back to depth 56, then rests
+};
 struct RotatingPictureScene {
     std::int32_t zoom = 256;
     std::int32_t zoomSpeed = 9;
     std::int32_t turn = 0;          // only its low byte reaches the picture
     std::int32_t turnSpeed = 2;
-    std::uint8_t state = 1;         // 1 coming closer, 2 hand-over, 3 going away, 0 resting
+    TumblerState state = tumblerComingCloser;
     std::int32_t current = 2;       // the tumbling object's slot
 };
 void rotatingPictureTick(RotatingPictureScene* scene);
 
-// Scene 6: three objects visit the tunnel one after the other.
+// Scene 6: three objects visit the tunnel one after the other. Each visitor flies in and rests
+// (an even state), then leaves (the odd state after it); the tunnel is empty after the third.
+enum TunnelVisit : std::uint8_t {
+    firstVisitorIn = 0,
+    firstVisitorLeaves = 1,
+    secondVisitorIn = 2,
+    secondVisitorLeaves = 3,
+    thirdVisitorIn = 4,
+    thirdVisitorLeaves = 5,
+    tunnelEmpty = 6,
+};
 struct TunnelScene {
     std::int32_t offsetAccumulator = 0;   // 8.8 form of the tunnel offset
-    std::uint8_t state = 0;               // even: flying in and resting, odd: leaving, 6 empty
+    TunnelVisit state = firstVisitorIn;
     std::int32_t current = 6;
 };
 // Once per frame, before the ticks: departures and hand-overs.

@@ -47,8 +47,7 @@ void playCameraFlight() {
     setPalette(&texturePalettes[7]);
     showObject(9);
     showObject(10);
-    frameTick = TickCount.load();
-    announceScene(8);
+    beginScene(8, FrameClock::restarts);
     do {
         playFrame(drawOverBackdrop, [&] { cameraFlightTick(&flight); },
                   [&] {
@@ -68,8 +67,7 @@ void playSinkingScenes() {
     setCameraPosition(&sceneCamera, 2, 8, 37);
     setCameraAngles(&sceneCamera, 12, 0, 0);
     bool sunk = false;
-    frameTick = TickCount.load();
-    announceScene(9);
+    beginScene(9, FrameClock::restarts);
     while (sceneCamera.posZ < 117) {
         playFrame(drawOverBackdrop, [&] {
             SceneObject& object = sceneObject(slot);
@@ -92,8 +90,7 @@ void playSinkingScenes() {
     hideObject(9);
     hideObject(10);
     std::int32_t ticksTurned = 0;
-    frameTick = TickCount.load();
-    announceScene(10);
+    beginScene(10, FrameClock::restarts);
     while (sceneObject(slot).posZ > 119) {
         playFrame(drawOverBackdrop, [&] {
             SceneObject& object = sceneObject(slot);
@@ -116,8 +113,7 @@ void playRisingScene() {
     showObjectTwoSided(slot);
     std::int32_t turnX = accumulatorOf(sceneObject(slot).angleX);
     std::int32_t turnZ = accumulatorOf(sceneObject(slot).angleZ);
-    frameTick = TickCount.load();
-    announceScene(11);
+    beginScene(11, FrameClock::restarts);
     while (SyncValue.load() <= 47) {
         playFrame(
             drawOverBackdrop,
@@ -164,32 +160,34 @@ void playTextPanelScene() {
     setObjectPosition(textBackdropSlot, 0, 0, 450);
     setObjectPosition(textPanelSlot, 0, 0, 60);
     TextPanelScene scene;
-    frameTick = TickCount.load();
-    announceScene(12);
+    beginScene(12, FrameClock::restarts);
     // Nothing else writes the panel, so a panel that holds its line already would be copied and
     // stamped to the same bytes: it is stamped when its line changes.
     std::int32_t stampedLine = -1;
     while (sceneCamera.posZ < 200) {
-        // The panel is redrawn before the tick wait, so the wait hides its cost.
+        // The panel is redrawn before the frame's tick wait, so the wait hides its cost.
         if (textPanelShowsText(scene) && scene.line != stampedLine) {
             stampTextLine(scene.line);
             stampedLine = scene.line;
         }
-        const std::int32_t elapsedTicks = waitForTick();
-        renderScene(&sceneCamera);
-        waitRetrace();
-        showFrame();
-        for (std::int32_t i = 0; i < elapsedTicks; ++i) {
-            SceneObject& backdrop = sceneObject(textBackdropSlot);
-            ++backdrop.angleX;
-            --backdrop.angleY;
-            if (!textPanelShowsText(scene)) sceneCamera.posZ += 1.0;
-            textPanelTick(&scene);
-        }
-        textPanelNextLine(&scene);
-        sceneObject(textPanelSlot).angleX = angleOf88(scene.panelTurnX);
-        sceneObject(textPanelSlot).angleZ = angleOf88(scene.panelTurnZ);
-        escapeTest();
+        playFrame(
+            [&] {
+                renderScene(&sceneCamera);
+                waitRetrace();
+                showFrame();
+            },
+            [&] {
+                SceneObject& backdrop = sceneObject(textBackdropSlot);
+                ++backdrop.angleX;
+                --backdrop.angleY;
+                if (!textPanelShowsText(scene)) sceneCamera.posZ += 1.0;
+                textPanelTick(&scene);
+            },
+            [&] {
+                textPanelNextLine(&scene);
+                sceneObject(textPanelSlot).angleX = angleOf88(scene.panelTurnX);
+                sceneObject(textPanelSlot).angleZ = angleOf88(scene.panelTurnZ);
+            });
     }
 }
 
@@ -203,8 +201,7 @@ void playSlidingScene() {
     showObject(slot);
     setCameraPosition(&sceneCamera, 0, 0, 0);
     std::int32_t turnY = accumulatorOf(sceneObject(slot).angleY);
-    frameTick = TickCount.load();
-    announceScene(13);
+    beginScene(13, FrameClock::restarts);
     while (sceneObject(slot).posX > -40) {
         playFrame(
             [] {
@@ -240,9 +237,8 @@ void playSlidingScene() {
     std::int32_t lightX = (CosineTable[lightPhaseX] >> 1) + 160;
     std::int32_t lightY = (SineTable[lightPhaseY] >> 2) + 100;
     std::int32_t musicVolume = 64 * 256;   // 8.8
-    frameTick = TickCount.load();
+    beginScene(14, FrameClock::restarts);
     const std::int32_t start = frameTick;
-    announceScene(14);
     while (TickCount.load() < start + bumpSceneTicks) {
         playFrame(
             [&] {

@@ -31,8 +31,7 @@ void playParticleScene() {
     std::int32_t turnX = accumulatorOf(sceneObject(object).angleX);
     std::int32_t turnY = accumulatorOf(sceneObject(object).angleY);
     std::int32_t fadeDelay = 0;
-    frameTick = TickCount.load();
-    announceScene(1);
+    beginScene(1, FrameClock::restarts);
 
     while (SyncValue.load() <= 4) {
         playFrame(
@@ -104,14 +103,13 @@ void playWaterPass(WaterPass* pass, const Picture& logo) {
 // Scene 2: two logos fall into the water, one after the other.
 void playWaterScene() {
     WaterPass pass;
-    frameTick = TickCount.load();
-    announceScene(2);
+    beginScene(2, FrameClock::restarts);
     playWaterPass(&pass, pictures[1]);
 
     // The drop keeps travelling and the water keeps its ripples.
     pass.logoSize = 20;
     pass.stampState = -1;
-    frameTick = TickCount.load();
+    restartFrameClock();
     playWaterPass(&pass, pictures[2]);
 
     clearBackBuffer();
@@ -136,54 +134,54 @@ void playSpinningScene() {
     std::int32_t fadeDelay = 0;
     std::int32_t fadeSteps = 0;
     bool silhouetteShown = true;
-    frameTick = TickCount.load();
-    announceScene(3);
+    beginScene(3, FrameClock::restarts);
 
-    // This loop draws and shows first, then waits for the tick.
     do {
-        copyToBackBuffer(pictures[5]);
-        renderScene(&sceneCamera);
-        if (silhouetteShown) {
-            // Object 11 alone, over everything drawn so far: a flat shape nothing covers.
-            hideObject(0);
-            hideObject(1);
-            showObject(silhouette);
-            renderScene(&sceneCamera);
-            showObject(0);
-            showObject(1);
-            hideObject(silhouette);
-        }
-        waitRetrace();
-        showFrame();
-        setPalette(&workPalette);
-
-        const std::int32_t elapsedTicks = waitForTick();
-        for (std::int32_t i = 0; i < elapsedTicks; ++i) {
-            turn0Y = turn88(turn0Y, gyroscopeTurnStep);
-            turn1Y = turn88(turn1Y, gyroscopeTurnStep);
-            turn1X = turn88(turn1X, rotorSpinStep);
-            if (TickCount.load() > spinFadeAfter && fadeDelay > 4) {
-                for (std::uint8_t& component : workPalette.rgb) {
-                    if (component != 0) --component;
+        playFrameShownFirst(
+            [&] {
+                copyToBackBuffer(pictures[5]);
+                renderScene(&sceneCamera);
+                if (silhouetteShown) {
+                    // Object 11 alone, over everything drawn so far: a flat shape nothing covers.
+                    hideObject(0);
+                    hideObject(1);
+                    showObject(silhouette);
+                    renderScene(&sceneCamera);
+                    showObject(0);
+                    showObject(1);
+                    hideObject(silhouette);
                 }
-                ++fadeSteps;
-                fadeDelay = 0;
-            } else if (fadeDelay < 5) {
-                ++fadeDelay;   // only "more than 4" is ever asked
-            }
-            SceneObject& flyer = sceneObject(silhouette);
-            if (flyer.posZ < 300) {
-                flyer.posZ += 0.7;
-                flyer.angleZ = static_cast<Angle8>(flyer.angleZ - 1);
-            } else {
-                silhouetteShown = false;
-                hideObject(silhouette);
-            }
-        }
-        sceneObject(0).angleY = angleOf88(turn0Y);
-        sceneObject(1).angleX = angleOf88(turn1X);
-        sceneObject(1).angleY = angleOf88(turn1Y);
-        escapeTest();
+                waitRetrace();
+                showFrame();
+                setPalette(&workPalette);
+            },
+            [&] {
+                turn0Y = turn88(turn0Y, gyroscopeTurnStep);
+                turn1Y = turn88(turn1Y, gyroscopeTurnStep);
+                turn1X = turn88(turn1X, rotorSpinStep);
+                if (TickCount.load() > spinFadeAfter && fadeDelay > 4) {
+                    for (std::uint8_t& component : workPalette.rgb) {
+                        if (component != 0) --component;
+                    }
+                    ++fadeSteps;
+                    fadeDelay = 0;
+                } else if (fadeDelay < 5) {
+                    ++fadeDelay;   // only "more than 4" is ever asked
+                }
+                SceneObject& flyer = sceneObject(silhouette);
+                if (flyer.posZ < 300) {
+                    flyer.posZ += 0.7;
+                    flyer.angleZ = static_cast<Angle8>(flyer.angleZ - 1);
+                } else {
+                    silhouetteShown = false;
+                    hideObject(silhouette);
+                }
+            },
+            [&] {
+                sceneObject(0).angleY = angleOf88(turn0Y);
+                sceneObject(1).angleX = angleOf88(turn1X);
+                sceneObject(1).angleY = angleOf88(turn1Y);
+            });
     } while (fadeSteps <= 64);
 }
 

@@ -35,8 +35,7 @@ void turnObject(std::int32_t slot, int dx, int dy, int dz) {
 // Scene 4.
 void playRotatingScene() {
     RotatingPictureScene scene;
-    frameTick = TickCount.load();
-    announceScene(4);
+    beginScene(4, FrameClock::restarts);
     while (TickCount.load() <= rotatingSceneEnds) {
         playFrame(
             [&] {
@@ -58,8 +57,7 @@ void playWobbleScene() {
     std::int32_t phaseY = 0;
     hideObject(3);
     setCameraPosition(&sceneCamera, 0, 0, 0);
-    frameTick = TickCount.load();
-    announceScene(5);
+    beginScene(5, FrameClock::restarts);
     while (sceneObject(silhouette).posZ > 5.0) {
         playFrame(
             [&] {
@@ -98,8 +96,7 @@ void playTunnelScene() {
     setCameraPosition(&sceneCamera, 0, 0, 0);
     setObjectPosition(6, 0, 0, 500);
     CurrentTunnelTable = TunnelDepthTable;
-    frameTick = TickCount.load();
-    announceScene(6);
+    beginScene(6, FrameClock::restarts);
     while (TickCount.load() <= tunnelSceneEnds) {
         playFrame(
             [&] {
@@ -128,7 +125,7 @@ void playRadialTunnelScene() {
     setCameraPosition(&sceneCamera, 0, 0, 0);
     setObjectPosition(7, 0, 0, -100);
     CurrentTunnelTable = TunnelRadiusTable;
-    announceScene(7);
+    beginScene(7, FrameClock::carriesOn);
     while (TickCount.load() <= radialTunnelEnds) {
         playFrame(
             [&] {
@@ -150,69 +147,69 @@ void rotatingPictureTick(RotatingPictureScene* scene) {
     if (scene->zoom <= 127) scene->zoomSpeed = 3;
     scene->turn = (scene->turn + scene->turnSpeed) & 255;
     turnObject(scene->current, 1, 1, 1);
-    if (TickCount.load() <= tumblerLeaves || scene->state == 0) return;
+    if (TickCount.load() <= tumblerLeaves || scene->state == tumblerResting) return;
 
     scene->turnSpeed = -2;
     // The three states may follow each other within one tick.
-    if (scene->state == 1) {
+    if (scene->state == tumblerComingCloser) {
         SceneObject& object = sceneObject(scene->current);
         object.posZ -= 1.0;
-        if (object.posZ < 0) scene->state = 2;
+        if (object.posZ < 0) scene->state = tumblerHandingOver;
     }
-    if (scene->state == 2) {
+    if (scene->state == tumblerHandingOver) {
         scene->current = 3;
         hideObject(2);
         showObject(3);
-        scene->state = 3;
+        scene->state = tumblerGoingAway;
     }
-    if (scene->state == 3) {
+    if (scene->state == tumblerGoingAway) {
         SceneObject& object = sceneObject(scene->current);
         object.posZ += 1.0;
-        if (object.posZ >= 56) scene->state = 0;
+        if (object.posZ >= 56) scene->state = tumblerResting;
     }
 }
 
 void tunnelSceneTransitions(TunnelScene* scene) {
     const auto leftTheTunnel = [&] { return sceneObject(scene->current).posZ <= tunnelExitDepth; };
-    if (scene->state == 0 && TickCount.load() > 8235) scene->state = 1;
-    if (scene->state == 1 && leftTheTunnel()) {
+    if (scene->state == firstVisitorIn && TickCount.load() > 8235) scene->state = firstVisitorLeaves;
+    if (scene->state == firstVisitorLeaves && leftTheTunnel()) {
         hideObject(6);
         scene->current = 13;
         showObject(13);
-        scene->state = 2;
+        scene->state = secondVisitorIn;
     }
-    if (scene->state == 2 && TickCount.load() > 9535) scene->state = 3;
-    if (scene->state == 3 && leftTheTunnel()) {
+    if (scene->state == secondVisitorIn && TickCount.load() > 9535) scene->state = secondVisitorLeaves;
+    if (scene->state == secondVisitorLeaves && leftTheTunnel()) {
         hideObject(13);
         scene->current = 14;
         showObject(14);
         setObjectPosition(14, 0, 0, 500);
-        scene->state = 4;
+        scene->state = thirdVisitorIn;
     }
-    if (scene->state == 4 && TickCount.load() > 10235) scene->state = 5;
-    if (scene->state == 5 && leftTheTunnel()) {
+    if (scene->state == thirdVisitorIn && TickCount.load() > 10235) scene->state = thirdVisitorLeaves;
+    if (scene->state == thirdVisitorLeaves && leftTheTunnel()) {
         hideObject(14);
-        scene->state = 6;
+        scene->state = tunnelEmpty;
     }
 }
 
 void tunnelSceneTick(TunnelScene* scene) {
     // Only bits 8..23 reach the tunnel, so the accumulator is kept to 24 bits.
     scene->offsetAccumulator = (scene->offsetAccumulator + 257 * 256) & 0xFFFFFF;
-    if (scene->state >= 6) return;
+    if (scene->state == tunnelEmpty) return;
 
     SceneObject& object = sceneObject(scene->current);
     // Even states fly in and rest at tunnelRestDepth; odd states fly on out past the viewer.
     const double stopDepth = scene->state % 2 == 0 ? tunnelRestDepth : tunnelExitDepth;
     if (object.posZ > stopDepth) object.posZ -= 1.0;
     switch (scene->state) {
-        case 0:
-        case 1: turnObject(scene->current, 1, -1, -1); break;
-        case 2:
-        case 3: turnObject(scene->current, 1, 0, -1); break;
-        case 4: turnObject(scene->current, 0, -1, 1); break;
-        case 5: turnObject(scene->current, 0, -1, 0); break;
-        default: break;
+        case firstVisitorIn:
+        case firstVisitorLeaves: turnObject(scene->current, 1, -1, -1); break;
+        case secondVisitorIn:
+        case secondVisitorLeaves: turnObject(scene->current, 1, 0, -1); break;
+        case thirdVisitorIn: turnObject(scene->current, 0, -1, 1); break;
+        case thirdVisitorLeaves: turnObject(scene->current, 0, -1, 0); break;
+        case tunnelEmpty: break;
     }
 }
 
