@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// How the program's 70 Hz retraces meet the display's refreshes. The program runs on a retrace
+// grid; each refresh of the display shows one retrace's picture, chosen by one rule, so that
+// at any refresh rate the frames are held as evenly as that rate allows and a refresh never
+// shows half of one picture and half of the next. Pure functions of times in nanoseconds, so
+// the rule can be run against any simulated display.
+#pragma once
+
+#include <cstdint>
+
+// The retrace grid: boundary k falls at originNs + (k - baseIndex) * periodNs. On its own the
+// grid ticks at 70 Hz on the steady clock; locked to a display near 70 Hz, its boundaries are
+// that display's refreshes.
+struct RetraceGrid {
+    std::int64_t originNs = 0;
+    double periodNs = 1e9 / 70;
+    std::int64_t baseIndex = 0;
+};
+
+// The last boundary at or before t.
+std::int64_t gridIndex(const RetraceGrid& grid, std::int64_t t);
+// The time of boundary index, rounded up to the nanosecond (gridIndex of it is index).
+std::int64_t gridTime(const RetraceGrid& grid, std::int64_t index);
+
+// A present is issued this long before the refresh it is meant for: time enough to upload the
+// picture and hand it to the display.
+constexpr std::int64_t presentMarginNs = 2'000'000;
+// A refresh shows the picture of the last boundary at least this long before it. The program
+// takes the picture at its first wait after the boundary; the lead leaves it presentMarginNs
+// plus latchAllowanceNs to get there (and a retrace wait to come back up to presentMarginNs late,
+// after a present that blocked until the refresh).
+constexpr std::int64_t latchAllowanceNs = 2'000'000;
+constexpr std::int64_t refreshLeadNs = 2 * presentMarginNs + latchAllowanceNs;
+
+// The pacing rule: the retrace whose picture the refresh at refreshNs shows.
+//   Grid at 70 Hz, display at R Hz: each 35 fps frame (two retraces) is held floor(R / 35) or
+//   ceil(R / 35) refreshes (R >= 35: none is skipped), and a single retrace's picture is skipped
+//   only where R < 70.
+//   Grid locked to the display: refresh j shows retrace j - 1, each retrace exactly one refresh,
+//   each 35 fps frame exactly two.
+std::int64_t retraceShownAt(const RetraceGrid& grid, std::int64_t refreshNs);
+
+// The display's refreshes as the host knows them: refresh n falls at
+// anchorNs + (n - anchorNumber) * periodNs, corrected from the times at which presents that
+// waited for the display came back.
+struct RefreshClock {
+    std::int64_t anchorNs = 0;
+    std::int64_t anchorNumber = 0;
+    double periodNs = 1e9 / 60;
+};
+
+// The number and the time of the first refresh after t.
+std::int64_t nextRefreshNumber(const RefreshClock& clock, std::int64_t t);
+std::int64_t refreshTime(const RefreshClock& clock, std::int64_t number);
+// A present that waited for the display came back at returnNs, which is a refresh: the phase
+// follows it at once in part and the period slowly, so that a display at 59.94 or 70.086 Hz is
+// followed within a fraction of a millisecond despite a late wake-up now and then.
+void refreshClockObserve(RefreshClock* clock, std::int64_t returnNs);
+
+// Presents that wait for the display: from the times a few back-to-back presents came back
+// (count of them, in order), the display's period in nanoseconds, or 0 when they did not wait
+// for anything (no vsync: a virtual X server, the software renderer, a driver that ignores it).
+double probedRefreshPeriod(const std::int64_t* returnNs, int count);
+
+// Whether the display refreshes close enough to 70 Hz for the retrace grid to be locked to it.
+bool refreshLocksToRetrace(double periodNs);
+
+// The grid locked to clock: refresh n is boundary n + indexOffset, so the grid follows every
+// correction of the clock. lockOffset makes the first refresh after now boundary nextIndex.
+RetraceGrid lockedGrid(const RefreshClock& clock, std::int64_t indexOffset);
+std::int64_t lockOffset(const RefreshClock& clock, std::int64_t now, std::int64_t nextIndex);
+// The grid at 70 Hz on the steady clock, continuing from nextIndex at now.
+RetraceGrid freeGrid(std::int64_t now, std::int64_t nextIndex);
