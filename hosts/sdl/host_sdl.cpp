@@ -252,15 +252,22 @@ void chooseGrid() {
 // picture already up.
 void probeRefresh() {
     if (!display.renderer) return;
+    SDL_RenderSetVSync(display.renderer, 1);
     std::int64_t returns[probePresents];
     for (std::int64_t& back : returns) {
         present(nullptr);
         back = nowNs();
     }
+    SDL_DisplayMode mode;
+    const int screen = SDL_GetWindowDisplayIndex(display.window);
+    const int reportedHz = screen >= 0 && SDL_GetCurrentDisplayMode(screen, &mode) == 0 ? mode.refresh_rate : 0;
     // The first two may only have been queued by a driver that lets presents run ahead.
-    const double period = probedRefreshPeriod(returns + 2, probePresents - 2);
+    const double period = probedRefreshPeriod(returns + 2, probePresents - 2, reportedHz);
     display.vsync = period > 0;
     if (display.vsync) display.refresh = RefreshClock{returns[probePresents - 1], 0, period};
+    // With no refresh to pace on, presents that are held back (to a virtual X server's pace)
+    // would only hold the program up.
+    SDL_RenderSetVSync(display.renderer, display.vsync ? 1 : 0);
     display.refreshServed = -1;
     chooseGrid();
 }

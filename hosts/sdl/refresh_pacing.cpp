@@ -56,8 +56,8 @@ void refreshClockObserve(RefreshClock* clock, std::int64_t returnNs) {
     if (steps > 0 && trusted) clock->periodNs += periodGain * error / static_cast<double>(steps);
 }
 
-double probedRefreshPeriod(const std::int64_t* returnNs, int count) {
-    if (count < 3) return 0;
+double probedRefreshPeriod(const std::int64_t* returnNs, int count, int reportedHz) {
+    if (count < 3 || reportedHz <= 0) return 0;
     double shortest = 1e18;
     double longest = 0;
     for (int i = 1; i < count; ++i) {

@@ -59,8 +59,9 @@ void refreshClockObserve(RefreshClock* clock, std::int64_t returnNs);
 
 // Presents that wait for the display: from the times a few back-to-back presents came back
 // (count of them, in order), the display's period in nanoseconds, or 0 when they did not wait
-// for anything (no vsync: a virtual X server, the software renderer, a driver that ignores it).
-double probedRefreshPeriod(const std::int64_t* returnNs, int count);
+// for anything (the software renderer, a driver that ignores vsync) or the display reports no
+// refresh rate (reportedHz 0: a virtual X server, whose presents are only held to a pace).
+double probedRefreshPeriod(const std::int64_t* returnNs, int count, int reportedHz);
 
 // Whether the display refreshes close enough to 70 Hz for the retrace grid to be locked to it.
 bool refreshLocksToRetrace(double periodNs);

@@ -181,14 +181,15 @@ TEST(RefreshClock, FollowsTheDisplayFromTheTimesPresentsComeBack) {
 
 TEST(RefreshClock, APresentWaitsForTheDisplayOrItDoesNot) {
     const std::int64_t vsync60[] = {0, 16666667, 33333333, 50000000};
-    EXPECT_NEAR(probedRefreshPeriod(vsync60, 4), 16666667, 1);
+    EXPECT_NEAR(probedRefreshPeriod(vsync60, 4, 60), 16666667, 1);
+    EXPECT_EQ(probedRefreshPeriod(vsync60, 4, 0), 0) << "a display that reports no refresh rate";
     const std::int64_t vsync144[] = {100, 6944544, 13888988, 20833433};
-    EXPECT_NEAR(probedRefreshPeriod(vsync144, 4), 6944444, 1);
+    EXPECT_NEAR(probedRefreshPeriod(vsync144, 4, 144), 6944444, 1);
     const std::int64_t noWait[] = {0, 300000, 700000, 900000};
-    EXPECT_EQ(probedRefreshPeriod(noWait, 4), 0) << "presents that wait for nothing";
+    EXPECT_EQ(probedRefreshPeriod(noWait, 4, 60), 0) << "presents that wait for nothing";
     const std::int64_t uneven[] = {0, 5000000, 25000000, 30000000};
-    EXPECT_EQ(probedRefreshPeriod(uneven, 4), 0) << "gaps that are no refresh";
-    EXPECT_EQ(probedRefreshPeriod(vsync60, 2), 0) << "too few to tell";
+    EXPECT_EQ(probedRefreshPeriod(uneven, 4, 60), 0) << "gaps that are no refresh";
+    EXPECT_EQ(probedRefreshPeriod(vsync60, 2, 60), 0) << "too few to tell";
 
     struct Lock {
         double hz;
