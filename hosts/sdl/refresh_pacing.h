@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // How the program's 70 Hz retraces meet the display's refreshes. The program runs on a retrace
-// grid; each refresh of the display shows one retrace's picture, chosen by one rule, so that
-// at any refresh rate the frames are held as evenly as that rate allows and a refresh never
-// shows half of one picture and half of the next. Pure functions of times in nanoseconds, so
-// the rule can be run against any simulated display.
+// grid; each refresh of the display shows one whole retrace's picture, chosen by one rule, so
+// that at any refresh rate the frames are held as evenly as that rate allows. Pure functions of
+// times in nanoseconds, so the rule can be run against any simulated display.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +24,11 @@ std::int64_t gridTime(const RetraceGrid& grid, std::int64_t index);
 // A present is issued this long before the refresh it is meant for: time enough to upload the
 // picture and hand it to the display.
 constexpr std::int64_t presentMarginNs = 2'000'000;
-// A refresh shows the picture of the last boundary at least this long before it. The program
-// takes the picture at its first wait after the boundary; the lead leaves it presentMarginNs
-// plus latchAllowanceNs to get there (and a retrace wait to come back up to presentMarginNs late,
-// after a present that blocked until the refresh).
+// A refresh shows the picture of the last boundary at least refreshLeadNs before it. The
+// picture must be taken by the time its present is issued, presentMarginNs before the refresh;
+// it is taken at the program's first wait after the boundary, which may come presentMarginNs
+// late (a retrace wait held up by a present that blocked until its refresh) plus the program's
+// own work before it waits, allowed latchAllowanceNs (a frame's drawing takes well under that).
 constexpr std::int64_t latchAllowanceNs = 2'000'000;
 constexpr std::int64_t refreshLeadNs = 2 * presentMarginNs + latchAllowanceNs;
 
@@ -36,8 +36,8 @@ constexpr std::int64_t refreshLeadNs = 2 * presentMarginNs + latchAllowanceNs;
 //   Grid at 70 Hz, display at R Hz: each 35 fps frame (two retraces) is held floor(R / 35) or
 //   ceil(R / 35) refreshes (R >= 35: none is skipped), and a single retrace's picture is skipped
 //   only where R < 70.
-//   Grid locked to the display: refresh j shows retrace j - 1, each retrace exactly one refresh,
-//   each 35 fps frame exactly two.
+//   Grid locked to the display: each refresh shows the retrace that began at the refresh before
+//   it, each retrace exactly one refresh, each 35 fps frame exactly two.
 std::int64_t retraceShownAt(const RetraceGrid& grid, std::int64_t refreshNs);
 
 // The display's refreshes as the host knows them: refresh n falls at
