@@ -35,8 +35,6 @@ constexpr int startHeight = 720;
 
 // Presents that wait for the display are timed from a few of them back to back.
 constexpr int probePresents = 6;
-// A present that comes back later than this after it was issued waited for the display.
-constexpr std::int64_t presentWaitedNs = 500'000;
 // Pictures kept for the refreshes to come: a refresh shows one taken up to refreshLeadNs before.
 constexpr int keptPictures = 4;
 
@@ -61,12 +59,7 @@ struct Display {
     std::int64_t shownBoundary = -1;      // the boundary of the picture in the texture
     bool textureShown = false;            // the texture holds a picture (not text mode's black)
     bool outputDirty = false;             // the window wants the picture again (resized, exposed)
-    bool vsync = false;                   // presents wait for the display's refresh
-    RefreshClock refresh;
-    std::int64_t refreshServed = -1;      // the refresh a present was last issued for
-    bool locked = false;                  // the retrace grid is the display's refresh
-    std::int64_t lockIndexOffset = 0;
-    RetraceGrid grid;                     // outlives the window: the program's retraces go on
+    DisplayPacing pacing;
 };
 
 struct Timer {
@@ -233,21 +226,6 @@ void present(const RetracePicture* picture) {
     display.outputDirty = false;
 }
 
-// The grid follows the display when it refreshes close to 70 Hz, and the steady clock
-// otherwise; either way the boundaries go on counting from where they were.
-void chooseGrid() {
-    const std::int64_t now = nowNs();
-    const std::int64_t next = gridIndex(display.grid, now) + 1;
-    const bool lock = display.vsync && refreshLocksToRetrace(display.refresh.periodNs);
-    if (lock) {
-        display.lockIndexOffset = lockOffset(display.refresh, now, next);
-        display.grid = lockedGrid(display.refresh, display.lockIndexOffset);
-    } else if (display.locked) {
-        display.grid = freeGrid(now, next);
-    }
-    display.locked = lock;
-}
-
 // Whether presents wait for the display, and its refresh: a few presents back to back of the
 // picture already up.
 void probeRefresh() {
@@ -263,20 +241,17 @@ void probeRefresh() {
     const int reportedHz = screen >= 0 && SDL_GetCurrentDisplayMode(screen, &mode) == 0 ? mode.refresh_rate : 0;
     // The first two may only have been queued by a driver that lets presents run ahead.
     const double period = probedRefreshPeriod(returns + 2, probePresents - 2, reportedHz);
-    display.vsync = period > 0;
-    if (display.vsync) display.refresh = RefreshClock{returns[probePresents - 1], 0, period};
+    pacingFollow(&display.pacing, period, returns[probePresents - 1], nowNs());
     // With no refresh to pace on, presents that are held back (to a virtual X server's pace)
     // would only hold the program up.
-    SDL_RenderSetVSync(display.renderer, display.vsync ? 1 : 0);
-    display.refreshServed = -1;
-    chooseGrid();
+    SDL_RenderSetVSync(display.renderer, display.pacing.vsync ? 1 : 0);
 }
 
 // The start of a wait: the program has done what it does at this instant, so the retrace's
 // picture is taken if it is due.
 void takeDuePicture() {
     if (!display.renderer) return;
-    const std::int64_t boundary = gridIndex(display.grid, nowNs());
+    const std::int64_t boundary = gridIndex(display.pacing.grid, nowNs());
     if (latchAtWait(&display.latch, boundary, dacGeneration())) takePicture(boundary);
 }
 
@@ -284,7 +259,7 @@ void takeDuePicture() {
 void serveRefresh() {
     if (!display.renderer) return;
     const std::int64_t now = nowNs();
-    if (!display.vsync) {
+    if (!display.pacing.vsync) {
         // With no refresh to wait for, each picture goes out as it is taken.
         const RetracePicture* newest = display.newest >= 0 ? &display.pictures[display.newest] : nullptr;
         if (newest && newest->boundary != display.shownBoundary) {
@@ -294,27 +269,19 @@ void serveRefresh() {
         }
         return;
     }
-    const std::int64_t number = nextRefreshNumber(display.refresh, now);
-    const std::int64_t due = refreshTime(display.refresh, number);
-    if (number == display.refreshServed || now < due - presentMarginNs) return;
-    display.refreshServed = number;
-    const RetracePicture* picture = pictureFor(retraceShownAt(display.grid, due));
+    const std::int64_t due = pacingDue(&display.pacing, now);
+    if (due < 0) return;
+    const RetracePicture* picture = pictureFor(retraceShownAt(display.pacing.grid, due));
     const bool changed = picture && picture->boundary != display.shownBoundary;
     if (!changed && !display.outputDirty) return;
     present(changed ? picture : nullptr);
-    const std::int64_t back = nowNs();
-    if (back - now > presentWaitedNs) {
-        refreshClockObserve(&display.refresh, back);
-        if (display.locked) display.grid = lockedGrid(display.refresh, display.lockIndexOffset);
-    }
+    pacingPresented(&display.pacing, now, nowNs());
 }
 
 // When a wait must wake up next for the display: the time to issue the next refresh's present.
 std::int64_t nextServiceTime(std::int64_t now) {
-    if (!display.renderer || !display.vsync) return now + 4'000'000;
-    std::int64_t number = nextRefreshNumber(display.refresh, now);
-    if (number == display.refreshServed) ++number;
-    return std::max(now, refreshTime(display.refresh, number) - presentMarginNs);
+    if (!display.renderer || !display.pacing.vsync) return now + 4'000'000;
+    return pacingNextIssue(display.pacing, now);
 }
 
 void timerLoop(std::uint64_t periodNanoseconds, void (*routine)()) {
@@ -378,10 +345,11 @@ void host::displayClose() {
     if (display.renderer) SDL_DestroyRenderer(display.renderer);
     if (display.window) SDL_DestroyWindow(display.window);
     const bool wasOpen = display.window != nullptr;
-    const std::int64_t now = nowNs();
-    const RetraceGrid grid = display.locked ? freeGrid(now, gridIndex(display.grid, now) + 1) : display.grid;
+    // The program's retraces go on without the window, on the steady clock.
+    DisplayPacing pacing = display.pacing;
+    pacingFollow(&pacing, 0, 0, nowNs());
     display = Display{};
-    display.grid = grid;
+    display.pacing = pacing;
     if (wasOpen || SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -392,11 +360,11 @@ void host::frameShown() {
 
 void host::waitRetrace() {
     takeDuePicture();
-    const std::int64_t next = gridIndex(display.grid, nowNs()) + 1;
+    const std::int64_t next = gridIndex(display.pacing.grid, nowNs()) + 1;
     for (;;) {
         pumpEvents();
         // Asked afresh each time: a grid locked to the display follows its corrections.
-        const std::int64_t target = gridTime(display.grid, next);
+        const std::int64_t target = gridTime(display.pacing.grid, next);
         if (nowNs() >= target) break;
         serveRefresh();
         const std::int64_t now = nowNs();
@@ -410,7 +378,7 @@ void host::idle() {
     takeDuePicture();
     serveRefresh();
     const std::int64_t now = nowNs();
-    const std::int64_t boundary = gridTime(display.grid, gridIndex(display.grid, now) + 1);
+    const std::int64_t boundary = gridTime(display.pacing.grid, gridIndex(display.pacing.grid, now) + 1);
     std::this_thread::sleep_until(atNs(std::min({boundary, now + 1'000'000, nextServiceTime(now)})));
 }
 

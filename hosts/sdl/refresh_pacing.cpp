@@ -88,3 +88,39 @@ std::int64_t lockOffset(const RefreshClock& clock, std::int64_t now, std::int64_
 RetraceGrid freeGrid(std::int64_t now, std::int64_t nextIndex) {
     return RetraceGrid{now, 1e9 / 70, nextIndex};
 }
+
+void pacingFollow(DisplayPacing* pacing, double periodNs, std::int64_t anchorNs, std::int64_t now) {
+    const std::int64_t next = gridIndex(pacing->grid, now) + 1;
+    pacing->vsync = periodNs > 0;
+    if (pacing->vsync) pacing->refresh = RefreshClock{anchorNs, 0, periodNs};
+    pacing->served = -1;
+    const bool lock = pacing->vsync && refreshLocksToRetrace(periodNs);
+    if (lock) {
+        pacing->lockIndexOffset = lockOffset(pacing->refresh, now, next);
+        pacing->grid = lockedGrid(pacing->refresh, pacing->lockIndexOffset);
+    } else if (pacing->locked) {
+        pacing->grid = freeGrid(now, next);
+    }
+    pacing->locked = lock;
+}
+
+std::int64_t pacingDue(DisplayPacing* pacing, std::int64_t now) {
+    const std::int64_t number = nextRefreshNumber(pacing->refresh, now);
+    const std::int64_t due = refreshTime(pacing->refresh, number);
+    if (number == pacing->served || now < due - presentMarginNs) return -1;
+    pacing->served = number;
+    return due;
+}
+
+std::int64_t pacingNextIssue(const DisplayPacing& pacing, std::int64_t now) {
+    std::int64_t number = nextRefreshNumber(pacing.refresh, now);
+    if (number == pacing.served) ++number;
+    return std::max(now, refreshTime(pacing.refresh, number) - presentMarginNs);
+}
+
+void pacingPresented(DisplayPacing* pacing, std::int64_t issuedNs, std::int64_t backNs) {
+    if (backNs - issuedNs <= presentWaitedNs) return;
+    refreshClockObserve(&pacing->refresh, backNs);
+    if (pacing->locked) pacing->grid = lockedGrid(pacing->refresh, pacing->lockIndexOffset);
+}
+

@@ -72,3 +72,30 @@ RetraceGrid lockedGrid(const RefreshClock& clock, std::int64_t indexOffset);
 std::int64_t lockOffset(const RefreshClock& clock, std::int64_t now, std::int64_t nextIndex);
 // The grid at 70 Hz on the steady clock, continuing from nextIndex at now.
 RetraceGrid freeGrid(std::int64_t now, std::int64_t nextIndex);
+
+// What the host keeps to pace its presents: the program's retrace grid, and the display's
+// refresh when presents wait for it.
+struct DisplayPacing {
+    RetraceGrid grid;                   // outlives any window: the program's retraces go on
+    bool vsync = false;                 // presents wait for the display's refresh
+    RefreshClock refresh;
+    bool locked = false;                // the grid is the display's refresh
+    std::int64_t lockIndexOffset = 0;
+    std::int64_t served = -1;           // the refresh a present was last issued for
+};
+
+// A present that comes back later than this after it was issued waited for the display.
+constexpr std::int64_t presentWaitedNs = 500'000;
+
+// From now on presents wait for a display refreshing every periodNs with a refresh at
+// anchorNs, or (periodNs 0) for nothing. The grid locks to a display near 70 Hz and unlocks
+// from one that is not, its boundaries counting on from where they were.
+void pacingFollow(DisplayPacing* pacing, double periodNs, std::int64_t anchorNs, std::int64_t now);
+// With vsync: when at now a present is due for the next refresh, that refresh's time (the
+// picture to show is retraceShownAt(grid, it)), and the refresh counts as served; -1 otherwise.
+std::int64_t pacingDue(DisplayPacing* pacing, std::int64_t now);
+// With vsync: when the next present is due to be issued.
+std::int64_t pacingNextIssue(const DisplayPacing& pacing, std::int64_t now);
+// A present issued at issuedNs came back at backNs: one that waited tells the refresh's time.
+void pacingPresented(DisplayPacing* pacing, std::int64_t issuedNs, std::int64_t backNs);
+

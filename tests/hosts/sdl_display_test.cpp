@@ -3,6 +3,8 @@
 // retrace each refresh of a display shows, run against simulated displays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -146,6 +148,97 @@ TEST(RetracePacing, PicturesTakenLateWithinTheAllowanceMakeTheirRefresh) {
             const std::int64_t shown = retraceShownAt(grid, refresh);
             ASSERT_GE(shown, 0);
             ASSERT_LE(takenAt[static_cast<std::size_t>(shown)], issued) << hz << " Hz, refresh " << j;
+        }
+    }
+}
+
+// The real host's rules run together over a simulated machine: a display refreshing every
+// period from phase on, whose presents block until the refresh after them; a program at 35
+// frames per second (two retrace waits, then the next frame shown); sleeps that overshoot a
+// little. Returns how many frames were held for how many refreshes after the first two seconds.
+std::map<int, int> simulatedHolds(double hz, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::int64_t> overshoot(0, 100000);
+    std::uniform_int_distribution<std::int64_t> work(0, 300000);
+    const double period = 1e9 / hz;
+    const std::int64_t phase = 3 * ms + 123;
+    auto vblankAfter = [&](std::int64_t t) {
+        return static_cast<std::int64_t>(std::ceil(static_cast<double>(t - phase) / period));
+    };
+    auto vblankTime = [&](std::int64_t j) { return phase + static_cast<std::int64_t>(std::llround(j * period)); };
+
+    std::int64_t now = 100 * ms;
+    DisplayPacing pacing;
+    // What the probe would have found: a refresh a little off, a period 0.1 % off.
+    pacingFollow(&pacing, period * 1.001, vblankTime(vblankAfter(now)) + 300000, now);
+    RetraceLatch latch;
+    int frame = 0;                              // on the program's screen
+    std::map<std::int64_t, int> taken;          // boundary -> frame
+    std::int64_t shownBoundary = -1;
+    std::map<std::int64_t, int> fromVblank;     // vblank -> frame presented for it
+
+    auto waitRetrace = [&] {
+        const std::int64_t boundary = gridIndex(pacing.grid, now);
+        if (latchAtWait(&latch, boundary, 0)) taken[boundary] = frame;
+        const std::int64_t next = boundary + 1;
+        for (;;) {
+            const std::int64_t target = gridTime(pacing.grid, next);
+            if (now >= target) break;
+            const std::int64_t due = pacingDue(&pacing, now);
+            if (due >= 0) {
+                auto picture = taken.upper_bound(retraceShownAt(pacing.grid, due));
+                if (picture != taken.begin() && (--picture)->first != shownBoundary) {
+                    shownBoundary = picture->first;
+                    const std::int64_t j = vblankAfter(now + 200000);   // after the upload
+                    fromVblank[j] = picture->second;
+                    const std::int64_t issued = now;
+                    now = vblankTime(j) + overshoot(random);
+                    pacingPresented(&pacing, issued, now);
+                }
+            }
+            now = std::max(now, std::min(gridTime(pacing.grid, next), pacingNextIssue(pacing, now)) + overshoot(random));
+        }
+    };
+    while (now < 40'000 * ms) {
+        waitRetrace();
+        waitRetrace();
+        ++frame;
+        latchFrameShown(&latch);
+        now += work(random);
+    }
+    // The frame on the display at each refresh, and how long each was held.
+    std::map<int, int> refreshesOfFrame;
+    int onScreen = -1;
+    const std::int64_t first = vblankAfter(2'000 * ms);
+    for (std::int64_t j = fromVblank.begin()->first; j < fromVblank.rbegin()->first; ++j) {
+        if (const auto found = fromVblank.find(j); found != fromVblank.end()) onScreen = found->second;
+        if (j >= first) ++refreshesOfFrame[onScreen];
+    }
+    std::map<int, int> holds;
+    for (int f = refreshesOfFrame.begin()->first + 1; f < refreshesOfFrame.rbegin()->first; ++f) {
+        const auto found = refreshesOfFrame.find(f);
+        ++holds[found == refreshesOfFrame.end() ? 0 : found->second];
+    }
+    return holds;
+}
+
+TEST(RetracePacing, TheHostsRulesTogetherHoldFramesEvenlyOnASimulatedDisplay) {
+    struct Case {
+        double hz;
+        int shortest;
+        int longest;
+    };
+    const Case cases[] = {{60, 1, 2}, {59.94, 1, 2}, {70, 2, 2}, {70.086, 2, 2}, {75, 2, 3}, {120, 3, 4}, {144, 4, 5}};
+    for (const Case& c : cases) {
+        for (const std::uint32_t seed : {1u, 2u}) {
+            const std::map<int, int> holds = simulatedHolds(c.hz, seed);
+            std::string table;
+            for (const auto& [refreshes, frames] : holds) {
+                table += " " + std::to_string(refreshes) + "x" + std::to_string(frames);
+            }
+            EXPECT_EQ(holds.begin()->first, c.shortest) << c.hz << " Hz:" << table;
+            EXPECT_EQ(holds.rbegin()->first, c.longest) << c.hz << " Hz:" << table;
+            if (seed == 1) std::printf("%7.3f Hz simulated host, frames held (refreshes x frames):%s\n", c.hz, table.c_str());
         }
     }
 }
