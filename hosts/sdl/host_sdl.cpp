@@ -33,8 +33,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int startWidth = 960;
 constexpr int startHeight = 720;
 
-// Presents that wait for the display are timed from a few of them back to back.
-constexpr int probePresents = 6;
+// Presents that wait for the display are timed from a few of them back to back, after the first
+// ones, which a driver that lets presents run ahead (up to three) only queues.
+constexpr int probePresents = 8;
+constexpr int probeQueued = 4;
 // Pictures kept for the refreshes to come: a refresh shows one taken up to refreshLeadNs before.
 constexpr int keptPictures = 4;
 
@@ -239,8 +241,7 @@ void probeRefresh() {
     SDL_DisplayMode mode;
     const int screen = SDL_GetWindowDisplayIndex(display.window);
     const int reportedHz = screen >= 0 && SDL_GetCurrentDisplayMode(screen, &mode) == 0 ? mode.refresh_rate : 0;
-    // The first two may only have been queued by a driver that lets presents run ahead.
-    const double period = probedRefreshPeriod(returns + 2, probePresents - 2, reportedHz);
+    const double period = probedRefreshPeriod(returns + probeQueued, probePresents - probeQueued, reportedHz);
     pacingFollow(&display.pacing, period, returns[probePresents - 1], nowNs());
     // With no refresh to pace on, presents that are held back (to a virtual X server's pace)
     // would only hold the program up.
