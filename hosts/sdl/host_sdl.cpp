@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The real-time host: an SDL2 window that scans out like a 70 Hz CRT, key events turned into
-// set-1 scan codes, and a timer thread on the steady clock.
+// The real-time host: an SDL2 window that shows the program's 70 Hz retraces on the display's
+// own refresh, key events turned into set-1 scan codes, and a timer thread on the steady clock.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "gfxlib/host.h"
 #include "hosts/keys/key_feed.h"
@@ -20,6 +22,8 @@
 #include "hosts/keys/scancodes.h"
 #include "gfxlib/scanout.h"
 #include "gfxlib/video.h"
+#include "hosts/sdl/refresh_pacing.h"
+#include "hosts/sdl/retrace_latch.h"
 #include "sound/audio_host.h"
 
 namespace {
@@ -29,16 +33,35 @@ using Clock = std::chrono::steady_clock;
 constexpr int startWidth = 960;
 constexpr int startHeight = 720;
 
+// Presents that wait for the display are timed from a few of them back to back, after the first
+// ones, which a driver that lets presents run ahead (up to three) only queues.
+constexpr int probePresents = 8;
+constexpr int probeQueued = 4;
+// Pictures kept for the refreshes to come: a refresh shows one taken up to refreshLeadNs before.
+constexpr int keptPictures = 4;
+
+// One retrace's picture as the program left it, through the DAC of that moment.
+struct RetracePicture {
+    std::int64_t boundary = -1;
+    int width = 0;    // 0 in text mode: the display shows black
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+
 struct Display {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
-    bool frameDirty = false;              // showFrame put a frame up since the last scan-out
-    std::uint32_t presentedDac = 0;       // dacGeneration() at the last scan-out
-    std::int64_t lastBoundary = -1;
-    bool scanOutPending = false;          // a retrace passed with something new to show
+    bool ownMode = false;                 // full screen in a display mode picked for its 70 Hz
+    RetraceLatch latch;
+    RetracePicture pictures[keptPictures];
+    int newest = -1;                      // the picture taken last
+    std::int64_t shownBoundary = -1;      // the boundary of the picture in the texture
+    bool textureShown = false;            // the texture holds a picture (not text mode's black)
+    bool outputDirty = false;             // the window wants the picture again (resized, exposed)
+    DisplayPacing pacing;
 };
 
 struct Timer {
@@ -53,20 +76,48 @@ KeyFeed keys;
 Timer timer;
 const Clock::time_point epoch = Clock::now();
 
-// The retrace grid on the steady clock, counted from the epoch.
-std::int64_t boundaryIndex(Clock::time_point t) {
-    return retraceIndex(std::chrono::duration_cast<std::chrono::nanoseconds>(t - epoch).count());
+// Times on the steady clock, in nanoseconds from the epoch.
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - epoch).count();
 }
 
-Clock::time_point boundaryTime(std::int64_t index) {
-    return epoch + std::chrono::nanoseconds(retraceTime(index));
+Clock::time_point atNs(std::int64_t t) {
+    return epoch + std::chrono::nanoseconds(t);
 }
 
+void probeRefresh();
+
+// The display's largest mode at 70 Hz, where it lists one (720 x 400 at 70 Hz is VGA's text
+// mode, which many monitors still take).
+bool seventyHertzMode(SDL_DisplayMode* found) {
+    const int screen = SDL_GetWindowDisplayIndex(display.window);
+    if (screen < 0) return false;
+    bool any = false;
+    for (int i = 0, count = SDL_GetNumDisplayModes(screen); i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(screen, i, &mode) != 0 || mode.refresh_rate <= 0) continue;
+        if (!refreshLocksToRetrace(1e9 / mode.refresh_rate)) continue;
+        if (!any || mode.w * mode.h > found->w * found->h) *found = mode;
+        any = true;
+    }
+    return any;
+}
+
+// Full screen takes a 70 Hz mode where the display has one, so that every retrace is one
+// refresh; otherwise the desktop's mode.
 void toggleFullScreen() {
     if (!display.window) return;
-    const bool full = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(display.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    display.frameDirty = true;   // the new size needs a new scan-out
+    if ((SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(display.window, 0);
+        display.ownMode = false;
+    } else {
+        SDL_DisplayMode mode;
+        display.ownMode = seventyHertzMode(&mode) && SDL_SetWindowDisplayMode(display.window, &mode) == 0 &&
+                          SDL_SetWindowFullscreen(display.window, SDL_WINDOW_FULLSCREEN) == 0;
+        if (!display.ownMode) SDL_SetWindowFullscreen(display.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    display.outputDirty = true;   // the new size needs the picture again
+    probeRefresh();               // and the display may refresh at another rate
 }
 
 void handleKey(const SDL_KeyboardEvent& key) {
@@ -95,8 +146,9 @@ void pumpEvents() {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                display.frameDirty = true;
+                display.outputDirty = true;
             }
+            if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) probeRefresh();
             break;
         default:
             break;
@@ -104,8 +156,10 @@ void pumpEvents() {
     }
 }
 
-// The largest 4:3 rectangle that fits the output, centred.
+// The largest 4:3 rectangle that fits the output, centred. A 400-line mode of its own is VGA's
+// timing, which the monitor itself shows at 4:3: the picture fills it.
 SDL_Rect pictureRect(int outputWidth, int outputHeight) {
+    if (display.ownMode && outputHeight == 400) return {0, 0, outputWidth, outputHeight};
     int w = outputWidth;
     int h = outputWidth * 3 / 4;
     if (h > outputHeight) {
@@ -125,43 +179,110 @@ bool ensureTexture(int width, int height) {
     return display.texture != nullptr;
 }
 
-// One scan-out: the visible page through the DAC in force now.
-void present() {
-    if (!display.renderer) return;
+// Takes the visible page through the DAC in force now as boundary's picture.
+void takePicture(std::int64_t boundary) {
+    display.newest = (display.newest + 1) % keptPictures;
+    RetracePicture& picture = display.pictures[display.newest];
     const ScanoutView view = visibleScreen();
+    picture.boundary = boundary;
+    picture.width = 0;
+    picture.height = 0;
+    if (!view.pixels || view.width <= 0 || view.height <= 0) return;
+    picture.width = view.width;
+    picture.height = view.height;
+    picture.argb.resize(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
+    std::uint32_t colours[256];
+    dacToArgb(dacTable, colours);
+    scanoutToArgb(view, colours, picture.argb.data(), view.width * 4);
+}
+
+// The latest picture taken for boundary or one before it.
+const RetracePicture* pictureFor(std::int64_t boundary) {
+    const RetracePicture* found = nullptr;
+    for (const RetracePicture& picture : display.pictures) {
+        if (picture.boundary < 0 || picture.boundary > boundary) continue;
+        if (!found || picture.boundary > found->boundary) found = &picture;
+    }
+    return found;
+}
+
+// One present: picture into the texture first, or (nullptr) the one it holds again.
+void present(const RetracePicture* picture) {
+    if (!display.renderer) return;
+    if (picture) {
+        display.shownBoundary = picture->boundary;
+        display.textureShown = picture->width > 0 && ensureTexture(picture->width, picture->height) &&
+                               SDL_UpdateTexture(display.texture, nullptr, picture->argb.data(), picture->width * 4) == 0;
+    }
     SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
     SDL_RenderClear(display.renderer);
-    if (view.pixels && view.width > 0 && view.height > 0 && ensureTexture(view.width, view.height)) {
-        std::uint32_t colours[256];
-        dacToArgb(dacTable, colours);
-        void* target = nullptr;
-        int targetPitch = 0;
-        if (SDL_LockTexture(display.texture, nullptr, &target, &targetPitch) == 0) {
-            scanoutToArgb(view, colours, target, targetPitch);
-            SDL_UnlockTexture(display.texture);
-            int outputWidth = 0;
-            int outputHeight = 0;
-            SDL_GetRendererOutputSize(display.renderer, &outputWidth, &outputHeight);
-            const SDL_Rect rect = pictureRect(outputWidth, outputHeight);
-            SDL_RenderCopy(display.renderer, display.texture, nullptr, &rect);
-        }
+    if (display.textureShown) {
+        int outputWidth = 0;
+        int outputHeight = 0;
+        SDL_GetRendererOutputSize(display.renderer, &outputWidth, &outputHeight);
+        const SDL_Rect rect = pictureRect(outputWidth, outputHeight);
+        SDL_Rect source{0, 0, display.textureWidth, display.textureHeight};
+        SDL_RenderCopy(display.renderer, display.texture, &source, &rect);
     }
     SDL_RenderPresent(display.renderer);
-    display.frameDirty = false;
-    display.presentedDac = dacGeneration();
-    display.scanOutPending = false;
+    display.outputDirty = false;
 }
 
-// At each retrace boundary passed, a scan-out is due if the frame or the DAC changed.
-void noteBoundary(Clock::time_point now) {
-    const std::int64_t boundary = boundaryIndex(now);
-    if (boundary == display.lastBoundary) return;
-    display.lastBoundary = boundary;
-    if (display.frameDirty || display.presentedDac != dacGeneration()) display.scanOutPending = true;
+// Whether presents wait for the display, and its refresh: a few presents back to back of the
+// picture already up.
+void probeRefresh() {
+    if (!display.renderer) return;
+    SDL_RenderSetVSync(display.renderer, 1);
+    std::int64_t returns[probePresents];
+    for (std::int64_t& back : returns) {
+        present(nullptr);
+        back = nowNs();
+    }
+    SDL_DisplayMode mode;
+    const int screen = SDL_GetWindowDisplayIndex(display.window);
+    const int reportedHz = screen >= 0 && SDL_GetCurrentDisplayMode(screen, &mode) == 0 ? mode.refresh_rate : 0;
+    const double period = probedRefreshPeriod(returns + probeQueued, probePresents - probeQueued, reportedHz);
+    pacingFollow(&display.pacing, period, returns[probePresents - 1], nowNs());
+    // With no refresh to pace on, presents that are held back (to a virtual X server's pace)
+    // would only hold the program up.
+    SDL_RenderSetVSync(display.renderer, display.pacing.vsync ? 1 : 0);
 }
 
-void scanOutIfPending() {
-    if (display.scanOutPending) present();
+// The start of a wait: the program has done what it does at this instant, so the retrace's
+// picture is taken if it is due.
+void takeDuePicture() {
+    if (!display.renderer) return;
+    const std::int64_t boundary = gridIndex(display.pacing.grid, nowNs());
+    if (latchAtWait(&display.latch, boundary, dacGeneration())) takePicture(boundary);
+}
+
+// Every pass of a wait: the display gets the picture its next refresh shows.
+void serveRefresh() {
+    if (!display.renderer) return;
+    const std::int64_t now = nowNs();
+    if (!display.pacing.vsync) {
+        // With no refresh to wait for, each picture goes out as it is taken.
+        const RetracePicture* newest = display.newest >= 0 ? &display.pictures[display.newest] : nullptr;
+        if (newest && newest->boundary != display.shownBoundary) {
+            present(newest);
+        } else if (display.outputDirty) {
+            present(nullptr);
+        }
+        return;
+    }
+    const std::int64_t due = pacingDue(&display.pacing, now);
+    if (due < 0) return;
+    const RetracePicture* picture = pictureFor(retraceShownAt(display.pacing.grid, due));
+    const bool changed = picture && picture->boundary != display.shownBoundary;
+    if (!changed && !display.outputDirty) return;
+    present(changed ? picture : nullptr);
+    pacingPresented(&display.pacing, now, nowNs());
+}
+
+// When a wait must wake up next for the display: the time to issue the next refresh's present.
+std::int64_t nextServiceTime(std::int64_t now) {
+    if (!display.renderer || !display.pacing.vsync) return now + 4'000'000;
+    return pacingNextIssue(display.pacing, now);
 }
 
 void timerLoop(std::uint64_t periodNanoseconds, void (*routine)()) {
@@ -205,7 +326,9 @@ bool host::displayOpen(int width, int height) {
     display.window = SDL_CreateWindow("Tolvin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       startWidth, startHeight, SDL_WINDOW_RESIZABLE);
     if (display.window) {
-        display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED);
+        // Vsync where the renderer offers it; whether presents really wait is probed below.
+        display.renderer =
+            SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!display.renderer) display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!display.renderer || !ensureTexture(width, height)) {
@@ -214,8 +337,7 @@ bool host::displayOpen(int width, int height) {
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);
-    display.frameDirty = true;
-    display.lastBoundary = -1;
+    probeRefresh();
     return true;
 }
 
@@ -224,39 +346,41 @@ void host::displayClose() {
     if (display.renderer) SDL_DestroyRenderer(display.renderer);
     if (display.window) SDL_DestroyWindow(display.window);
     const bool wasOpen = display.window != nullptr;
+    // The program's retraces go on without the window, on the steady clock.
+    DisplayPacing pacing = display.pacing;
+    pacingFollow(&pacing, 0, 0, nowNs());
     display = Display{};
+    display.pacing = pacing;
     if (wasOpen || SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void host::frameShown() {
-    // showFrame follows a retrace wait, so this frame goes out at the boundary just passed.
-    display.lastBoundary = boundaryIndex(Clock::now());
-    present();
+    // The frame goes out with whatever else the program does before it next waits.
+    latchFrameShown(&display.latch);
 }
 
-// A retrace wait is often followed at once by showFrame, so what the retrace has due waits for
-// it: a new palette and the new frame of the same retrace go out in one present. Anything else
-// the program does first, and every other wait, sends the due scan-out on its own.
 void host::waitRetrace() {
-    scanOutIfPending();
-    const Clock::time_point target = boundaryTime(boundaryIndex(Clock::now()) + 1);
+    takeDuePicture();
+    const std::int64_t next = gridIndex(display.pacing.grid, nowNs()) + 1;
     for (;;) {
         pumpEvents();
-        const Clock::time_point now = Clock::now();
-        if (now >= target) break;
+        // Asked afresh each time: a grid locked to the display follows its corrections.
+        const std::int64_t target = gridTime(display.pacing.grid, next);
+        if (nowNs() >= target) break;
+        serveRefresh();
+        const std::int64_t now = nowNs();
         // Short naps keep the keys flowing while the display is waited for.
-        std::this_thread::sleep_until(std::min(target, now + std::chrono::milliseconds(4)));
+        std::this_thread::sleep_until(atNs(std::min({target, now + 4'000'000, nextServiceTime(now)})));
     }
-    noteBoundary(Clock::now());
 }
 
 void host::idle() {
     pumpEvents();
-    const Clock::time_point now = Clock::now();
-    noteBoundary(now);
-    scanOutIfPending();
-    const Clock::time_point boundary = boundaryTime(boundaryIndex(now) + 1);
-    std::this_thread::sleep_until(std::min(boundary, now + std::chrono::milliseconds(1)));
+    takeDuePicture();
+    serveRefresh();
+    const std::int64_t now = nowNs();
+    const std::int64_t boundary = gridTime(display.pacing.grid, gridIndex(display.pacing.grid, now) + 1);
+    std::this_thread::sleep_until(atNs(std::min({boundary, now + 1'000'000, nextServiceTime(now)})));
 }
 
 void host::keySource(bool on) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Frame pacing and cost of the real program under Xvfb: presented frames per second, the longest
-# gap between two presented frames, CPU use and peak resident memory over SECONDS (default 30),
-# after SKIP seconds. Usage: measure.sh [BUILD] [SECONDS] [SKIP]
+# gap between two presented frames and how long the pictures were held, CPU use and peak
+# resident memory over SECONDS (default 30), after SKIP seconds. Usage: measure.sh [BUILD] [SECONDS] [SKIP]
 set -eu
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-30}
@@ -41,6 +41,13 @@ window = [t for t in times if t >= end - span]
 gaps = [b - a for a, b in zip(window, window[1:])]
 print(f"presented frames: {len(window)} in {span:.1f} s = {len(window) / span:.1f} per second; "
       f"longest gap {1000 * max(gaps):.1f} ms; median gap {1000 * sorted(gaps)[len(gaps) // 2]:.1f} ms")
+# How long each picture stayed up: the gaps to the nearest millisecond, the usual ones.
+holds = {}
+for g in gaps:
+    holds[round(1000 * g)] = holds.get(round(1000 * g), 0) + 1
+usual = sorted(sorted(holds, key=holds.get, reverse=True)[:8])
+print("pictures held (ms: count): " + ", ".join(f"{ms}: {holds[ms]}" for ms in usual) +
+      f"; others {len(gaps) - sum(holds[ms] for ms in usual)}")
 # The audio device asks for one buffer per period; a callback that starts later than the buffer
 # before it lasts, or takes longer than one period, leaves the device without samples.
 calls = [tuple(map(float, l.split())) for l in open(sys.argv[4]) if l.strip()]
