@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "driver/assets.h"
 
-Picture pictures[10];
-Palette picturePalettes[6];
-Picture textures[11];
-Palette texturePalettes[11];
-Palette& workPalette = picturePalettes[0];
+Picture pictures[pictureSlotCount];
+Palette picturePalettes[picturePaletteSlotCount];
+Picture textures[textureSlotCount];
+Palette texturePalettes[textureSlotCount];
+Palette& workPalette = picturePalettes[workPaletteSlot];
 
 std::uint8_t* textPanelPixels = nullptr;
 Picture LightMap;

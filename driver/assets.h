@@ -5,15 +5,16 @@
 
 #include <cstdint>
 
+#include "driver/slots.h"
 #include "engine3d/camera.h"
 #include "gfxlib/types.h"
 #include "sound/sound.h"
 
-extern Picture pictures[10];
-extern Palette picturePalettes[6];
-extern Picture textures[11];
-extern Palette texturePalettes[11];
-extern Palette& workPalette;              // picturePalettes[0], stepped by the first scenes
+extern Picture pictures[pictureSlotCount];
+extern Palette picturePalettes[picturePaletteSlotCount];
+extern Picture textures[textureSlotCount];
+extern Palette texturePalettes[textureSlotCount];
+extern Palette& workPalette;              // picturePalettes[workPaletteSlot], stepped by the first scenes
 
 extern std::uint8_t* textPanelPixels;     // 65536 bytes: the text panel's texture
 extern Picture LightMap;                  // pixels: 65536 bytes

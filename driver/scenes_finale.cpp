@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "driver/assets.h"
+#include "driver/slots.h"
 #include "driver/clock.h"
 #include "driver/demo.h"
 #include "driver/finale_tables.h"
@@ -28,7 +29,7 @@ constexpr std::uint8_t textColour = 191;
 constexpr std::int32_t bumpSceneTicks = 1024;
 
 void drawOverBackdrop() {
-    copyToBackBuffer(pictures[0]);
+    copyToBackBuffer(pictures[flightBackdropPicture]);
     renderScene(&sceneCamera);
     waitRetrace();
     showFrame();
@@ -44,7 +45,7 @@ void playCameraFlight() {
     setCameraAngles(&sceneCamera, 0, 0, 0);
     clearBackBuffer();
     showFrame();
-    setPalette(&texturePalettes[7]);
+    setPalette(&texturePalettes[stoneTexture]);
     showObject(9);
     showObject(10);
     beginScene(8, FrameClock::restarts);
@@ -140,13 +141,13 @@ void playWhiteFlash() {
     for (int i = 0; i < 256; ++i) setColor(static_cast<std::uint8_t>(i), 63, 63, 63);
     clearBackBuffer();
     showFrame();
-    setPalette(&texturePalettes[0]);
+    setPalette(&texturePalettes[ringMetalTexture]);
 }
 
 void stampTextLine(std::int32_t line) {
     const TextLineRect& rect = textLineRects[line];
-    std::memcpy(textPanelPixels, textures[1].pixels, 65536);
-    stampRect(&pictures[7], textPanelPixels, rect.x1, rect.y1, rect.x2, rect.y2, rect.dx, rect.dy,
+    std::memcpy(textPanelPixels, textures[panelTexture].pixels, 65536);
+    stampRect(&pictures[letterSheetPicture], textPanelPixels, rect.x1, rect.y1, rect.x2, rect.y2, rect.dx, rect.dy,
               textColour);
 }
 
@@ -196,7 +197,7 @@ void playSlidingScene() {
     constexpr std::int32_t slot = 16;
     clearBackBuffer();
     showFrame();
-    setPalette(&texturePalettes[10]);
+    setPalette(&texturePalettes[goldChromeTexture]);
     for (std::int32_t hidden : {8, 4, 5}) hideObject(hidden);
     showObject(slot);
     setCameraPosition(&sceneCamera, 0, 0, 0);
@@ -242,7 +243,7 @@ void playSlidingScene() {
     while (TickCount.load() < start + bumpSceneTicks) {
         playFrame(
             [&] {
-                bumpDraw(&pictures[3], &LightMap, lightX, lightY);
+                bumpDraw(&pictures[bumpHeightMapPicture], &LightMap, lightX, lightY);
                 waitRetrace();
                 showFrame();
             },

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Scenes 1 to 3 and the pictures between them.
 #include "driver/assets.h"
+#include "driver/slots.h"
 #include "driver/clock.h"
 #include "driver/scene_helpers.h"
 #include "driver/scene_motion.h"
@@ -24,8 +25,8 @@ constexpr std::int32_t spinFadeAfter = 3350;
 void playParticleScene() {
     constexpr std::int32_t object = firstKnotSlot;
     clearBackBuffer();
-    setPalette(&texturePalettes[6]);
-    workPalette = texturePalettes[6];
+    setPalette(&texturePalettes[openingChromeTexture]);
+    workPalette = texturePalettes[openingChromeTexture];
     setObjectPosition(object, firstKnotStart.x, firstKnotStart.y, firstKnotStart.z);
     std::int32_t particleSteps = -1;
     std::int32_t turnX = accumulatorOf(sceneObject(object).angleX);
@@ -72,13 +73,13 @@ void playParticleScene() {
 // The title fades in from the white that scene 1 ended on and holds until tick 1200.
 void playTitle() {
     blackPalette();
-    copyToBackBuffer(pictures[4]);
+    copyToBackBuffer(pictures[titlePicture]);
     showFrame();
-    fadeFromWhite(&picturePalettes[4], 4);
+    fadeFromWhite(&picturePalettes[titlePaletteSlot], 4);
     waitUntilTick(titleHeldUntil);
     clearBackBuffer();
     showFrame();
-    setPalette(&picturePalettes[2]);
+    setPalette(&picturePalettes[waterPaletteSlot]);
 }
 
 void playWaterPass(WaterPass* pass, const Picture& logo) {
@@ -86,7 +87,7 @@ void playWaterPass(WaterPass* pass, const Picture& logo) {
         playFrame(
             [&] {
                 waterDrop();
-                waterUpdateDraw(&pictures[9]);
+                waterUpdateDraw(&pictures[waterBackgroundPicture]);
                 if (pass->logoSize <= 255) zoomMaskDraw(&logo, pass->logoSize);
                 if (waterPassTakeStamp(pass)) waterStamp(&logo, 96, 36);
                 waitRetrace();
@@ -104,13 +105,13 @@ void playWaterPass(WaterPass* pass, const Picture& logo) {
 void playWaterScene() {
     WaterPass pass;
     beginScene(2, FrameClock::restarts);
-    playWaterPass(&pass, pictures[1]);
+    playWaterPass(&pass, pictures[firstLogoPicture]);
 
     // The drop keeps travelling and the water keeps its ripples.
     pass.logoSize = 20;
     pass.stampState = -1;
     restartFrameClock();
-    playWaterPass(&pass, pictures[2]);
+    playWaterPass(&pass, pictures[secondLogoPicture]);
 
     clearBackBuffer();
     showFrame();
@@ -127,8 +128,8 @@ void playSpinningScene() {
     std::int32_t turn1X = accumulatorOf(sceneObject(1).angleX);
     std::int32_t turn1Y = accumulatorOf(sceneObject(1).angleY);
     clearBackBuffer();
-    workPalette = texturePalettes[0];
-    setPalette(&texturePalettes[0]);
+    workPalette = texturePalettes[ringMetalTexture];
+    setPalette(&texturePalettes[ringMetalTexture]);
     showObject(0);
     showObject(1);
     std::int32_t fadeDelay = 0;
@@ -139,7 +140,7 @@ void playSpinningScene() {
     do {
         playFrameShownFirst(
             [&] {
-                copyToBackBuffer(pictures[5]);
+                copyToBackBuffer(pictures[spinningBackdropPicture]);
                 renderScene(&sceneCamera);
                 if (silhouetteShown) {
                     // Object 11 alone, over everything drawn so far: a flat shape nothing covers.
@@ -192,9 +193,9 @@ void playTransition() {
     showObject(2);
     hideObject(11);
     blackPalette();
-    copyToBackBuffer(pictures[6]);
+    copyToBackBuffer(pictures[rotatingPicture]);
     showFrame();
-    fadeFromBlack(&picturePalettes[3], 4);
+    fadeFromBlack(&picturePalettes[rotatingPaletteSlot], 4);
     waitUntilSyncAbove(5);
 }
 

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "driver/assets.h"
+#include "driver/slots.h"
 #include "driver/clock.h"
 #include "driver/scene_helpers.h"
 #include "driver/scene_motion.h"
@@ -39,7 +40,7 @@ void playRotatingScene() {
     while (TickCount.load() <= rotatingSceneEnds) {
         playFrame(
             [&] {
-                rotozoomDraw(&pictures[6], backBuffer, scene.zoom,
+                rotozoomDraw(&pictures[rotatingPicture], backBuffer, scene.zoom,
                              static_cast<Angle8>(scene.turn & 255));
                 if (TickCount.load() > tumblerAppears) renderScene(&sceneCamera);
                 waitRetrace();
@@ -52,7 +53,7 @@ void playRotatingScene() {
 // Scene 5: the picture wobbles; after tick 6950 the silhouette of scene 3 comes back.
 void playWobbleScene() {
     constexpr std::int32_t silhouette = 11;
-    setPalette(&picturePalettes[3]);
+    setPalette(&picturePalettes[rotatingPaletteSlot]);
     std::int32_t phaseX = 0;
     std::int32_t phaseY = 0;
     hideObject(3);
@@ -63,10 +64,10 @@ void playWobbleScene() {
             [&] {
                 if (TickCount.load() <= wobbleClearedUntil) {
                     clearBackBuffer();
-                    wobbleDraw(pictures[6].pixels, phaseX, phaseY);
+                    wobbleDraw(pictures[rotatingPicture].pixels, phaseX, phaseY);
                 } else {
                     // Not cleared: the edges the wobble leaves unwritten keep the last frame.
-                    wobbleDraw(pictures[6].pixels, phaseX, phaseY);
+                    wobbleDraw(pictures[rotatingPicture].pixels, phaseX, phaseY);
                     renderScene(&sceneCamera);
                 }
                 waitRetrace();
@@ -88,7 +89,7 @@ void playWobbleScene() {
 
 // Scene 6.
 void playTunnelScene() {
-    setPalette(&texturePalettes[4]);
+    setPalette(&texturePalettes[tunnelChromeTexture]);
     TunnelScene scene;
     std::uint16_t offset = 0;
     for (std::int32_t slot : {8, 11, 3, 4, 5}) hideObject(slot);
@@ -100,7 +101,7 @@ void playTunnelScene() {
     while (TickCount.load() <= tunnelSceneEnds) {
         playFrame(
             [&] {
-                tunnelDraw(&textures[3], backBuffer, offset);
+                tunnelDraw(&textures[tunnelWallTexture], backBuffer, offset);
                 renderScene(&sceneCamera);
                 waitRetrace();
                 showFrame();
@@ -119,7 +120,7 @@ void playTunnelScene() {
 void playRadialTunnelScene() {
     RadialTunnelScene scene;
     std::uint16_t offset = 0;
-    setPalette(&texturePalettes[5]);
+    setPalette(&texturePalettes[plasmaTexture]);
     hideObject(6);
     showObject(7);
     setCameraPosition(&sceneCamera, 0, 0, 0);
@@ -129,7 +130,7 @@ void playRadialTunnelScene() {
     while (TickCount.load() <= radialTunnelEnds) {
         playFrame(
             [&] {
-                tunnelDraw(&textures[5], backBuffer, offset);
+                tunnelDraw(&textures[plasmaTexture], backBuffer, offset);
                 renderScene(&sceneCamera);
                 waitRetrace();
                 showFrame();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "driver/assets.h"
+#include "driver/slots.h"
 #include "driver/catalogue.h"
 #include "driver/clock.h"
 #include "driver/demo.h"
@@ -124,7 +125,7 @@ void precalculate() {
     buildLightMap(&LightMap);
     buildTunnelTable(1, TunnelDepthTable);
     buildTunnelTable(0, TunnelRadiusTable);
-    const ErrorCode code = particlesInit(&pictures[8]);
+    const ErrorCode code = particlesInit(&pictures[particlePlatePicture]);
     if (code != 0) {
         printError(" error : ", code);
         soundClose();

@@ -2,7 +2,11 @@
 // Which maker draws each catalogue entry, in which palette.
 #include <cmath>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
+#include "driver/catalogue.h"
+#include "driver/slots.h"
 #include "tools/databuild/art.h"
 #include "tools/databuild/sliding_ship.h"
 
@@ -65,31 +69,62 @@ ToneImage goldChrome() {
     return image;
 }
 
+// The maker of each slot, by name: a slot without its case does not compile (-Wswitch).
+PictureArt pictureArt(PictureSlot slot, const ScenePalettes& p, const FontFiles& fonts) {
+    switch (slot) {
+        case ::flightBackdropPicture: return toneArt("flight backdrop", p.flight, flightBackdrop());
+        case ::spinningBackdropPicture: return toneArt("spinning backdrop", p.spin, nebulaBackdrop());
+        case ::bumpHeightMapPicture:
+            return valueArt("height map", p.bump, p.bump, 8, [fonts](int level) { return heightMap(fonts, level); });
+        case ::firstLogoPicture:
+            return valueArt("first logo", p.grey, p.grey, 4, [fonts](int level) { return logoMask(fonts, 0, level); });
+        case ::letterSheetPicture:
+            return valueArt("letter sheet", p.grey, p.grey, 24, [fonts](int level) { return fontSheet(fonts, level); });
+        case ::secondLogoPicture:
+            return valueArt("second logo", p.grey, p.grey, 4, [fonts](int level) { return logoMask(fonts, 1, level); });
+        case ::particlePlatePicture:
+            return valueArt("particle plate", p.grey, p.grey, 3, [](int level) { return particlePlate(level); });
+        case ::titlePicture: return toneArt("title", p.title, titlePicture(fonts));
+        case ::rotatingPicture: return toneArt("pool floor under waves", p.sunset, poolPicture());
+        case ::waterBackgroundPicture: return toneArt("pool floor", p.water, waterFloor(fonts));
+        case ::pictureSlotCount: break;
+    }
+    throw std::logic_error("no picture slot " + std::to_string(slot));
+}
+
+PictureArt textureArt(TextureSlot slot, const ScenePalettes& p) {
+    switch (slot) {
+        case ::sunsetChromeTexture:
+            return toneArt("chrome of objects 2, 3", p.sunset,
+                           chrome(sunset::chromeSky, sunset::chromeGround, -0.5f, -0.6f, 3, 3, true));
+        case ::panelTexture: return toneArt("panel and dome", p.spin, panelTexture());
+        case ::goldChromeTexture: return toneArt("gold chrome", p.slide, goldChrome());
+        case ::flightChromeTexture:
+            return toneArt("flight chrome", p.flight,
+                           chrome(flight::chromeSky, flight::chromeGround, -0.3f, -0.4f, 12, 0.6f, false));
+        case ::tunnelChromeTexture:
+            return toneArt("tunnel chrome", p.tunnel, chrome(tunnel::chromeSky, tunnel::chromeGround, 0.5f, -0.5f, 13, 0, false));
+        case ::plasmaTexture: return toneArt("plasma", p.radial, plasmaTexture());
+        case ::openingChromeTexture:
+            return toneArt("opening chrome", p.opening, chrome(opening::sky, opening::ground, -0.5f, -0.7f, 15, 0.3f, false));
+        case ::stoneTexture: return toneArt("stone", p.flight, stoneTexture());
+        case ::ringMetalTexture: return toneArt("ring metal", p.spin, ringTexture());
+        case ::tunnelWallTexture: return toneArt("tunnel wall", p.tunnel, tunnelTexture());
+        case ::groundTexture: return toneArt("ground", p.flight, groundTexture());
+        case ::textureSlotCount: break;
+    }
+    throw std::logic_error("no texture slot " + std::to_string(slot));
+}
+
 }  // namespace
 
+// In the catalogue's order, each entry's art from the slot the entry fills.
 std::vector<PictureArt> makeAllArt(const ScenePalettes& p, const FontFiles& fonts) {
     std::vector<PictureArt> art;
-    art.push_back(toneArt("flight backdrop", p.flight, flightBackdrop()));
-    art.push_back(toneArt("spinning backdrop", p.spin, nebulaBackdrop()));
-    art.push_back(valueArt("height map", p.bump, p.bump, 8, [fonts](int level) { return heightMap(fonts, level); }));
-    art.push_back(valueArt("first logo", p.grey, p.grey, 4, [fonts](int level) { return logoMask(fonts, 0, level); }));
-    art.push_back(toneArt("chrome of objects 2, 3", p.sunset, chrome(sunset::chromeSky, sunset::chromeGround, -0.5f, -0.6f, 3, 3, true)));
-    art.push_back(valueArt("letter sheet", p.grey, p.grey, 24, [fonts](int level) { return fontSheet(fonts, level); }));
-    art.push_back(valueArt("second logo", p.grey, p.grey, 4, [fonts](int level) { return logoMask(fonts, 1, level); }));
-    art.push_back(toneArt("panel and dome", p.spin, panelTexture()));
-    art.push_back(toneArt("gold chrome", p.slide, goldChrome()));
-    art.push_back(valueArt("particle plate", p.grey, p.grey, 3, [](int level) { return particlePlate(level); }));
-    art.push_back(toneArt("title", p.title, titlePicture(fonts)));
-    art.push_back(toneArt("flight chrome", p.flight, chrome(flight::chromeSky, flight::chromeGround, -0.3f, -0.4f, 12, 0.6f, false)));
-    art.push_back(toneArt("tunnel chrome", p.tunnel, chrome(tunnel::chromeSky, tunnel::chromeGround, 0.5f, -0.5f, 13, 0, false)));
-    art.push_back(toneArt("plasma", p.radial, plasmaTexture()));
-    art.push_back(toneArt("opening chrome", p.opening, chrome(opening::sky, opening::ground, -0.5f, -0.7f, 15, 0.3f, false)));
-    art.push_back(toneArt("pool floor under waves", p.sunset, poolPicture()));
-    art.push_back(toneArt("stone", p.flight, stoneTexture()));
-    art.push_back(toneArt("ring metal", p.spin, ringTexture()));
-    art.push_back(toneArt("tunnel wall", p.tunnel, tunnelTexture()));
-    art.push_back(toneArt("ground", p.flight, groundTexture()));
-    art.push_back(toneArt("pool floor", p.water, waterFloor(fonts)));
+    for (const PictureEntry& entry : pictureCatalogue) {
+        art.push_back(entry.slotKind == SlotKind::picture ? pictureArt(static_cast<PictureSlot>(entry.slot), p, fonts)
+                                                          : textureArt(static_cast<TextureSlot>(entry.slot), p));
+    }
     return art;
 }
 
