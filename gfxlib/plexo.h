@@ -8,6 +8,7 @@
 #pragma once
 
 #include "gfxlib/console.h"
+#include "gfxlib/drawing.h"
 #include "gfxlib/errors.h"
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
