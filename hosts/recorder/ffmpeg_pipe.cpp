@@ -139,19 +139,19 @@ bool ffmpegWrite(FfmpegPipe* pipe, const void* bytes, std::size_t count, int sta
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             pipe->broken = true;
-            pipe->error = errno == EPIPE ? "it stopped reading the frames" : std::string(std::strerror(errno));
+            pipe->error = errno == EPIPE ? "stopped reading the frames" : "could not be sent the frames: " + std::string(std::strerror(errno));
             return false;
         }
         pollfd wait{pipe->input, POLLOUT, 0};
         const int ready = poll(&wait, 1, 1000);
         if (ready < 0 && errno != EINTR) {
             pipe->broken = true;
-            pipe->error = std::string("poll: ") + std::strerror(errno);
+            pipe->error = std::string("could not be waited for: ") + std::strerror(errno);
             return false;
         }
         if (ready == 0 && std::chrono::steady_clock::now() - lastProgress > std::chrono::seconds(stallSeconds)) {
             pipe->broken = true;
-            pipe->error = "it read nothing for " + std::to_string(stallSeconds) + " seconds";
+            pipe->error = "read nothing for " + std::to_string(stallSeconds) + " seconds";
             kill(pipe->pid, SIGKILL);
             return false;
         }
@@ -173,7 +173,7 @@ bool ffmpegFinish(FfmpegPipe* pipe, std::string* error) {
     const bool ok = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!ok) {
         *error = "ended with " + describeExitStatus(status);
-        if (pipe->broken) *error += " (" + pipe->error + ")";
+        if (pipe->broken) *error += " (it " + pipe->error + ")";
     } else if (pipe->broken) {
         // Exit status 0 after refusing input still lost frames.
         *error = pipe->error;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "gfxlib/console.h"
 #include "gfxlib/host.h"
@@ -20,6 +21,7 @@
 #include "hosts/recorder/frame_files.h"
 #include "hosts/recorder/frame_hash.h"
 #include "hosts/recorder/frame_profile.h"
+#include "hosts/recorder/output_files.h"
 #include "hosts/recorder/recorder.h"
 #include "hosts/recorder/video_recording.h"
 #include "sound/audio_host.h"
@@ -245,9 +247,15 @@ bool recorderStart(const RecorderOptions& options, std::string* error) {
     h.options = options;
     if (options.profile) frameProfileStart();
     if (!options.tracePath.empty()) {
-        h.trace = std::fopen(options.tracePath.c_str(), "w");
+        std::string why;
+        const int fd = openOutputFile(options.tracePath, &why);
+        h.trace = fd >= 0 ? fdopen(fd, "w") : nullptr;
         if (!h.trace) {
-            *error = options.tracePath + ": cannot create the trace file";
+            if (fd >= 0) {
+                why = std::strerror(errno);
+                close(fd);
+            }
+            *error = options.tracePath + ": cannot create the trace: " + why;
             return false;
         }
     }
@@ -258,7 +266,7 @@ bool recorderStart(const RecorderOptions& options, std::string* error) {
         video.ffmpeg = options.ffmpegPath;
         // The music of this run goes beside the video until it is muxed in.
         video.wavIsTemporary = wavPath.empty();
-        if (wavPath.empty()) wavPath = options.videoPath + ".audio-part.wav";
+        if (wavPath.empty()) wavPath = videoMusicPartPath(options.videoPath);
         video.wavPath = wavPath;
         video.expectedNanoseconds = options.videoExpectedNanoseconds;
         video.sceneCount = options.videoSceneCount;

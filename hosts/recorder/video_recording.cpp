@@ -142,6 +142,14 @@ const VideoFormat* videoFormatFor(const std::string& path) {
     return nullptr;
 }
 
+std::string videoPicturePartPath(const std::string& path) {
+    return path + ".video-part.mkv";
+}
+
+std::string videoMusicPartPath(const std::string& path) {
+    return path + ".audio-part.wav";
+}
+
 std::vector<std::string> videoEncodeArguments(const VideoFormat& format, const std::string& partPath) {
     std::vector<std::string> args = quiet;
     append(&args, {"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size",
@@ -220,7 +228,7 @@ void videoRecordingStart(const VideoRecordingSetup& setup) {
     r.format = videoFormatFor(setup.path);
     if (!r.format) return;
     r.setup = setup;
-    r.partPath = setup.path + ".video-part.mkv";
+    r.partPath = videoPicturePartPath(setup.path);
     r.rgb.resize(frameBytes);
     r.active = true;
 }
@@ -288,6 +296,14 @@ bool videoRecordingFinish(bool wavWritten) {
             error = "ffmpeg could not add the music: it " + why;
         }
     }
+    // An ffmpeg that says it succeeded has still to show the file.
+    std::error_code sizeError;
+    const std::uintmax_t size = ok ? std::filesystem::file_size(r.setup.path, sizeError) : 0;
+    if (ok && (sizeError || size == 0)) {
+        ok = false;
+        error = "ffmpeg ended with exit status 0 but " +
+                (sizeError ? "wrote no file (" + sizeError.message() + ")" : std::string("left the file empty"));
+    }
     endProgressLine();
     removeQuietly(r.partPath);
     if (r.setup.wavIsTemporary) removeQuietly(r.setup.wavPath);
@@ -297,11 +313,9 @@ bool videoRecordingFinish(bool wavWritten) {
         std::fprintf(stderr, "tolvin-capture: %s: no video written: %s\n", r.setup.path.c_str(), error.c_str());
         return false;
     }
-    std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(r.setup.path, sizeError);
     const std::uint64_t tenths = r.frames * 10 / videoFramesPerSecond;
     std::fprintf(stderr, "wrote %s: %s, %s.%llu (%llu frames at %d fps, %dx%d, %s)\n", r.setup.path.c_str(),
-                 sizeError ? "size unknown" : formatMegabytes(size).c_str(),
+                 formatMegabytes(size).c_str(),
                  formatPlayTime(tenths * 100000000ull).c_str(), static_cast<unsigned long long>(tenths % 10),
                  static_cast<unsigned long long>(r.frames), videoFramesPerSecond, videoWidth, videoHeight,
                  r.format->description);

@@ -27,6 +27,11 @@ struct VideoFormat {
 // The format for path (.mp4, .m4v, .mov, .mkv or .webm), or null.
 const VideoFormat* videoFormatFor(const std::string& path);
 
+// The parts beside the video while it is recorded: the encoded picture, and the music when no
+// WAV file of its own was asked for. Both are removed when the video is made or abandoned.
+std::string videoPicturePartPath(const std::string& path);
+std::string videoMusicPartPath(const std::string& path);
+
 struct VideoRecordingSetup {
     std::string path;              // the video file
     std::string ffmpeg;            // the program, as found on PATH
