@@ -39,3 +39,7 @@ bool ffmpegFinish(FfmpegPipe* pipe, std::string* error);
 // Runs program with arguments to the end, standard input and output /dev/null; true on exit
 // status 0, else a message with its status.
 bool runProgram(const std::string& program, const std::vector<std::string>& arguments, std::string* error);
+
+// Kills every child started here that has not been waited for, and waits for it: for a signal
+// that ends the recorder at once. Async-signal-safe.
+void ffmpegEndAllNow();

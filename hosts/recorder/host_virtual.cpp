@@ -64,7 +64,10 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 [[noreturn]] void endInterrupted(int signalNumber) {
     consoleFlush();
-    const char* name = signalNumber == SIGINT ? "SIGINT" : signalNumber == SIGTERM ? "SIGTERM" : "a signal";
+    const char* name = signalNumber == SIGINT    ? "SIGINT"
+                       : signalNumber == SIGTERM ? "SIGTERM"
+                       : signalNumber == SIGHUP  ? "SIGHUP"
+                                                 : "a signal";
     std::fprintf(stderr, "tolvin-capture: interrupted by %s at tick %d; finishing the files with what was recorded\n",
                  name, TickCount.load(std::memory_order_relaxed));
     recorderFinish();
@@ -315,7 +318,13 @@ void recorderMarkScene(int scene) {
 }
 
 void recorderInterrupt(int signalNumber) {
-    interruptSignal.store(signalNumber);
+    int first = 0;
+    if (interruptSignal.compare_exchange_strong(first, signalNumber)) return;
+    // A second signal: the user wants out now, not the files finished.
+    videoRecordingAbandonNow();
+    constexpr char message[] = "tolvin-capture: stopped at once by a second signal\n";
+    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {}
+    _exit(128 + signalNumber);
 }
 
 bool recorderFinish() {

@@ -2,6 +2,7 @@
 #include "hosts/recorder/video_recording.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -60,6 +61,24 @@ struct VideoRecording {
 VideoRecording& vr() {
     static VideoRecording state;
     return state;
+}
+
+// The files a recording ended at once leaves behind, kept where a signal handler can read them
+// without allocating: the parts while they exist, and the video while ffmpeg writes it.
+struct FilesToAbandon {
+    static constexpr std::size_t pathBytes = 4096;
+    char picturePart[pathBytes] = {};
+    char musicPart[pathBytes] = {};
+    char video[pathBytes] = {};
+    std::atomic<bool> armed{false};
+};
+
+FilesToAbandon abandoned;
+
+void keepPath(char* slot, const std::string& path) {
+    const std::size_t length = std::min(path.size(), FilesToAbandon::pathBytes - 1);
+    std::copy_n(path.data(), length, slot);
+    slot[length] = '\0';
 }
 
 // Whether view through dac is what the last frame showed; if not, it is kept as the last.
@@ -231,6 +250,11 @@ void videoRecordingStart(const VideoRecordingSetup& setup) {
     r.partPath = videoPicturePartPath(setup.path);
     r.rgb.resize(frameBytes);
     r.active = true;
+    abandoned.armed = false;
+    keepPath(abandoned.picturePart, r.partPath);
+    keepPath(abandoned.musicPart, setup.wavIsTemporary ? setup.wavPath : std::string());
+    keepPath(abandoned.video, std::string());
+    abandoned.armed = true;
 }
 
 bool videoRecordingActive() {
@@ -290,8 +314,16 @@ bool videoRecordingFinish(bool wavWritten) {
     if (ok) {
         std::string why;
         muxed = true;
-        if (!runProgram(r.setup.ffmpeg, videoMuxArguments(*r.format, r.partPath, r.setup.wavPath, r.setup.path),
-                        &why)) {
+        // Until ffmpeg is done the file is not whole.
+        abandoned.armed = false;
+        keepPath(abandoned.video, r.setup.path);
+        abandoned.armed = true;
+        const bool ran = runProgram(r.setup.ffmpeg, videoMuxArguments(*r.format, r.partPath, r.setup.wavPath, r.setup.path),
+                        &why);
+        abandoned.armed = false;
+        abandoned.video[0] = '\0';
+        abandoned.armed = true;
+        if (!ran) {
             ok = false;
             error = "ffmpeg could not add the music: it " + why;
         }
@@ -307,6 +339,7 @@ bool videoRecordingFinish(bool wavWritten) {
     endProgressLine();
     removeQuietly(r.partPath);
     if (r.setup.wavIsTemporary) removeQuietly(r.setup.wavPath);
+    abandoned.armed = false;
     if (!ok) {
         // Only a file this run began is removed; an older one stays unless ffmpeg overwrote it.
         if (muxed) removeQuietly(r.setup.path);
@@ -322,7 +355,16 @@ bool videoRecordingFinish(bool wavWritten) {
     return true;
 }
 
+void videoRecordingAbandonNow() {
+    ffmpegEndAllNow();
+    if (!abandoned.armed.load()) return;
+    for (const char* path : {abandoned.picturePart, abandoned.musicPart, abandoned.video}) {
+        if (path[0] != '\0') unlink(path);
+    }
+}
+
 void videoRecordingReset() {
+    abandoned.armed = false;
     VideoRecording& r = vr();
     if (r.encoder.pid >= 0) {
         std::string ignored;

@@ -188,18 +188,21 @@ std::uint64_t measureRunLength(const RecorderOptions& options) {
 }
 
 void interrupted(int signalNumber) {
+    const int savedErrno = errno;
     recorderInterrupt(signalNumber);
+    errno = savedErrno;
 }
 
-// SIGINT and SIGTERM end the run with its files finished; a second one ends it at once. Reads
-// interrupted by them start again.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) end the run with its files finished; a
+// second one ends it at once, with the ffmpeg it runs and the video's parts. Reads interrupted
+// by them start again.
 void finishFilesOnSignals() {
     struct sigaction action {};
     action.sa_handler = interrupted;
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signalNumber);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
 }
 
 // The cores this process may run on (a CPU set given by taskset or a container counts), at
