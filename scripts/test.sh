@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Sets up, builds and runs every test: the unit and recorder tests, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every reader's fuzz target,
-# the end-to-end tests of the real program, the libraries installed and built on, the Debian
-# package installed into a scratch root, the web page in a headless browser, and the whole demo
-# from other compilers and processors.
+# AddressSanitizer and UndefinedBehaviorSanitizer, an optimised build without a warning, a short
+# run of every reader's fuzz target, the end-to-end tests of the real program, the libraries
+# installed and built on, the Debian package installed into a scratch root, the web page in a
+# headless browser, and the whole demo from other compilers and processors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -20,6 +20,12 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLVIN_SANITIZE=ON -DTOL
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE demo || status=1
+
+# -O3 lets the compiler see further into the code and warn of more, so the optimised build
+# that a user or the README may pick is built too (building only: its tests are the same).
+echo "== an optimised build (Release), warning-free"
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOLVIN_WERROR=ON -DTOLVIN_BUILD_DATA=OFF >/dev/null
+cmake --build build-release -j "$jobs" || status=1
 
 echo "== every reader fuzzed for 20 seconds, all at once"
 scripts/fuzz.sh 20 || status=1

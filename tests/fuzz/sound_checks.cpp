@@ -147,7 +147,10 @@ void checkSetupAnswer(const std::uint8_t* data, std::size_t size) {
                  std::string(understood ? "refused" : "accepted") + " the line \"" + shown(line) + "\" with " +
                      std::to_string(deviceCount) + " devices");
     if (understood) {
-        FUZZ_PROMISE(answerReader, sameSettings(parsed.settings, expected), "\"" + shown(line) + "\" chose other settings than its words");
+        // Appended: GCC 12 at -O3 takes a one-letter literal + a string for an overlapping copy.
+        std::string quoted(1, '"');
+        quoted += shown(line);
+        FUZZ_PROMISE(answerReader, sameSettings(parsed.settings, expected), quoted + "\" chose other settings than its words");
     } else {
         FUZZ_PROMISE(answerReader, !parsed.error.empty(), "refused \"" + shown(line) + "\" without saying why");
     }
