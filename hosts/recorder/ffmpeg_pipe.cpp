@@ -182,7 +182,8 @@ bool ffmpegWrite(FfmpegPipe* pipe, const void* bytes, std::size_t count, int sta
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             pipe->broken = true;
-            pipe->error = errno == EPIPE ? "stopped reading the frames" : "could not be sent the frames: " + std::string(std::strerror(errno));
+            pipe->error = errno == EPIPE ? std::string("stopped reading the frames")
+                                         : std::string("could not be sent the frames: ") + std::strerror(errno);
             return false;
         }
         pollfd wait{pipe->input, POLLOUT, 0};

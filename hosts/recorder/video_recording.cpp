@@ -318,8 +318,8 @@ bool videoRecordingFinish(bool wavWritten) {
         abandoned.armed = false;
         keepPath(abandoned.video, r.setup.path);
         abandoned.armed = true;
-        const bool ran = runProgram(r.setup.ffmpeg, videoMuxArguments(*r.format, r.partPath, r.setup.wavPath, r.setup.path),
-                        &why);
+        const bool ran = runProgram(
+            r.setup.ffmpeg, videoMuxArguments(*r.format, r.partPath, r.setup.wavPath, r.setup.path), &why);
         abandoned.armed = false;
         abandoned.video[0] = '\0';
         abandoned.armed = true;
