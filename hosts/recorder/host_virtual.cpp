@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "gfxlib/console.h"
@@ -75,18 +77,58 @@ static_assert(std::atomic<int>::is_always_lock_free);
     std::exit(128 + signalNumber);
 }
 
+// A trace that failed part-way (a full disk) is cut after its last whole line, so that every
+// line it keeps is one of the trace's; what is kept, for the message, or empty for a device.
+// fd is the trace's own, open for writing only, so the lines are counted through another.
+std::string keepWholeLines(int fd, const std::string& path) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat readerInfo {};
+    if (reader < 0 || fstat(reader, &readerInfo) != 0 || readerInfo.st_ino != info.st_ino ||
+        readerInfo.st_dev != info.st_dev) {
+        if (reader >= 0) close(reader);
+        return "; its last line may be cut off";
+    }
+    char block[65536];
+    off_t at = 0, lineEnd = 0;
+    long long lines = 0;
+    bool readAll = false;
+    for (;;) {
+        const ssize_t got = pread(reader, block, sizeof block, at);
+        if (got < 0 && errno == EINTR) continue;
+        readAll = got == 0;
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (block[i] != '\n') continue;
+            ++lines;
+            lineEnd = at + i + 1;
+        }
+        at += got;
+    }
+    close(reader);
+    if (!readAll || ftruncate(fd, lineEnd) != 0) return "; its last line may be cut off";
+    return "; the file keeps the " + std::to_string(lines) + " whole lines that reached it";
+}
+
 // The trace could not be written: said once, naming the file, and not written to any more.
-void traceFailed() {
+void traceFailed(int number) {
     VirtualHost& h = vh();
-    std::fprintf(stderr, "tolvin-capture: %s: cannot write the trace: %s\n", h.options.tracePath.c_str(),
-                 std::strerror(errno));
-    h.outputsOk = false;
+    const int fd = h.trace ? dup(fileno(h.trace)) : -1;
     if (h.trace) std::fclose(h.trace);
     h.trace = nullptr;
+    std::string kept;
+    if (fd >= 0) {
+        kept = keepWholeLines(fd, h.options.tracePath);
+        close(fd);
+    }
+    std::fprintf(stderr, "tolvin-capture: %s: cannot write the trace: %s%s\n", h.options.tracePath.c_str(),
+                 std::strerror(number), kept.c_str());
+    h.outputsOk = false;
 }
 
 void checkTrace() {
-    if (std::ferror(vh().trace)) traceFailed();
+    if (std::ferror(vh().trace)) traceFailed(errno);
 }
 
 [[noreturn]] void giveUp(const char* why) {
@@ -337,10 +379,13 @@ bool recorderFinish() {
         frameProfileReset();
     }
     if (h.trace) {
-        const bool written = !std::ferror(h.trace);
-        const bool closed = std::fclose(h.trace) == 0;
-        h.trace = nullptr;
-        if (!written || !closed) traceFailed();
+        if (std::ferror(h.trace) || std::fflush(h.trace) != 0) {
+            traceFailed(errno);
+        } else {
+            const bool closed = std::fclose(h.trace) == 0;
+            h.trace = nullptr;
+            if (!closed) traceFailed(errno);
+        }
     }
     std::string wavError;
     const bool wavWritten = recorderAudioFinish(&wavError);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "recorder_run.h"
@@ -130,6 +131,23 @@ TEST_F(FullDisk, TheWavFileKeepsWhatReachedItUnderAHeaderThatSaysSo) {
     EXPECT_EQ(littleEndian32(wav, 4), wav.size() - 8);     // RIFF size
     EXPECT_EQ(littleEndian32(wav, 40), wav.size() - 44);   // data size
     EXPECT_EQ((wav.size() - 44) % 4, 0u) << "whole 16-bit stereo frames";
+}
+
+TEST_F(FullDisk, TheTraceKeepsItsWholeLines) {
+    // The whole trace is some 400 kB: a filler leaves room for a part of it.
+    std::ofstream(disk / "filler", std::ios::binary) << std::string(900000, '\0');
+    const demotest::RecorderRun whole = run("--trace trace.txt", nullptr, 120);
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    const demotest::RecorderRun r = run("--trace disk/trace.txt", nullptr, 120);
+    EXPECT_EQ(r.code, 4);
+    EXPECT_NE(r.err.find("tolvin-capture: disk/trace.txt: cannot write the trace: No space left on device; "
+                         "the file keeps the "),
+              std::string::npos)
+        << r.err;
+    const std::string kept = demotest::slurp(disk / "trace.txt");
+    ASSERT_GT(kept.size(), 10000u);
+    EXPECT_EQ(kept.back(), '\n') << "the last line is whole";
+    EXPECT_EQ(demotest::slurp(folder / "trace.txt").compare(0, kept.size(), kept), 0) << "the lines are the trace's";
 }
 
 TEST_F(FullDisk, APictureCutOffIsRemovedAndTheOthersStayWhole) {
