@@ -26,6 +26,7 @@
 #include "hosts/recorder/output_files.h"
 #include "hosts/recorder/recorder.h"
 #include "hosts/recorder/video_recording.h"
+#include "hosts/recorder/wav_writer.h"
 #include "sound/audio_host.h"
 
 namespace {
@@ -362,8 +363,11 @@ void recorderMarkScene(int scene) {
 void recorderInterrupt(int signalNumber) {
     int first = 0;
     if (interruptSignal.compare_exchange_strong(first, signalNumber)) return;
-    // A second signal: the user wants out now, not the files finished.
+    // A second signal: the user wants out now, not the files finished; still, none is left
+    // half written.
     videoRecordingAbandonNow();
+    frameFilesAbandonNow();
+    wavSealNow();
     constexpr char message[] = "tolvin-capture: stopped at once by a second signal\n";
     if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {}
     _exit(128 + signalNumber);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/recorder/wav_writer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -86,7 +88,35 @@ std::string secondsOf(std::uint32_t dataBytes, const audiohost::Format& format) 
     return text;
 }
 
+// The file being written, for a signal that ends the recorder at once: its header can still be
+// made to tell what reached the file. Lock-free, for the signal handler.
+std::atomic<int> sealFd{-1};
+std::atomic<int> sealRate{0}, sealChannels{0}, sealBits{0};
+
 }  // namespace
+
+void wavSealNow() {
+    const int fd = sealFd.exchange(-1);
+    if (fd < 0) return;
+    audiohost::Format format;
+    format.rate = sealRate.load();
+    format.channels = sealChannels.load();
+    format.bits = sealBits.load();
+    const auto frameBytes = static_cast<off_t>(audiohost::frameBytes(format));
+    struct stat info {};
+    if (frameBytes <= 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size < static_cast<off_t>(headerBytes)) {
+        return;
+    }
+    const auto samples = static_cast<std::uint64_t>(info.st_size) - headerBytes;
+    const std::uint64_t kept = std::min(samples, maxDataBytes) / static_cast<std::uint64_t>(frameBytes) *
+                               static_cast<std::uint64_t>(frameBytes);
+    std::uint8_t header[headerBytes];
+    buildHeader(header, format, static_cast<std::uint32_t>(kept));
+    if (ftruncate(fd, static_cast<off_t>(headerBytes + kept)) == 0) {
+        if (pwrite(fd, header, sizeof header, 0) < 0) {}
+    }
+}
 
 bool wavOpen(WavWriter* wav, const char* path, const audiohost::Format& format, std::string* error) {
     std::string why;
@@ -106,6 +136,10 @@ bool wavOpen(WavWriter* wav, const char* path, const audiohost::Format& format, 
     std::uint8_t header[headerBytes];
     buildHeader(header, format, 0);
     writeAll(wav, header, sizeof header);
+    sealRate = format.rate;
+    sealChannels = format.channels;
+    sealBits = format.bits;
+    sealFd = wav->fd;
     return true;
 }
 
@@ -124,6 +158,7 @@ void wavWrite(WavWriter* wav, const void* samples, std::size_t bytes) {
 bool wavFinish(WavWriter* wav) {
     if (wav->fd < 0) return !wav->failed;
     writePending(wav);
+    sealFd = -1;
     struct stat info {};
     const bool regular = fstat(wav->fd, &info) == 0 && S_ISREG(info.st_mode);
     // A device such as /dev/null has no header to go back to.

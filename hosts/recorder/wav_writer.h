@@ -34,3 +34,8 @@ void wavWrite(WavWriter* wav, const void* samples, std::size_t bytes);
 // a header that tells their length, and the message says so; one that cannot be made whole is
 // removed.
 bool wavFinish(WavWriter* wav);
+
+// For a signal that ends the recorder at once: the WAV file open now is cut to the whole sample
+// frames that reached it and its header made to tell them (samples still held in memory are
+// lost). Async-signal-safe.
+void wavSealNow();

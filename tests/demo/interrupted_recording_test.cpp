@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hosts/recorder/ffmpeg_pipe.h"
 #include "recorder_run.h"
@@ -42,8 +43,8 @@ protected:
         addMusic();
     }
 
-    // Starts the recorder in the folder with two arguments; pathValue replaces PATH when given.
-    pid_t startRecorder(const char* option, const char* value, const char* pathValue = nullptr) {
+    // Starts the recorder in the folder with arguments; pathValue replaces PATH when given.
+    pid_t startRecorder(const std::vector<std::string>& arguments, const char* pathValue = nullptr) {
         const std::string recorder = std::string(TOLVIN_BUILD_DIR) + "/tolvin-capture";
         const pid_t child = fork();
         if (child == 0) {
@@ -56,7 +57,10 @@ protected:
             dup2(out, STDOUT_FILENO);
             dup2(err, STDERR_FILENO);
             if (pathValue) setenv("PATH", pathValue, 1);
-            execl(recorder.c_str(), recorder.c_str(), option, value, static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>(recorder.c_str())};
+            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(recorder.c_str(), argv.data());
             _exit(122);
         }
         return child;
@@ -100,7 +104,7 @@ protected:
     // bytes, then sends signalNumber; the exit status, or -1 when it never got that far.
     int interruptOnceGrown(const char* option, const char* value, const fs::path& grown, std::uintmax_t bytes,
                            int signalNumber) {
-        const pid_t child = startRecorder(option, value);
+        const pid_t child = startRecorder({option, value});
         if (child < 0) return -1;
         waitUntil([&] { return grownPast(grown, bytes); });
         kill(child, signalNumber);
@@ -179,7 +183,7 @@ TEST_F(InterruptedRecording, ASecondSignalEndsTheRecorderAndItsFfmpegLeavingNoPa
     for (const int second : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(second);
         fs::remove(folder / "ffmpeg-pids");
-        const pid_t child = startRecorder("--video", "demo.mkv", path.c_str());
+        const pid_t child = startRecorder({"--video", "demo.mkv"}, path.c_str());
         ASSERT_GT(child, 0);
         ASSERT_TRUE(waitUntil([&] { return grownPast(folder / "demo.mkv.video-part.mkv", 2000000); }));
         kill(child, SIGINT);
@@ -201,6 +205,34 @@ TEST_F(InterruptedRecording, ASecondSignalEndsTheRecorderAndItsFfmpegLeavingNoPa
         std::istringstream pids(demotest::slurp(folder / "ffmpeg-pids"));
         for (pid_t pid = 0; pids >> pid;) EXPECT_NE(kill(pid, 0), 0) << "ffmpeg " << pid << " outlived the recorder";
     }
+}
+
+// Two signals at once: the second comes before the first has finished the files, and the
+// recorder ends there; still the WAV file's header tells what reached it, and no picture is left
+// cut off.
+TEST_F(InterruptedRecording, ASecondSignalLeavesTheWavFileAndThePicturesWhole) {
+    fs::create_directory(folder / "shots");
+    const pid_t child = startRecorder({"--wav", "music.wav", "--frames", "shots"});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(waitUntil([&] { return grownPast(folder / "music.wav", 1u << 20); }));
+    kill(child, SIGINT);
+    kill(child, SIGINT);
+    const int status = endOf(child, 60);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    const std::string wav = demotest::slurp(folder / "music.wav");
+    ASSERT_GT(wav.size(), 44u + (1u << 20));
+    EXPECT_EQ(littleEndian32(wav, 4), wav.size() - 8);     // RIFF size
+    EXPECT_EQ(littleEndian32(wav, 40), wav.size() - 44);   // data size
+    EXPECT_EQ((wav.size() - 44) % 4, 0u);
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(folder / "shots")) {
+        const std::string png = demotest::slurp(entry.path());
+        ASSERT_GT(png.size(), 12u) << entry.path();
+        EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << entry.path() << " is cut off";
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 }  // namespace
