@@ -79,7 +79,8 @@ static_assert(std::atomic<int>::is_always_lock_free);
 }
 
 // A trace that failed part-way (a full disk) is cut after its last whole line, so that every
-// line it keeps is one of the trace's; what is kept, for the message, or empty for a device.
+// line it keeps is one of the trace's, and removed when it has none; what became of it, for the
+// message, or empty for a device.
 // fd is the trace's own, open for writing only, so the lines are counted through another.
 std::string keepWholeLines(int fd, const std::string& path) {
     struct stat info {};
@@ -109,6 +110,8 @@ std::string keepWholeLines(int fd, const std::string& path) {
     }
     close(reader);
     if (!readAll || ftruncate(fd, lineEnd) != 0) return "; its last line may be cut off";
+    // No line at all is no trace.
+    if (lines == 0 && unlink(path.c_str()) == 0) return "; the file is removed";
     return "; the file keeps the " + std::to_string(lines) + " whole lines that reached it";
 }
 

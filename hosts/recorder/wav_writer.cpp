@@ -178,7 +178,8 @@ bool wavFinish(WavWriter* wav) {
         }
         wav->fd = -1;
         if (wav->failed) {
-            if (whole) {
+            // A header alone holds no music.
+            if (whole && dataBytes > 0) {
                 wav->error += "; the file keeps the first " + secondsOf(dataBytes, wav->format) +
                               ", with a header that says so";
             } else {

@@ -31,8 +31,8 @@ bool wavOpen(WavWriter* wav, const char* path, const audiohost::Format& format, 
 void wavWrite(WavWriter* wav, const void* samples, std::size_t bytes);
 // Writes the final sizes and closes the file; false if any write failed, error then says which
 // file and why. A file that filled its disk keeps the whole sample frames that reached it, under
-// a header that tells their length, and the message says so; one that cannot be made whole is
-// removed.
+// a header that tells their length, and the message says so; one that cannot be made whole, or
+// that keeps no sample, is removed.
 bool wavFinish(WavWriter* wav);
 
 // For a signal that ends the recorder at once: the WAV file open now is cut to the whole sample
