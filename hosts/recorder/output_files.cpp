@@ -18,8 +18,8 @@ bool failErrno(std::string* why, int number) {
     return fail(why, std::strerror(number));
 }
 
-// A FIFO's open() waits for a reader, and a socket cannot be opened at all.
-// Why a file of this kind is not written into, or null when it may be.
+// Why a file of this kind is not written into, or null when it may be: a FIFO's open() waits
+// for a reader, and a socket cannot be opened at all.
 const char* unwritableKind(mode_t mode) {
     if (S_ISFIFO(mode)) return "it is a FIFO (named pipe), and the recorder writes only into files and devices";
     if (S_ISSOCK(mode)) return "it is a socket, and the recorder writes only into files and devices";
