@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Sets up, builds and runs every test: the unit and recorder tests, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every reader's fuzz target,
-# the end-to-end tests of the real program, the libraries installed and built on, the Debian
-# package installed into a scratch root, the web page in a headless browser, and the whole demo
-# from other compilers and processors.
+# AddressSanitizer and UndefinedBehaviorSanitizer, an optimised build without a warning, a short
+# run of every reader's fuzz target, the end-to-end tests of the real program, the libraries
+# installed and built on, the Debian package installed into a scratch root, the web page in a
+# headless browser, and the whole demo from other compilers and processors.
 #
 #   scripts/test.sh            every stage, in the order below
 #   scripts/test.sh STAGE...   the set-up, the build and the stages named (scripts/test.sh --list)
@@ -25,6 +25,13 @@ stage_sanitize() {
   cmake --build build-sanitize -j "$jobs"
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE demo
+}
+
+# -O3 lets the compiler see further into the code and warn of more, so the optimised build
+# that a user or the README may pick is built too (building only: its tests are the same).
+stage_release() {
+  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOLVIN_WERROR=ON -DTOLVIN_BUILD_DATA=OFF >/dev/null
+  cmake --build build-release -j "$jobs"
 }
 
 stage_fuzz() {
@@ -69,6 +76,7 @@ stage_reproducible() {
 stages=(
   "tests|tests"
   "sanitize|tests under ASan and UBSan"
+  "release|an optimised build (Release), warning-free"
   "fuzz|every reader fuzzed for 20 seconds, all at once"
   "e2e|end-to-end tests of the real program"
   "docs|the libraries' API reference, every public name documented"

@@ -19,6 +19,7 @@
 #include "sound/player.h"
 #include "sound/setup_screen.h"
 #include "sound/sound_errors.h"
+#include "sound/xm_extent.h"
 #include "sound/xm_sync.h"
 
 // A loaded module; a host that finds the marks ahead also plays a second copy of it.
@@ -239,6 +240,15 @@ SoundModule* loadModule(const char* fileName) {
         return nullptr;
     }
     std::string error;
+    // The player plays a module cut short, its missing part silent or wrong: the file must be
+    // as long as its own headers say.
+    constexpr const char xmId[] = "Extended Module: ";
+    const bool isXm = bytes.size() >= sizeof xmId - 1 && std::memcmp(bytes.data(), xmId, sizeof xmId - 1) == 0;
+    if (isXm && !xmIsWhole(bytes.data(), bytes.size(), &error)) {
+        setSoundError(soundErrNotModule, "Cannot play module file " + quoted + ": " +
+                                             xmpLoadProblem(-XMP_ERROR_LOAD) + " (" + error + ")");
+        return nullptr;
+    }
     if (!scanXmSyncMarks(bytes.data(), bytes.size(), &module->marks, &error)) {
         setSoundError(soundErrBadPatterns, "Cannot read the sync marks of " + quoted + ": " + error);
         return nullptr;

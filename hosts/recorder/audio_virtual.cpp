@@ -243,7 +243,7 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
         *error = "no fill routine for the audio device";
         return false;
     }
-    if (!a.wavPath.empty() && !a.wav.file) {
+    if (!a.wavPath.empty() && !wavIsOpen(a.wav)) {
         if (!wavOpen(&a.wav, a.wavPath.c_str(), format, error)) return false;
     }
     a.format = format;
@@ -304,7 +304,7 @@ void recorderAudioAdvance(std::uint64_t periodNanoseconds) {
         static_cast<std::size_t>(due - a.frames) * static_cast<std::size_t>(audiohost::frameBytes(a.format));
     a.frames = due;
     SampleMixer& s = a.samples;
-    if (marksFoundAhead && a.wav.file && !s.thread.joinable() && !s.onClock) {
+    if (marksFoundAhead && wavIsOpen(a.wav) && !s.thread.joinable() && !s.onClock) {
         s.onClock = !startThread(&s.thread, [&a] { mixSamples(&a); });
     }
     if (!marksFoundAhead || s.onClock) {
@@ -319,7 +319,7 @@ void recorderAudioAdvance(std::uint64_t periodNanoseconds) {
         return;
     }
     // Samples nobody keeps are not mixed at all.
-    if (!a.wav.file) return;
+    if (!wavIsOpen(a.wav)) return;
     {
         std::lock_guard<std::mutex> guard(s.mutex);
         s.pending.push_back(bytes);
@@ -335,7 +335,7 @@ bool recorderAudioFinish(std::string* error) {
     stopMarkFinder();
     stopSampleMixer();
     VirtualAudio& a = audio();
-    if (a.wav.file) a.wavOk = wavFinish(&a.wav);
+    if (wavIsOpen(a.wav)) a.wavOk = wavFinish(&a.wav);
     if (!a.wavOk && error) *error = a.wav.error;
     return a.wavOk;
 }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/recorder/ffmpeg_pipe.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +32,38 @@ std::vector<char*> argumentVector(const std::string& program, const std::vector<
     return argv;
 }
 
+// The children running now, so that a signal that ends the recorder at once can end them too:
+// they run in a process group of their own, which no signal from the terminal reaches.
+// Lock-free, for the signal handler.
+std::atomic<pid_t> runningChildren[4];
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+void noteRunning(pid_t pid) {
+    for (std::atomic<pid_t>& slot : runningChildren) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, pid)) return;
+    }
+}
+
+void noteEnded(pid_t pid) {
+    for (std::atomic<pid_t>& slot : runningChildren) {
+        pid_t running = pid;
+        if (slot.compare_exchange_strong(running, 0)) return;
+    }
+}
+
+// Holds off the signals that end the recorder while a child starts and is noted.
+struct EndingSignalsHeld {
+    sigset_t before;
+    EndingSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signalNumber);
+        pthread_sigmask(SIG_BLOCK, &held, &before);
+    }
+    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+};
+
 // Spawns program with stdin from inputFd (or /dev/null when it is -1) and stdout on /dev/null.
 bool spawn(const std::string& program, const std::vector<std::string>& arguments, int inputFd, pid_t* pid,
            std::string* error) {
@@ -43,13 +77,18 @@ bool spawn(const std::string& program, const std::vector<std::string>& arguments
     // The demo's console output owns our standard output.
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     // A process group of its own: Ctrl+C at the terminal interrupts the recorder, which then
-    // finishes the video with this encoder, instead of cutting the encoder off as well.
+    // finishes the video with this encoder, instead of cutting the encoder off as well. A signal
+    // that ends the recorder at once ends it too (ffmpegEndAllNow).
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> argv = argumentVector(program, arguments);
+    // The child starts with the signals it inherits as they were, not held.
+    EndingSignalsHeld held;
+    posix_spawnattr_setsigmask(&attributes, &held.before);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     const int result = posix_spawn(pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    if (result == 0) noteRunning(*pid);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
@@ -63,8 +102,12 @@ bool spawn(const std::string& program, const std::vector<std::string>& arguments
 int waitFor(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+        if (errno != EINTR) {
+            noteEnded(pid);
+            return -1;
+        }
     }
+    noteEnded(pid);
     return status;
 }
 
@@ -139,19 +182,20 @@ bool ffmpegWrite(FfmpegPipe* pipe, const void* bytes, std::size_t count, int sta
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             pipe->broken = true;
-            pipe->error = errno == EPIPE ? "it stopped reading the frames" : std::string(std::strerror(errno));
+            pipe->error = errno == EPIPE ? std::string("stopped reading the frames")
+                                         : std::string("could not be sent the frames: ") + std::strerror(errno);
             return false;
         }
         pollfd wait{pipe->input, POLLOUT, 0};
         const int ready = poll(&wait, 1, 1000);
         if (ready < 0 && errno != EINTR) {
             pipe->broken = true;
-            pipe->error = std::string("poll: ") + std::strerror(errno);
+            pipe->error = std::string("could not be waited for: ") + std::strerror(errno);
             return false;
         }
         if (ready == 0 && std::chrono::steady_clock::now() - lastProgress > std::chrono::seconds(stallSeconds)) {
             pipe->broken = true;
-            pipe->error = "it read nothing for " + std::to_string(stallSeconds) + " seconds";
+            pipe->error = "read nothing for " + std::to_string(stallSeconds) + " seconds";
             kill(pipe->pid, SIGKILL);
             return false;
         }
@@ -173,7 +217,7 @@ bool ffmpegFinish(FfmpegPipe* pipe, std::string* error) {
     const bool ok = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!ok) {
         *error = "ended with " + describeExitStatus(status);
-        if (pipe->broken) *error += " (" + pipe->error + ")";
+        if (pipe->broken) *error += " (it " + pipe->error + ")";
     } else if (pipe->broken) {
         // Exit status 0 after refusing input still lost frames.
         *error = pipe->error;
@@ -189,4 +233,14 @@ bool runProgram(const std::string& program, const std::vector<std::string>& argu
     if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     *error = "ended with " + describeExitStatus(status);
     return false;
+}
+
+void ffmpegEndAllNow() {
+    for (std::atomic<pid_t>& slot : runningChildren) {
+        const pid_t pid = slot.exchange(0);
+        if (pid <= 0) continue;
+        kill(pid, SIGKILL);
+        // Waited for, so that it writes nothing more once this returns.
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+    }
 }

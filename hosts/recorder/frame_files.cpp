@@ -2,6 +2,7 @@
 #include "hosts/recorder/frame_files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#include <unistd.h>
 
 #include "gfxlib/scanout.h"
 #include "hosts/recorder/png_writer.h"
@@ -40,10 +42,23 @@ struct FrameFiles {
     bool failed = false;
 };
 
+// The file each series is writing now (one at a time, in frame order), for a signal that ends
+// the recorder at once: a picture cut off is removed. Lock-free, for the signal handler.
+struct FileBeingWritten {
+    char path[4096] = {};
+    std::atomic<bool> writing{false};
+};
+
+FileBeingWritten beingWritten[2];
+
 FrameFiles& files(FrameSeries series) {
     static FrameFiles shown;
     static FrameFiles retraces;
     return series == FrameSeries::retraces ? retraces : shown;
+}
+
+FileBeingWritten& beingWrittenBy(const FrameFiles* f) {
+    return beingWritten[f == &files(FrameSeries::retraces) ? 1 : 0];
 }
 
 const char* stemOf(FrameSeries series) {
@@ -77,11 +92,17 @@ void work(FrameFiles* f) {
         if (!f->failed) {
             guard.unlock();
             bool ok = false;
+            FileBeingWritten& now = beingWrittenBy(f);
+            const std::size_t folderLength = std::min(f->folder.size(), sizeof now.path - sizeof name);
+            std::copy_n(f->folder.data(), folderLength, now.path);
+            std::copy_n(name, sizeof name, now.path + folderLength);
+            now.writing = true;
             try {
                 ok = encoded && writeWholeFile((f->folder + name).c_str(), png, &error);
             } catch (const std::bad_alloc&) {
                 encoded = false;
             }
+            now.writing = false;
             if (!ok && encoded) {
                 std::fprintf(stderr, "tolvin-capture: %s\n", error.c_str());   // it names the file
             } else if (!ok) {
@@ -178,4 +199,10 @@ bool frameFilesFinish(FrameSeries series) {
     f.workers.clear();
     f.active = false;
     return !f.failed;
+}
+
+void frameFilesAbandonNow() {
+    for (FileBeingWritten& now : beingWritten) {
+        if (now.writing.exchange(false)) unlink(now.path);
+    }
 }

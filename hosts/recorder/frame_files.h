@@ -20,3 +20,7 @@ void frameFilesStart(FrameSeries series, const std::string& folder, int workers)
 bool frameFilesAdd(FrameSeries series, std::uint64_t number, const ScanoutView& view, const std::uint8_t dac[768]);
 // Writes what is queued and stops the workers; true if every file was written.
 bool frameFilesFinish(FrameSeries series);
+
+// For a signal that ends the recorder at once: the picture being written now, in either series,
+// is removed rather than left cut off. Async-signal-safe.
+void frameFilesAbandonNow();

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "gfxlib/console.h"
 #include "gfxlib/host.h"
@@ -20,8 +23,10 @@
 #include "hosts/recorder/frame_files.h"
 #include "hosts/recorder/frame_hash.h"
 #include "hosts/recorder/frame_profile.h"
+#include "hosts/recorder/output_files.h"
 #include "hosts/recorder/recorder.h"
 #include "hosts/recorder/video_recording.h"
+#include "hosts/recorder/wav_writer.h"
 #include "sound/audio_host.h"
 
 namespace {
@@ -62,7 +67,10 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 [[noreturn]] void endInterrupted(int signalNumber) {
     consoleFlush();
-    const char* name = signalNumber == SIGINT ? "SIGINT" : signalNumber == SIGTERM ? "SIGTERM" : "a signal";
+    const char* name = signalNumber == SIGINT    ? "SIGINT"
+                       : signalNumber == SIGTERM ? "SIGTERM"
+                       : signalNumber == SIGHUP  ? "SIGHUP"
+                                                 : "a signal";
     std::fprintf(stderr, "tolvin-capture: interrupted by %s at tick %d; finishing the files with what was recorded\n",
                  name, TickCount.load(std::memory_order_relaxed));
     recorderFinish();
@@ -70,18 +78,61 @@ static_assert(std::atomic<int>::is_always_lock_free);
     std::exit(128 + signalNumber);
 }
 
+// A trace that failed part-way (a full disk) is cut after its last whole line, so that every
+// line it keeps is one of the trace's, and removed when it has none; what became of it, for the
+// message, or empty for a device.
+// fd is the trace's own, open for writing only, so the lines are counted through another.
+std::string keepWholeLines(int fd, const std::string& path) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat readerInfo {};
+    if (reader < 0 || fstat(reader, &readerInfo) != 0 || readerInfo.st_ino != info.st_ino ||
+        readerInfo.st_dev != info.st_dev) {
+        if (reader >= 0) close(reader);
+        return "; its last line may be cut off";
+    }
+    char block[65536];
+    off_t at = 0, lineEnd = 0;
+    long long lines = 0;
+    bool readAll = false;
+    for (;;) {
+        const ssize_t got = pread(reader, block, sizeof block, at);
+        if (got < 0 && errno == EINTR) continue;
+        readAll = got == 0;
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (block[i] != '\n') continue;
+            ++lines;
+            lineEnd = at + i + 1;
+        }
+        at += got;
+    }
+    close(reader);
+    if (!readAll || ftruncate(fd, lineEnd) != 0) return "; its last line may be cut off";
+    // No line at all is no trace.
+    if (lines == 0 && unlink(path.c_str()) == 0) return "; the file is removed";
+    return "; the file keeps the " + std::to_string(lines) + " whole lines that reached it";
+}
+
 // The trace could not be written: said once, naming the file, and not written to any more.
-void traceFailed() {
+void traceFailed(int number) {
     VirtualHost& h = vh();
-    std::fprintf(stderr, "tolvin-capture: %s: cannot write the trace: %s\n", h.options.tracePath.c_str(),
-                 std::strerror(errno));
-    h.outputsOk = false;
+    const int fd = h.trace ? dup(fileno(h.trace)) : -1;
     if (h.trace) std::fclose(h.trace);
     h.trace = nullptr;
+    std::string kept;
+    if (fd >= 0) {
+        kept = keepWholeLines(fd, h.options.tracePath);
+        close(fd);
+    }
+    std::fprintf(stderr, "tolvin-capture: %s: cannot write the trace: %s%s\n", h.options.tracePath.c_str(),
+                 std::strerror(number), kept.c_str());
+    h.outputsOk = false;
 }
 
 void checkTrace() {
-    if (std::ferror(vh().trace)) traceFailed();
+    if (std::ferror(vh().trace)) traceFailed(errno);
 }
 
 [[noreturn]] void giveUp(const char* why) {
@@ -245,9 +296,15 @@ bool recorderStart(const RecorderOptions& options, std::string* error) {
     h.options = options;
     if (options.profile) frameProfileStart();
     if (!options.tracePath.empty()) {
-        h.trace = std::fopen(options.tracePath.c_str(), "w");
+        std::string why;
+        const int fd = openOutputFile(options.tracePath, &why);
+        h.trace = fd >= 0 ? fdopen(fd, "w") : nullptr;
         if (!h.trace) {
-            *error = options.tracePath + ": cannot create the trace file";
+            if (fd >= 0) {
+                why = std::strerror(errno);
+                close(fd);
+            }
+            *error = options.tracePath + ": cannot create the trace: " + why;
             return false;
         }
     }
@@ -258,7 +315,7 @@ bool recorderStart(const RecorderOptions& options, std::string* error) {
         video.ffmpeg = options.ffmpegPath;
         // The music of this run goes beside the video until it is muxed in.
         video.wavIsTemporary = wavPath.empty();
-        if (wavPath.empty()) wavPath = options.videoPath + ".audio-part.wav";
+        if (wavPath.empty()) wavPath = videoMusicPartPath(options.videoPath);
         video.wavPath = wavPath;
         video.expectedNanoseconds = options.videoExpectedNanoseconds;
         video.sceneCount = options.videoSceneCount;
@@ -307,7 +364,16 @@ void recorderMarkScene(int scene) {
 }
 
 void recorderInterrupt(int signalNumber) {
-    interruptSignal.store(signalNumber);
+    int first = 0;
+    if (interruptSignal.compare_exchange_strong(first, signalNumber)) return;
+    // A second signal: the user wants out now, not the files finished; still, none is left
+    // half written.
+    videoRecordingAbandonNow();
+    frameFilesAbandonNow();
+    wavSealNow();
+    constexpr char message[] = "tolvin-capture: stopped at once by a second signal\n";
+    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {}
+    _exit(128 + signalNumber);
 }
 
 bool recorderFinish() {
@@ -320,10 +386,13 @@ bool recorderFinish() {
         frameProfileReset();
     }
     if (h.trace) {
-        const bool written = !std::ferror(h.trace);
-        const bool closed = std::fclose(h.trace) == 0;
-        h.trace = nullptr;
-        if (!written || !closed) traceFailed();
+        if (std::ferror(h.trace) || std::fflush(h.trace) != 0) {
+            traceFailed(errno);
+        } else {
+            const bool closed = std::fclose(h.trace) == 0;
+            h.trace = nullptr;
+            if (!closed) traceFailed(errno);
+        }
     }
     std::string wavError;
     const bool wavWritten = recorderAudioFinish(&wavError);

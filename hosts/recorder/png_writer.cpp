@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "gfxlib/file_handle.h"
 #include "gfxlib/scanout.h"
+#include "hosts/recorder/output_files.h"
 
 namespace {
 
@@ -106,23 +109,33 @@ bool encodeFramePng(const ScanoutView& view, const std::uint8_t dac[768], std::v
 }
 
 bool writeWholeFile(const char* path, const std::vector<std::uint8_t>& bytes, std::string* error) {
-    FileHandle file(std::fopen(path, "wb"));
+    std::string why;
+    const int fd = openOutputFile(path, &why);
+    FileHandle file(fd >= 0 ? fdopen(fd, "wb") : nullptr);
     if (!file) {
-        *error = std::string(path) + ": " + std::strerror(errno);
+        if (fd >= 0) {
+            why = std::strerror(errno);
+            close(fd);
+        }
+        *error = std::string(path) + ": " + why;
         return false;
     }
+    struct stat info {};
+    const bool regular = fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode);
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-        *error = std::string(path) + ": cannot write the PNG file" +
-                 (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
-        return false;
-    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    const int writeErrno = errno;
     // The last bytes reach the file only as it closes.
-    if (std::fflush(file.get()) != 0 || std::fclose(file.release()) != 0) {
-        *error = std::string(path) + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (written) written = std::fflush(file.get()) == 0;
+    const int flushErrno = errno;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (written && closed) return true;
+    const int number = !written ? (writeErrno != 0 ? writeErrno : flushErrno) : errno;
+    *error = std::string(path) + ": cannot write the PNG file" +
+             (number != 0 ? std::string(": ") + std::strerror(number) : std::string());
+    // A cut-off picture is no picture: the file goes (a device it led to stays).
+    if (regular && std::remove(path) == 0) *error += "; the file is removed";
+    return false;
 }
 
 bool writeFramePng(const char* path, const ScanoutView& view, const std::uint8_t dac[768],

@@ -50,5 +50,8 @@ bool recorderFinish();
 
 /// Asks the run to stop at the virtual clock's next step: the outputs are finished with what was
 /// recorded up to then (a whole WAV file, the video muxed from the frames encoded) and the
-/// process exits with 128 + signalNumber. Async-signal-safe: meant for a SIGINT or SIGTERM handler.
+/// process exits with 128 + signalNumber. A second call ends the process at once, with 128 +
+/// its signalNumber: every ffmpeg of the video is killed and the video's parts are removed, with
+/// the video too while ffmpeg is still writing it. Async-signal-safe: meant for the handler of
+/// SIGINT, SIGTERM and SIGHUP.
 void recorderInterrupt(int signalNumber);

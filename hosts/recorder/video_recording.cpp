@@ -2,6 +2,7 @@
 #include "hosts/recorder/video_recording.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -60,6 +61,24 @@ struct VideoRecording {
 VideoRecording& vr() {
     static VideoRecording state;
     return state;
+}
+
+// The files a recording ended at once leaves behind, kept where a signal handler can read them
+// without allocating: the parts while they exist, and the video while ffmpeg writes it.
+struct FilesToAbandon {
+    static constexpr std::size_t pathBytes = 4096;
+    char picturePart[pathBytes] = {};
+    char musicPart[pathBytes] = {};
+    char video[pathBytes] = {};
+    std::atomic<bool> armed{false};
+};
+
+FilesToAbandon abandoned;
+
+void keepPath(char* slot, const std::string& path) {
+    const std::size_t length = std::min(path.size(), FilesToAbandon::pathBytes - 1);
+    std::copy_n(path.data(), length, slot);
+    slot[length] = '\0';
 }
 
 // Whether view through dac is what the last frame showed; if not, it is kept as the last.
@@ -142,6 +161,14 @@ const VideoFormat* videoFormatFor(const std::string& path) {
     return nullptr;
 }
 
+std::string videoPicturePartPath(const std::string& path) {
+    return path + ".video-part.mkv";
+}
+
+std::string videoMusicPartPath(const std::string& path) {
+    return path + ".audio-part.wav";
+}
+
 std::vector<std::string> videoEncodeArguments(const VideoFormat& format, const std::string& partPath) {
     std::vector<std::string> args = quiet;
     append(&args, {"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size",
@@ -220,9 +247,14 @@ void videoRecordingStart(const VideoRecordingSetup& setup) {
     r.format = videoFormatFor(setup.path);
     if (!r.format) return;
     r.setup = setup;
-    r.partPath = setup.path + ".video-part.mkv";
+    r.partPath = videoPicturePartPath(setup.path);
     r.rgb.resize(frameBytes);
     r.active = true;
+    abandoned.armed = false;
+    keepPath(abandoned.picturePart, r.partPath);
+    keepPath(abandoned.musicPart, setup.wavIsTemporary ? setup.wavPath : std::string());
+    keepPath(abandoned.video, std::string());
+    abandoned.armed = true;
 }
 
 bool videoRecordingActive() {
@@ -282,33 +314,57 @@ bool videoRecordingFinish(bool wavWritten) {
     if (ok) {
         std::string why;
         muxed = true;
-        if (!runProgram(r.setup.ffmpeg, videoMuxArguments(*r.format, r.partPath, r.setup.wavPath, r.setup.path),
-                        &why)) {
+        // Until ffmpeg is done the file is not whole.
+        abandoned.armed = false;
+        keepPath(abandoned.video, r.setup.path);
+        abandoned.armed = true;
+        const bool ran = runProgram(
+            r.setup.ffmpeg, videoMuxArguments(*r.format, r.partPath, r.setup.wavPath, r.setup.path), &why);
+        abandoned.armed = false;
+        abandoned.video[0] = '\0';
+        abandoned.armed = true;
+        if (!ran) {
             ok = false;
             error = "ffmpeg could not add the music: it " + why;
         }
     }
+    // An ffmpeg that says it succeeded has still to show the file.
+    std::error_code sizeError;
+    const std::uintmax_t size = ok ? std::filesystem::file_size(r.setup.path, sizeError) : 0;
+    if (ok && (sizeError || size == 0)) {
+        ok = false;
+        error = "ffmpeg ended with exit status 0 but " +
+                (sizeError ? "wrote no file (" + sizeError.message() + ")" : std::string("left the file empty"));
+    }
     endProgressLine();
     removeQuietly(r.partPath);
     if (r.setup.wavIsTemporary) removeQuietly(r.setup.wavPath);
+    abandoned.armed = false;
     if (!ok) {
         // Only a file this run began is removed; an older one stays unless ffmpeg overwrote it.
         if (muxed) removeQuietly(r.setup.path);
         std::fprintf(stderr, "tolvin-capture: %s: no video written: %s\n", r.setup.path.c_str(), error.c_str());
         return false;
     }
-    std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(r.setup.path, sizeError);
     const std::uint64_t tenths = r.frames * 10 / videoFramesPerSecond;
     std::fprintf(stderr, "wrote %s: %s, %s.%llu (%llu frames at %d fps, %dx%d, %s)\n", r.setup.path.c_str(),
-                 sizeError ? "size unknown" : formatMegabytes(size).c_str(),
+                 formatMegabytes(size).c_str(),
                  formatPlayTime(tenths * 100000000ull).c_str(), static_cast<unsigned long long>(tenths % 10),
                  static_cast<unsigned long long>(r.frames), videoFramesPerSecond, videoWidth, videoHeight,
                  r.format->description);
     return true;
 }
 
+void videoRecordingAbandonNow() {
+    ffmpegEndAllNow();
+    if (!abandoned.armed.load()) return;
+    for (const char* path : {abandoned.picturePart, abandoned.musicPart, abandoned.video}) {
+        if (path[0] != '\0') unlink(path);
+    }
+}
+
 void videoRecordingReset() {
+    abandoned.armed = false;
     VideoRecording& r = vr();
     if (r.encoder.pid >= 0) {
         std::string ignored;

@@ -27,6 +27,11 @@ struct VideoFormat {
 // The format for path (.mp4, .m4v, .mov, .mkv or .webm), or null.
 const VideoFormat* videoFormatFor(const std::string& path);
 
+// The parts beside the video while it is recorded: the encoded picture, and the music when no
+// WAV file of its own was asked for. Both are removed when the video is made or abandoned.
+std::string videoPicturePartPath(const std::string& path);
+std::string videoMusicPartPath(const std::string& path);
+
 struct VideoRecordingSetup {
     std::string path;              // the video file
     std::string ffmpeg;            // the program, as found on PATH
@@ -62,5 +67,9 @@ void videoRecordingScene(int scene);
 // Ends the encoding and muxes the music (its WAV must be complete); prints the summary or what
 // failed on standard error. True if the video file was made.
 bool videoRecordingFinish(bool wavWritten);
+// Ends the recording at once, for a signal that ends the recorder: every ffmpeg this recorder
+// started is killed and waited for, and the parts are removed, with the video too while ffmpeg
+// is still writing it, so that either a whole video or none is left. Async-signal-safe.
+void videoRecordingAbandonNow();
 // Stops any encoder and removes the partial files (for tests).
 void videoRecordingReset();

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Something other than a file where data.dat or tolvin.xm should be: the program says what it
-// found and ends at once, never waiting on it.
+// Something other than a file where data.dat or tolvin.xm should be, or a song cut short: the
+// program says what it found and ends at once, never waiting on it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "recorder_run.h"
@@ -58,6 +59,34 @@ TEST_F(OddFiles, ModuleThatIsNoRegularFileIsASoundError) {
                   std::string::npos)
             << r.out;
         EXPECT_EQ(r.code, 255);
+    }
+}
+
+// A song cut short still loads in the player, which would play its missing part silent or
+// wrong; its own headers tell how long it should be.
+TEST_F(OddFiles, ModuleCutShortIsRefusedAsDamaged) {
+    const std::string song = demotest::slurp(std::filesystem::path(TOLVIN_BUILD_DIR) / "tolvin.xm");
+    ASSERT_GT(song.size(), 1000u);
+    const struct {
+        std::size_t size;
+        bool whole;
+    } cases[] = {{song.size() / 2, false}, {song.size() - 300, false}, {song.size(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::filesystem::remove(folder / "tolvin.xm");
+        std::ofstream(folder / "tolvin.xm", std::ios::binary).write(song.data(), static_cast<std::streamsize>(c.size));
+        const demotest::RecorderRun r = run("--esc-at 50");
+        if (c.whole) {
+            EXPECT_NE(r.out.find("Loading module.....................ok.\n"), std::string::npos) << r.out;
+            EXPECT_EQ(r.code, 0);
+        } else {
+            EXPECT_NE(r.out.find("Loading module.....................error: Cannot play module file \"tolvin.xm\": "
+                                 "it is damaged or truncated ("),
+                      std::string::npos)
+                << r.out;
+            EXPECT_NE(r.out.find("runs past the end of the file)\n"), std::string::npos) << r.out;
+            EXPECT_EQ(r.code, 255);
+        }
     }
 }
 

@@ -28,13 +28,20 @@ struct RecorderRun {
     int code = -1;
 };
 
-// Runs build/tolvin-capture in folder; pathValue replaces PATH when given.
+// Runs build/tolvin-capture in folder; pathValue replaces PATH when given; a run that takes
+// longer than limitSeconds, when given, is killed (its code is then 137).
 inline RecorderRun runRecorder(const std::filesystem::path& folder, const std::string& arguments,
-                               const char* pathValue = nullptr) {
+                               const char* pathValue = nullptr, int limitSeconds = 0) {
     const std::filesystem::path recorder = std::filesystem::path(TOLVIN_BUILD_DIR) / "tolvin-capture";
     std::string command = "cd '" + folder.string() + "' && ";
+    // timeout is looked up on this PATH, and env then sets the recorder's.
+    if (limitSeconds > 0) command += "timeout -s KILL " + std::to_string(limitSeconds) + " env ";
     if (pathValue) command += std::string("PATH='") + pathValue + "' ";
-    command += "'" + recorder.string() + "' " + arguments + " </dev/null >stdout.txt 2>stderr.txt";
+    // Appended piece by piece: GCC 12 at -O3 takes a one-letter literal + a string for an
+    // overlapping copy (-Wrestrict).
+    command += '\'';
+    command += recorder.string();
+    command += "' " + arguments + " </dev/null >stdout.txt 2>stderr.txt";
     const int status = std::system(command.c_str());
     return {slurp(folder / "stdout.txt"), slurp(folder / "stderr.txt"),
             WIFEXITED(status) ? WEXITSTATUS(status) : -1};
@@ -65,8 +72,8 @@ protected:
     }
 
     // Runs the recorder in the folder; pathValue replaces PATH when given.
-    RecorderRun run(const std::string& arguments, const char* pathValue = nullptr) {
-        return runRecorder(folder, arguments, pathValue);
+    RecorderRun run(const std::string& arguments, const char* pathValue = nullptr, int limitSeconds = 0) {
+        return runRecorder(folder, arguments, pathValue, limitSeconds);
     }
 
     std::filesystem::path folder;

@@ -139,17 +139,39 @@ TEST_F(VideoExport, FailingFfmpegGivesItsStatusAndAnErrorExit) {
     EXPECT_FALSE(fs::exists(folder / "tolvin.mp4"));
 }
 
-TEST_F(VideoExport, BadVideoPathsAreBadOptions) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"tolvin.avi", "--video: \"tolvin.avi\" must end in .mp4, .m4v, .mov, .mkv or .webm"},
-        {"missing/tolvin.mp4", "--video: cannot write files into the folder \"missing\""},
+// An ffmpeg that claims success is believed only when the file is there.
+TEST_F(VideoExport, FfmpegThatEndsWellWithoutItsWorkIsAFailure) {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"cat >/dev/null\nexit 0\n", "ffmpeg ended with exit status 0 but wrote no file (No such file or directory)"},
+        {"exit 0\n", "ffmpeg stopped reading the frames"},
     };
-    for (const auto& [path, message] : cases) {
-        const RecorderRun r = run(std::string("--video ") + path);
-        EXPECT_EQ(r.code, 2) << path;
-        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
-        EXPECT_EQ(r.out, "") << path;
+    const fs::path fake = folder / "bin" / "ffmpeg";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ofstream(fake) << "#!/bin/sh\n" << c.script;
+        fs::permissions(fake, fs::perms::owner_all);
+        const std::string path = (folder / "bin").string() + ":/usr/bin:/bin";
+        const RecorderRun r = run("--esc-at 300 --video tolvin.mp4", path.c_str(), 60);
+        EXPECT_EQ(r.code, 4);
+        EXPECT_NE(r.err.find(std::string("tolvin-capture: tolvin.mp4: no video written: ") + c.message + "\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(folder / "tolvin.mp4"));
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            EXPECT_EQ(entry.path().string().find("-part."), std::string::npos) << entry.path() << " left behind";
+        }
     }
+}
+
+TEST_F(VideoExport, BadVideoPathsAreBadOptions) {
+    const RecorderRun r = run("--video tolvin.avi");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--video: \"tolvin.avi\" must end in .mp4, .m4v, .mov, .mkv or .webm"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

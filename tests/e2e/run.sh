@@ -288,5 +288,20 @@ elif [ "$memory_ok" = 1 ]; then
   pass "out of memory at every stage gives its message (stages:$memory_stages; runs whole from $memory_end KB)"
 fi
 
+# 8. A song cut short: the player would play it with its end silent or wrong, so the program
+# refuses it as damaged before it opens its window (no display needed), within a time limit.
+dir=$(rundir cut-song)
+rm -f "$dir/tolvin.xm"
+song_bytes=$(stat -L -c %s "$build/tolvin.xm")
+head -c $((song_bytes / 2)) "$build/tolvin.xm" >"$dir/tolvin.xm"
+(cd "$dir" && echo nosound | SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+   timeout -s KILL 20 "$build/tolvin" >"$dir/out.txt" 2>"$dir/err.txt")
+code=$?
+if [ "$code" = 255 ] && grep -q 'Loading module.....................error: Cannot play module file "tolvin.xm": it is damaged or truncated (' "$dir/out.txt"; then
+  pass "a tolvin.xm cut in half is refused as damaged with code 255"
+else
+  fail "a tolvin.xm cut in half" "exit code $code: $(tail -n 2 "$dir/out.txt")"
+fi
+
 echo "e2e: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The sound system's readers of outside bytes: the scan for sync marks in an XM file, and the
-// set-up answer line read from standard input, the latter against the words the README lists.
+// The sound system's readers of outside bytes: the scan for sync marks in an XM file and the
+// check that it is whole, and the set-up answer line read from standard input, the latter
+// against the words the README lists.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,11 +14,15 @@
 #include "fuzz_support.h"
 #include "reader_checks.h"
 #include "sound/setup_answer.h"
+#include "sound/xm_extent.h"
 #include "sound/xm_sync.h"
 
 namespace fuzz {
 
 void checkXmSync(const std::uint8_t* data, std::size_t size) {
+    // The check that a module is whole walks the same headers, every length against the end.
+    std::string why;
+    if (!xmIsWhole(data, size, &why)) FUZZ_PROMISE("xmIsWhole", !why.empty(), "refused a module without saying why");
     const char* reader = "scanXmSyncMarks";
     std::vector<SyncMark> marks{{1, 2, 3, 4}};
     std::string error;
@@ -147,7 +152,10 @@ void checkSetupAnswer(const std::uint8_t* data, std::size_t size) {
                  std::string(understood ? "refused" : "accepted") + " the line \"" + shown(line) + "\" with " +
                      std::to_string(deviceCount) + " devices");
     if (understood) {
-        FUZZ_PROMISE(answerReader, sameSettings(parsed.settings, expected), "\"" + shown(line) + "\" chose other settings than its words");
+        // Appended: GCC 12 at -O3 takes a one-letter literal + a string for an overlapping copy.
+        std::string quoted(1, '"');
+        quoted += shown(line);
+        FUZZ_PROMISE(answerReader, sameSettings(parsed.settings, expected), quoted + "\" chose other settings than its words");
     } else {
         FUZZ_PROMISE(answerReader, !parsed.error.empty(), "refused \"" + shown(line) + "\" without saying why");
     }

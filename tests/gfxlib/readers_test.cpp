@@ -3,11 +3,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -237,9 +239,10 @@ TEST(ReadPcx, RunPastTheEndIsCutAndDecodingStops) {
 
 TEST(ReadPcx, InsideALargerFileWithTheLastBytesAsPalette) {
     const Bytes pcx = pcxFile(2, 2, {1, 2, 3, 4});
-    Bytes container(300, 0x11);
-    container.insert(container.end(), pcx.begin(), pcx.end());
-    container.insert(container.end(), 50, 0x22);
+    // 300 bytes before the picture and 50 after, laid out in place.
+    Bytes container(300 + pcx.size() + 50, 0x22);
+    std::fill_n(container.begin(), 300, 0x11);
+    std::copy(pcx.begin(), pcx.end(), container.begin() + 300);
     const std::string path = writeFile("chunk.dat", container);
     ReadPicture read;
     // The chunk is said to be 10 bytes longer: its last 768 bytes are shifted by 10.
@@ -547,8 +550,10 @@ TEST(Readers, AReadInterruptedByASignalGoesOn) {
 
 Bytes fontHeader(std::uint8_t width, std::uint8_t height, std::uint8_t storage, std::uint8_t hasPalette,
                  std::initializer_list<int> present) {
-    Bytes b = {'K', 'F', 'T', 'T', width, height, storage, hasPalette};
-    b.resize(40, 0);
+    // Laid out in place: growing the eight bytes makes GCC 12 at -O3 see a copy out of bounds.
+    Bytes b(40, 0);
+    const std::uint8_t head[] = {'K', 'F', 'T', 'T', width, height, storage, hasPalette};
+    std::copy(std::begin(head), std::end(head), b.begin());
     for (int c : present) b[8 + c / 8] |= std::uint8_t(128 >> (c % 8));
     return b;
 }

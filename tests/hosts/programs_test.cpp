@@ -74,6 +74,8 @@ TEST_F(Programs, MissingDataFileStopsAtTheFirstPicture) {
     EXPECT_EQ(r.code, 22);
 }
 
+// A missing --frames folder is no bad option but an output that cannot be made: exit code 4
+// (tests/demo/failing_outputs_test.cpp).
 TEST_F(Programs, RecorderRefusesBadOptions) {
     const char* cases[] = {
         "--bogus",
@@ -85,7 +87,6 @@ TEST_F(Programs, RecorderRefusesBadOptions) {
         "--max-ticks 99999999999",
         "--threads 0",
         "--threads 17",
-        "--frames no-such-folder",
         "--data no-such-folder",
         "--data",
         "extra",

@@ -12,9 +12,9 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +25,7 @@
 #include "hosts/recorder/command_line.h"
 #include "hosts/recorder/ffmpeg_pipe.h"
 #include "hosts/recorder/frame_profile.h"
+#include "hosts/recorder/output_files.h"
 #include "hosts/recorder/recorder.h"
 #include "hosts/recorder/video_recording.h"
 
@@ -79,8 +80,37 @@ void enterDataFolder(const std::string& dataDir, RecorderOptions* options) {
     }
 }
 
-// The command line, then what it names outside: the frames folder and the video's folder must
-// exist, and the data folder is entered.
+[[noreturn]] void cannotWrite(const std::string& path, const char* what, const std::string& why) {
+    std::fprintf(stderr, "tolvin-capture: %s: cannot %s: %s\n", path.c_str(), what, why.c_str());
+    std::exit(4);
+}
+
+// Every output is tried before the run, so that none of them fails after minutes of work: the
+// folders of the pictures must take new files, and every file must be one the recorder can make
+// or write without waiting (a FIFO could hold it in open() for ever).
+void checkOutputs(const RecorderOptions& options) {
+    std::string why;
+    const std::pair<const std::string*, const char*> folders[] = {
+        {&options.framesDir, "write the frames into this folder"},
+        {&options.retracesDir, "write the retraces into this folder"}};
+    for (const auto& [folder, what] : folders) {
+        if (!folder->empty() && !outputFolderWritable(*folder, &why)) cannotWrite(*folder, what, why);
+    }
+    std::vector<std::pair<std::string, const char*>> files;
+    if (!options.wavPath.empty()) files.emplace_back(options.wavPath, "create the WAV file");
+    if (!options.tracePath.empty()) files.emplace_back(options.tracePath, "create the trace");
+    if (!options.videoPath.empty()) {
+        files.emplace_back(options.videoPath, "create the video");
+        files.emplace_back(videoPicturePartPath(options.videoPath), "create the video's picture part");
+        if (options.wavPath.empty()) files.emplace_back(videoMusicPartPath(options.videoPath), "create the video's music part");
+    }
+    for (const auto& [file, what] : files) {
+        if (!outputFileWritable(file, &why)) cannotWrite(file, what, why);
+    }
+}
+
+// The command line, then what it names outside: the outputs are tried, and the data folder is
+// entered.
 RecorderOptions parseOptions(int argc, char** argv) {
     RecorderCommandLine line = parseRecorderCommandLine(argc, argv);
     if (line.action == RecorderCommandLine::Action::help) {
@@ -89,26 +119,10 @@ RecorderOptions parseOptions(int argc, char** argv) {
     }
     if (line.action == RecorderCommandLine::Action::badUsage) badUsage(line.error);
     RecorderOptions options = line.options;
-    const std::pair<const char*, const std::string*> folders[] = {{"--frames", &options.framesDir},
-                                                                  {"--retraces", &options.retracesDir}};
-    for (const auto& [option, folder] : folders) {
-        struct stat info {};
-        if (!folder->empty() && (stat(folder->c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
-            badUsage(std::string(option) + ": \"" + *folder + "\" is not a folder");
-        }
+    if (!options.videoPath.empty() && !videoFormatFor(options.videoPath)) {
+        badUsage("--video: \"" + options.videoPath + "\" must end in .mp4, .m4v, .mov, .mkv or .webm");
     }
-    if (!options.videoPath.empty()) {
-        if (!videoFormatFor(options.videoPath)) {
-            badUsage("--video: \"" + options.videoPath + "\" must end in .mp4, .m4v, .mov, .mkv or .webm");
-        }
-        // The parts of the recording go beside the file, so its folder must take new files.
-        const std::size_t slash = options.videoPath.rfind('/');
-        const std::string folder =
-            slash == std::string::npos ? "." : slash == 0 ? "/" : options.videoPath.substr(0, slash);
-        if (access(folder.c_str(), W_OK | X_OK) != 0) {
-            badUsage("--video: cannot write files into the folder \"" + folder + "\"");
-        }
-    }
+    checkOutputs(options);
     if (!line.dataDir.empty()) enterDataFolder(line.dataDir, &options);
     return options;
 }
@@ -174,18 +188,21 @@ std::uint64_t measureRunLength(const RecorderOptions& options) {
 }
 
 void interrupted(int signalNumber) {
+    const int savedErrno = errno;
     recorderInterrupt(signalNumber);
+    errno = savedErrno;
 }
 
-// SIGINT and SIGTERM end the run with its files finished; a second one ends it at once. Reads
-// interrupted by them start again.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) end the run with its files finished; a
+// second one ends it at once, with the ffmpeg it runs and the video's parts. Reads interrupted
+// by them start again.
 void finishFilesOnSignals() {
     struct sigaction action {};
     action.sa_handler = interrupted;
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signalNumber);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
 }
 
 // The cores this process may run on (a CPU set given by taskset or a container counts), at
@@ -229,7 +246,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!recorderStart(options, &error)) {
         std::fprintf(stderr, "tolvin-capture: %s\n", error.c_str());
-        return 2;
+        return 4;
     }
     sceneObserver = recorderMarkScene;
     // --timings: the engine reports every renderScene to the recorder's profile.
