@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/web/held_marks.h"
+#include "sound/held_marks.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/sample_convert.h"
 #include "hosts/web/web_host.h"
@@ -38,6 +38,7 @@ struct WebAudio {
     bool onClock = false;
     std::int64_t clockNs = 0;
     std::uint64_t clockFrame = 0;
+    std::uint64_t heard = 0;         // frames heard by the last pump, never fewer
     HeldMarks marks;
     std::uint64_t marksSent = 0;
     std::vector<std::uint8_t> bytes;
@@ -71,7 +72,8 @@ void mix(std::uint64_t frames, bool play) {
 }
 
 void sendHeard(std::uint64_t heardFrame) {
-    audio.marksSent += static_cast<std::uint64_t>(deliverHeardMarks(&audio.marks, heardFrame));
+    audio.heard = std::max(audio.heard, heardFrame);
+    audio.marksSent += static_cast<std::uint64_t>(deliverHeardMarks(&audio.marks, audio.heard));
 }
 
 // Nothing plays the mix: pull it in real time and drop it; what is mixed counts as heard.
@@ -123,6 +125,13 @@ void webAudioPump() {
     } else {
         pumpToOutput(taken);
     }
+}
+
+// The song's clock for the timer: where the pump has found the listener, after a pump now.
+std::int64_t audiohost::heardFrames() {
+    if (!audio.open) return -1;
+    webAudioPump();
+    return static_cast<std::int64_t>(audio.heard);
 }
 
 std::uint64_t webAudioFramesMixed() {

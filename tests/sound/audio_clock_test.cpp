@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: MIT
+// The timer's ticks and the sync marks on the music as it is heard: the ticks due by the frames
+// heard, the listener's place kept between a device's callbacks, and the marks held until
+// their rows sound, against a simulated sound card that starts late, stalls and drifts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "sound/audio_host.h"
+#include "sound/heard_clock.h"
+#include "sound/held_marks.h"
+#include "sound/setup_screen.h"
+#include "sound/tick_pacing.h"
+
+namespace {
+
+constexpr std::int32_t hundredHertz = 100000;   // the demo's tick, in thousandths of a hertz
+
+TEST(TickPacing, TickNIsDueWhenItsFrameOfTheSongIsHeard) {
+    for (const int rate : {48000, 44100, 32000, 22050, 11025, 8000}) {
+        SCOPED_TRACE(rate);
+        const std::uint64_t songStart = 12345;
+        EXPECT_EQ(ticksHeard(0, songStart, rate, hundredHertz), 0u) << "before the song";
+        EXPECT_EQ(ticksHeard(songStart, songStart, rate, hundredHertz), 0u);
+        for (std::uint64_t n = 1; n <= 3000; ++n) {
+            // The first frame of tick n: n * rate / 100, rounded up (110.25 frames a tick at 11025 Hz).
+            const std::uint64_t first = (n * static_cast<std::uint64_t>(rate) + 99) / 100;
+            ASSERT_EQ(ticksHeard(songStart + first - 1, songStart, rate, hundredHertz), n - 1) << n;
+            ASSERT_EQ(ticksHeard(songStart + first, songStart, rate, hundredHertz), n) << n;
+        }
+        // Ten hours in, still exact to the frame.
+        const std::uint64_t hours = 36000ull * static_cast<std::uint64_t>(rate);
+        EXPECT_EQ(ticksHeard(songStart + hours, songStart, rate, hundredHertz), 3600000u);
+        EXPECT_EQ(ticksHeard(songStart + hours - 1, songStart, rate, hundredHertz), 3599999u);
+    }
+    // Timer rates that are not whole hertz: 33.333 Hz at 44100 Hz is a tick every 1323.013 frames.
+    EXPECT_EQ(ticksHeard(1323, 0, 44100, 33333), 0u);
+    EXPECT_EQ(ticksHeard(1324, 0, 44100, 33333), 1u);
+    EXPECT_EQ(ticksHeard(44100 * 3 + 44, 0, 44100, 1000000), 3000u) << "1 kHz";
+    EXPECT_EQ(ticksHeard(44100 * 3 + 45, 0, 44100, 1000000), 3001u);
+}
+
+TEST(BlockFrames, EveryMixingRateOfTheSetUpGetsBlocksOfTenToTwentyMilliseconds) {
+    for (const int rate : setupRates) {
+        const double ms = 1000.0 * audiohost::blockFrames(rate) / rate;
+        EXPECT_GE(ms, 10.0) << rate;
+        EXPECT_LT(ms, 20.0) << rate;
+    }
+}
+
+struct Sent {
+    std::int32_t value, position, row;
+};
+std::vector<Sent> sent;
+
+std::int32_t recordMark(std::int32_t value, std::int32_t position, std::int32_t row) {
+    sent.push_back({value, position, row});
+    return value;
+}
+
+TEST(HeldMarks, AMarkGoesOutOnceItsFrameHasBeenHeardInTheOrderMixed) {
+    sent.clear();
+    HeldMarks marks;
+    holdMark(&marks, {1000, recordMark, 1, 0, 2});
+    holdMark(&marks, {1000, recordMark, 2, 0, 2});
+    holdMark(&marks, {5000, recordMark, 3, 1, 0});
+    EXPECT_EQ(deliverHeardMarks(&marks, 0), 0);
+    EXPECT_EQ(deliverHeardMarks(&marks, 1000), 0) << "frame 1000 is not heard before 1001 frames are";
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(deliverHeardMarks(&marks, 1001), 2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].value, 1);
+    EXPECT_EQ(sent[1].value, 2);
+    EXPECT_EQ(deliverHeardMarks(&marks, 4000), 0);
+    EXPECT_EQ(deliverHeardMarks(&marks, 1u << 30), 1);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].value, 3);
+    EXPECT_EQ(sent[2].position, 1);
+    EXPECT_EQ(sent[2].row, 0);
+    EXPECT_EQ(deliverHeardMarks(&marks, 1u << 30), 0) << "each mark goes out once";
+}
+
+// A sound card and the host's callbacks, simulated on a quarter-millisecond grid: the card
+// starts playing at `lateStart`, keeps `latency` seconds of the stream queued ahead of the
+// loudspeaker and asks for a block whenever its queue falls to that (the callback coming up to
+// `jitter` late); its crystal runs `ppm` fast of the steady clock. The process may be stopped
+// from `stallAt` for `stallFor` seconds: no callbacks, no timer; the card plays what it holds,
+// runs dry, and after the stall starts again once its queue is full.
+struct Scenario {
+    const char* name;
+    int rate;
+    double ppm;
+    double lateStart, stallAt, stallFor;
+    double latency, jitter;
+};
+
+struct Outcome {
+    double worstError = 0;     // seconds between the clock's answer and the card, once settled
+    double earliestMark = 0;   // seconds a mark went out before (negative) or after its row sounded
+    double latestMark = 0;
+    std::uint64_t ticksAtEnd = 0, trueTicksAtEnd = 0;
+    std::uint64_t ticksBeforeStart = 0;
+    bool wentBack = false;
+    int marksSent = 0, marksHeld = 0;
+};
+
+double simulatedNow = 0;
+std::vector<double> markSentAt;   // seconds, by mark number; -1 until sent
+std::int32_t noteMarkSent(std::int32_t value, std::int32_t, std::int32_t) {
+    markSentAt.at(static_cast<std::size_t>(value)) = simulatedNow;
+    return value;
+}
+
+Outcome simulate(const Scenario& s, double seconds) {
+    constexpr std::int64_t stepNs = 250000;
+    constexpr double settle = 0.25;   // after a start, a jump passes in less
+    const double rate = s.rate;
+    const auto block = static_cast<std::uint64_t>(audiohost::blockFrames(s.rate));
+    const double queued = s.latency * rate;
+    const std::uint64_t songStart = 3 * block;       // silence went out before the song
+    const double markEvery = 0.37 * rate;            // a mark every 0.37 s of the song
+
+    HeardClock clock;
+    heardClockStart(&clock, s.rate);
+    HeldMarks marks;
+    Outcome out;
+    std::vector<double> rowHeardAt;   // when the card played each mark's frame
+    markSentAt.clear();
+    double card = 0;                  // frames the card has played
+    bool dry = true;                  // waiting for its queue to fill
+    std::uint64_t handedOut = 0;
+    std::uint64_t lastAnswer = 0;
+    std::uint64_t nextMark = songStart + static_cast<std::uint64_t>(markEvery);
+    std::uint32_t noise = 12345;
+    double callbackDue = 0;           // a callback is not served before this time
+    // Right after a start and a stall the clock may be a block or two out; the rest is held.
+    const double settledFrom = s.lateStart + settle;
+    const double resumed = s.stallAt + s.stallFor;
+
+    for (std::int64_t ns = 0; ns <= static_cast<std::int64_t>(seconds * 1e9); ns += stepNs) {
+        const double t = static_cast<double>(ns) / 1e9;
+        const bool stopped = t >= s.stallAt && t < s.stallAt + s.stallFor;
+        // The card.
+        if (t >= s.lateStart) {
+            if (dry && static_cast<double>(handedOut) - card >= queued) dry = false;
+            if (!dry) {
+                const double before = card;
+                card = std::min(static_cast<double>(handedOut), card + stepNs * 1e-9 * rate * (1 + s.ppm * 1e-6));
+                for (std::size_t i = 0; i < rowHeardAt.size(); ++i) {
+                    const double frame = static_cast<double>(songStart) + markEvery * static_cast<double>(i + 1);
+                    if (rowHeardAt[i] < 0 && before <= frame && card > frame) rowHeardAt[i] = t;
+                }
+                if (card >= static_cast<double>(handedOut)) dry = true;
+            }
+        }
+        if (stopped) continue;
+        // The host's callbacks: what was handed out before the block sounds `queued` from now.
+        while (t >= s.lateStart && t >= callbackDue && static_cast<double>(handedOut) - card <= queued) {
+            heardClockReport(&clock, ns, static_cast<double>(handedOut) - queued, handedOut + block);
+            // The block's rows: a mark wherever one falls inside it.
+            while (nextMark < handedOut + block) {
+                holdMark(&marks, {nextMark, noteMarkSent, static_cast<std::int32_t>(rowHeardAt.size()), 0, 0});
+                rowHeardAt.push_back(-1);
+                markSentAt.push_back(-1);
+                nextMark += static_cast<std::uint64_t>(markEvery);
+            }
+            handedOut += block;
+            noise = noise * 1103515245u + 12345u;
+            callbackDue = t + s.jitter * static_cast<double>(noise >> 16 & 0x7FFF) / 32768.0;
+        }
+        // The timer's look, every millisecond.
+        if (ns % 1000000 != 0) continue;
+        const std::uint64_t heard = heardClockFrames(&clock, ns);
+        out.wentBack = out.wentBack || heard < lastAnswer;
+        lastAnswer = heard;
+        if (t < s.lateStart) out.ticksBeforeStart += ticksHeard(heard, songStart, s.rate, hundredHertz);
+        const bool settled = t >= settledFrom && !(t >= s.stallAt && t < resumed + settle);
+        if (settled && std::getenv("TRACE_CLOCK")) std::printf("%.3f %.2f\n", t, (static_cast<double>(heard) - card) / rate * 1e3);
+        if (settled) out.worstError = std::max(out.worstError, std::fabs(static_cast<double>(heard) - card) / rate);
+        simulatedNow = t;
+        out.marksSent += deliverHeardMarks(&marks, heard);
+        out.ticksAtEnd = ticksHeard(heard, songStart, s.rate, hundredHertz);
+        out.trueTicksAtEnd = ticksHeard(static_cast<std::uint64_t>(card), songStart, s.rate, hundredHertz);
+    }
+    out.marksHeld = static_cast<int>(rowHeardAt.size());
+    for (std::size_t i = 0; i < rowHeardAt.size(); ++i) {
+        const double at = rowHeardAt[i];
+        if (markSentAt[i] < 0 || at < settledFrom || (at >= s.stallAt && at < resumed + settle)) continue;
+        const double late = markSentAt[i] - rowHeardAt[i];
+        out.earliestMark = std::min(out.earliestMark, late);
+        out.latestMark = std::max(out.latestMark, late);
+    }
+    return out;
+}
+
+TEST(HeardClock, TicksAndMarksFollowTheCardThroughLateStartsStallsAndDrift) {
+    const Scenario scenarios[] = {
+        {"steady card", 44100, 0, 0, 99, 0, 0.023, 0.0005},
+        {"card 1.5 s late", 44100, 0, 1.5, 99, 0, 0.023, 0.0005},
+        {"stopped 0.8 s", 48000, 0, 0.2, 5, 0.8, 0.02, 0.0005},
+        {"stopped 10 s", 22050, 0, 0.2, 5, 10, 0.03, 0.0005},
+        {"card 500 ppm fast", 44100, 500, 0, 99, 0, 0.023, 0.0005},
+        {"card 500 ppm slow", 32000, -500, 0, 99, 0, 0.023, 0.0005},
+        {"11025 Hz, long latency", 11025, 200, 0.7, 6, 0.8, 0.15, 0.001},
+        {"uneven callbacks", 44100, 100, 0, 99, 0, 0.04, 0.003},
+    };
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        const double seconds = s.stallFor > 5 ? 24 : 12;
+        const Outcome o = simulate(s, seconds);
+        EXPECT_FALSE(o.wentBack) << "the clock never goes backwards";
+        EXPECT_EQ(o.ticksBeforeStart, 0u) << "no tick before the song is heard";
+        EXPECT_LT(o.worstError, 0.005) << "the clock's answer against the card";
+        // A tick or two of slack: the timer looks every millisecond.
+        EXPECT_LE(o.ticksAtEnd, o.trueTicksAtEnd + 1);
+        EXPECT_GE(o.ticksAtEnd + 1, o.trueTicksAtEnd);
+        EXPECT_GT(o.marksSent, 20);
+        EXPECT_GE(o.marksSent + 1, o.marksHeld) << "every mark heard went out";
+        EXPECT_GT(o.earliestMark, -0.002) << "marks go out as their rows sound, not before";
+        EXPECT_LT(o.latestMark, 0.004) << "nor after";
+        std::printf("%-24s worst %.2f ms, marks %+.2f..%+.2f ms, ticks %llu (card %llu)\n", s.name,
+                    o.worstError * 1e3, o.earliestMark * 1e3, o.latestMark * 1e3,
+                    static_cast<unsigned long long>(o.ticksAtEnd), static_cast<unsigned long long>(o.trueTicksAtEnd));
+    }
+}
+
+}  // namespace
