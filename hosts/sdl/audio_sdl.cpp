@@ -6,6 +6,7 @@
 // thread sends each sync mark when its row is heard.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/sdl/pulse_latency.h"
 #include "sound/audio_host.h"
 #include "sound/heard_clock.h"
 #include "sound/held_marks.h"
@@ -32,11 +34,10 @@ struct SdlAudio {
     audiohost::Fill fill = nullptr;
     audiohost::Format format;
     int blockFrames = 512;
-    // Frames the audio system holds between a callback and the loudspeaker.
-    std::atomic<int> latencyFrames{0};
-    std::uint64_t handedOut = 0;      // frames given to the output since open (fill's side)
+    std::atomic<std::uint64_t> handedOut{0};   // frames given to the output since open
     std::uint64_t fillStart = 0;      // the first frame of the block being filled
-    // What has been heard: reported from the pulling side, asked from the timer and the marks.
+    // What has been heard: reported from the pulling side, asked from the timer and the marks,
+    // corrected by the audio system's figures.
     std::mutex clockMutex;
     HeardClock heard;
     bool clockOpen = false;
@@ -65,20 +66,38 @@ bool initAudio(std::string* error) {
     return false;
 }
 
-// Pulls the next block of frames; heardFrame is the stream's frame that sounds at this moment.
-void pull(Uint8* stream, std::size_t bytes, std::int64_t heardFrame) {
+// Pulls the next block of frames. What was handed out before it is heard now, less what the
+// audio system still holds.
+void pull(Uint8* stream, std::size_t bytes) {
     const auto frames = bytes / static_cast<std::size_t>(audiohost::frameBytes(audio.format));
-    audio.fillStart = audio.handedOut;
+    const std::uint64_t before = audio.handedOut.load();
+    audio.fillStart = before;
     audio.fill(stream, bytes);
-    audio.handedOut += frames;
+    audio.handedOut = before + frames;
     const std::lock_guard<std::mutex> guard(audio.clockMutex);
-    heardClockReport(&audio.heard, nowNs(), static_cast<double>(heardFrame), audio.handedOut);
+    heardClockReport(&audio.heard, nowNs(), before, before + frames);
 }
 
 void deviceCallback(void* /*user*/, Uint8* stream, int length) {
-    // What was handed out before this block is still ahead of the loudspeaker by the latency.
-    const auto heardFrame = static_cast<std::int64_t>(audio.handedOut) - audio.latencyFrames.load();
-    pull(stream, static_cast<std::size_t>(length), heardFrame);
+    pull(stream, static_cast<std::size_t>(length));
+}
+
+std::uint64_t framesHandedOut() {
+    return audio.handedOut.load();
+}
+
+// The audio system says how long its queue and its sink hold what was handed out.
+void latencyMeasured(std::int64_t microseconds) {
+    const std::lock_guard<std::mutex> guard(audio.clockMutex);
+    if (!audio.clockOpen) return;
+    heardClockMeasured(&audio.heard, nowNs(), audio.handedOut.load(),
+                       static_cast<double>(microseconds) * audio.format.rate / 1e6);
+}
+
+// It cannot say after all.
+void latencyUnmeasured() {
+    const std::lock_guard<std::mutex> guard(audio.clockMutex);
+    heardClockUnmeasured(&audio.heard);
 }
 
 // "No sound": a block is pulled every block's time, and counts as heard as it is pulled. After
@@ -92,7 +111,7 @@ void silentLoop() {
     while (!audio.silentStop.load()) {
         {
             const std::lock_guard<std::recursive_mutex> guard(audio.silentMutex);
-            pull(discard.data(), bytes, static_cast<std::int64_t>(audio.handedOut));
+            pull(discard.data(), bytes);
         }
         next += period;
         const auto now = Clock::now();
@@ -136,6 +155,7 @@ void stopMarkThread() {
 // Stops whatever pulls the mix: the silent thread, or SDL's own audio thread with the device;
 // and the thread that sends the marks.
 void stopPulling() {
+    stopPulseLatency();
     stopMarkThread();
     if (audio.device != 0) {
         SDL_CloseAudioDevice(audio.device);
@@ -155,15 +175,13 @@ void stopPulling() {
 }
 
 // Starts the clock and the mark thread for an output of format; false when no thread starts.
-bool startClock(const audiohost::Format& format, std::string* error) {
-    audio.format = format;
-    audio.blockFrames = audiohost::blockFrames(format.rate);
+bool startClock(double latencyFrames, bool measured, std::string* error) {
     audio.handedOut = 0;
     audio.fillStart = 0;
     audio.marks.waiting.clear();
     {
         const std::lock_guard<std::mutex> guard(audio.clockMutex);
-        heardClockStart(&audio.heard, format.rate);
+        heardClockStart(&audio.heard, audio.format.rate, latencyFrames, measured);
         audio.clockOpen = true;
     }
     audio.markStop = false;
@@ -214,8 +232,11 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
         return false;
     }
     audio.fill = fill;
+    audio.format = format;
+    audio.blockFrames = blockFrames(format.rate);
     if (device == -1) {
-        if (!startClock(format, error)) return false;
+        // What is pulled counts as heard.
+        if (!startClock(0, false, error)) return false;
         audio.silentStop = false;
         try {
             audio.silentThread = std::thread(silentLoop);
@@ -240,7 +261,6 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
     want.channels = static_cast<Uint8>(format.channels);
     want.samples = static_cast<Uint16>(blockFrames(format.rate));
     want.callback = deviceCallback;
-    if (!startClock(format, error)) return false;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to what the hardware takes, so fill sees the format
     // asked, in blocks of the size asked.
@@ -250,9 +270,16 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
         *error = std::string("cannot open audio device \"") + (name ? name : "default") + "\": " + SDL_GetError();
         return false;
     }
-    // Where the audio system cannot say, one block is taken to be queued ahead of each
-    // callback's: SDL keeps the device's buffer one block long.
-    audio.latencyFrames = audio.blockFrames;
+    // PulseAudio, and PipeWire through its PulseAudio server, tell their latency. Until they
+    // do, and for other drivers, one block is taken to be queued ahead of each callback's: SDL
+    // keeps the device's buffer one block long.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool measured = driver && (SDL_strcmp(driver, "pulseaudio") == 0 || SDL_strcmp(driver, "pipewire") == 0) &&
+                          startPulseLatency(latencyMeasured, latencyUnmeasured, framesHandedOut);
+    if (!startClock(audio.blockFrames, measured, error)) {
+        stopPulling();
+        return false;
+    }
     SDL_PauseAudioDevice(audio.device, 0);
     return true;
 }

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <vector>
 
 #include "sound/audio_host.h"
@@ -89,17 +89,22 @@ TEST(HeldMarks, AMarkGoesOutOnceItsFrameHasBeenHeardInTheOrderMixed) {
 // loudspeaker and asks for a block whenever its queue falls to that (the callback coming up to
 // `jitter` late); its crystal runs `ppm` fast of the steady clock. The process may be stopped
 // from `stallAt` for `stallFor` seconds: no callbacks, no timer; the card plays what it holds,
-// runs dry, and after the stall starts again once its queue is full.
+// runs dry, and after the stall starts again once its queue is full. The host starts from the
+// latency it believes; with `measured`, the audio system tells what it holds every 50 ms (not
+// in step with the card's start, when it fills its queue).
 struct Scenario {
     const char* name;
     int rate;
     double ppm;
     double lateStart, stallAt, stallFor;
     double latency, jitter;
+    double believed = -1;   // the latency the host starts with; -1: the true one
+    bool measured = false;
 };
 
 struct Outcome {
     double worstError = 0;     // seconds between the clock's answer and the card, once settled
+    double worstLead = 0;      // seconds the answer was ahead of the card, at any time
     double earliestMark = 0;   // seconds a mark went out before (negative) or after its row sounded
     double latestMark = 0;
     std::uint64_t ticksAtEnd = 0, trueTicksAtEnd = 0;
@@ -125,7 +130,7 @@ Outcome simulate(const Scenario& s, double seconds) {
     const double markEvery = 0.37 * rate;            // a mark every 0.37 s of the song
 
     HeardClock clock;
-    heardClockStart(&clock, s.rate);
+    heardClockStart(&clock, s.rate, (s.believed < 0 ? s.latency : s.believed) * rate, s.measured);
     HeldMarks marks;
     Outcome out;
     std::vector<double> rowHeardAt;   // when the card played each mark's frame
@@ -160,7 +165,7 @@ Outcome simulate(const Scenario& s, double seconds) {
         if (stopped) continue;
         // The host's callbacks: what was handed out before the block sounds `queued` from now.
         while (t >= s.lateStart && t >= callbackDue && static_cast<double>(handedOut) - card <= queued) {
-            heardClockReport(&clock, ns, static_cast<double>(handedOut) - queued, handedOut + block);
+            heardClockReport(&clock, ns, handedOut, handedOut + block);
             // The block's rows: a mark wherever one falls inside it.
             while (nextMark < handedOut + block) {
                 holdMark(&marks, {nextMark, noteMarkSent, static_cast<std::int32_t>(rowHeardAt.size()), 0, 0});
@@ -172,6 +177,7 @@ Outcome simulate(const Scenario& s, double seconds) {
             noise = noise * 1103515245u + 12345u;
             callbackDue = t + s.jitter * static_cast<double>(noise >> 16 & 0x7FFF) / 32768.0;
         }
+        if (s.measured && ns % 50000000 == 17000000) heardClockMeasured(&clock, ns, handedOut, static_cast<double>(handedOut) - card);
         // The timer's look, every millisecond.
         if (ns % 1000000 != 0) continue;
         const std::uint64_t heard = heardClockFrames(&clock, ns);
@@ -179,7 +185,7 @@ Outcome simulate(const Scenario& s, double seconds) {
         lastAnswer = heard;
         if (t < s.lateStart) out.ticksBeforeStart += ticksHeard(heard, songStart, s.rate, hundredHertz);
         const bool settled = t >= settledFrom && !(t >= s.stallAt && t < resumed + settle);
-        if (settled && std::getenv("TRACE_CLOCK")) std::printf("%.3f %.2f\n", t, (static_cast<double>(heard) - card) / rate * 1e3);
+        out.worstLead = std::max(out.worstLead, (static_cast<double>(heard) - card) / rate);
         if (settled) out.worstError = std::max(out.worstError, std::fabs(static_cast<double>(heard) - card) / rate);
         simulatedNow = t;
         out.marksSent += deliverHeardMarks(&marks, heard);
@@ -207,6 +213,8 @@ TEST(HeardClock, TicksAndMarksFollowTheCardThroughLateStartsStallsAndDrift) {
         {"card 500 ppm slow", 32000, -500, 0, 99, 0, 0.023, 0.0005},
         {"11025 Hz, long latency", 11025, 200, 0.7, 6, 0.8, 0.15, 0.001},
         {"uneven callbacks", 44100, 100, 0, 99, 0, 0.04, 0.003},
+        {"150 ms sink, measured", 44100, 300, 1.2, 6, 0.8, 0.15, 0.0005, 0.0116, true},
+        {"5 ms sink, measured", 48000, -300, 0, 4, 10, 0.005, 0.001, 0.0107, true},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
@@ -214,16 +222,18 @@ TEST(HeardClock, TicksAndMarksFollowTheCardThroughLateStartsStallsAndDrift) {
         const Outcome o = simulate(s, seconds);
         EXPECT_FALSE(o.wentBack) << "the clock never goes backwards";
         EXPECT_EQ(o.ticksBeforeStart, 0u) << "no tick before the song is heard";
-        EXPECT_LT(o.worstError, 0.005) << "the clock's answer against the card";
+        EXPECT_LT(o.worstError, 0.002) << "the clock's answer against the card";
+        EXPECT_LT(o.worstLead, 0.002) << "not even a start or a stall puts the clock ahead of the card";
         // A tick or two of slack: the timer looks every millisecond.
         EXPECT_LE(o.ticksAtEnd, o.trueTicksAtEnd + 1);
         EXPECT_GE(o.ticksAtEnd + 1, o.trueTicksAtEnd);
         EXPECT_GT(o.marksSent, 20);
         EXPECT_GE(o.marksSent + 1, o.marksHeld) << "every mark heard went out";
-        EXPECT_GT(o.earliestMark, -0.002) << "marks go out as their rows sound, not before";
-        EXPECT_LT(o.latestMark, 0.004) << "nor after";
-        std::printf("%-24s worst %.2f ms, marks %+.2f..%+.2f ms, ticks %llu (card %llu)\n", s.name,
-                    o.worstError * 1e3, o.earliestMark * 1e3, o.latestMark * 1e3,
+        // The timer looks every millisecond, the card moves a quarter of one at a time.
+        EXPECT_GT(o.earliestMark, -0.001) << "marks go out as their rows sound, not before";
+        EXPECT_LT(o.latestMark, 0.002) << "nor after";
+        std::printf("%-24s worst %.2f ms, ahead %.2f ms, marks %+.2f..%+.2f ms, ticks %llu (card %llu)\n", s.name,
+                    o.worstError * 1e3, o.worstLead * 1e3, o.earliestMark * 1e3, o.latestMark * 1e3,
                     static_cast<unsigned long long>(o.ticksAtEnd), static_cast<unsigned long long>(o.trueTicksAtEnd));
     }
 }
