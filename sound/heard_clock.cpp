@@ -39,7 +39,10 @@ void heardClockStart(HeardClock* clock, int rate, double latencyFrames, bool mea
 }
 
 void heardClockReport(HeardClock* clock, std::int64_t nowNs, std::uint64_t before, std::uint64_t after) {
-    const double heardNow = static_cast<double>(before) - clock->latency;
+    heardClockPlayed(clock, nowNs, static_cast<double>(before) - clock->latency, after);
+}
+
+void heardClockPlayed(HeardClock* clock, std::int64_t nowNs, double heardNow, std::uint64_t handedOut) {
     const bool afresh = !clock->reported || nowNs - clock->lastReportNs > silenceNs;
     const double expected = afresh ? heardNow : estimate(*clock, nowNs);
     const double lag = expected - heardNow;
@@ -49,7 +52,7 @@ void heardClockReport(HeardClock* clock, std::int64_t nowNs, std::uint64_t befor
     if (!clock->reported) clock->firstReportNs = nowNs;
     clock->lastReportNs = nowNs;
     clock->reported = true;
-    clock->handedOut = after;
+    clock->handedOut = handedOut;
 }
 
 void heardClockMeasured(HeardClock* clock, std::int64_t nowNs, std::uint64_t handedOut, double heldFrames) {

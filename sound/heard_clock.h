@@ -32,6 +32,9 @@ struct HeardClock {
 void heardClockStart(HeardClock* clock, int rate, double latencyFrames, bool measured);
 // A callback at nowNs (steady clock): before frames had been handed out, after are now.
 void heardClockReport(HeardClock* clock, std::int64_t nowNs, std::uint64_t before, std::uint64_t after);
+// An output that keeps its own count says at nowNs that at least heardNow of the handedOut
+// frames have been heard (a callback's report is one, before less the latency).
+void heardClockPlayed(HeardClock* clock, std::int64_t nowNs, double heardNow, std::uint64_t handedOut);
 // The audio system holds heldFrames of the handedOut frames, unheard, at nowNs.
 void heardClockMeasured(HeardClock* clock, std::int64_t nowNs, std::uint64_t handedOut, double heldFrames);
 // No measurement will come (the audio system cannot be asked): the estimate stands.

@@ -177,7 +177,9 @@ Outcome simulate(const Scenario& s, double seconds) {
             noise = noise * 1103515245u + 12345u;
             callbackDue = t + s.jitter * static_cast<double>(noise >> 16 & 0x7FFF) / 32768.0;
         }
-        if (s.measured && ns % 50000000 == 17000000) heardClockMeasured(&clock, ns, handedOut, static_cast<double>(handedOut) - card);
+        if (s.measured && ns % 50000000 == 17000000) {
+            heardClockMeasured(&clock, ns, handedOut, static_cast<double>(handedOut) - card);
+        }
         // The timer's look, every millisecond.
         if (ns % 1000000 != 0) continue;
         const std::uint64_t heard = heardClockFrames(&clock, ns);
