@@ -149,10 +149,11 @@ void timerTick() {
     for (; pace.delivered < due; ++pace.delivered) routine();
 }
 
-// Starts the host's timer at the pace that holds now: on the song, while one plays through an
-// output with a clock; else one call a tick. False when the host has no timer to give.
+// Whether the ticks follow the song: one plays, through an output that tells what is heard.
 bool paceOnSound() { return playHandle != 0 && audiohost::heardFrames() >= 0; }
 
+// Starts the host's timer at the pace that holds now: waking often while the song paces the
+// ticks, else once a tick. False when the host has no timer to give.
 bool startHostTimer() {
     const std::uint64_t period = 1000000000000ULL / static_cast<std::uint64_t>(timerRate);
     pace = TimerPace{};
