@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/playback/heard_clock.h"
+#include "hosts/playback/held_marks.h"
 #include "hosts/sdl/pulse_latency.h"
 #include "sound/audio_host.h"
-#include "sound/heard_clock.h"
-#include "sound/held_marks.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/heard_clock.h"
-#include "sound/held_marks.h"
+#include "hosts/playback/heard_clock.h"
+#include "hosts/playback/held_marks.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/sample_convert.h"
 #include "hosts/web/web_host.h"

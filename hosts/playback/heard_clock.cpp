@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sound/heard_clock.h"
+#include "hosts/playback/heard_clock.h"
 
 #include <algorithm>
 #include <cmath>
