@@ -10,12 +10,10 @@ namespace {
 // of the estimate is taken whole, and one behind it only pulls it back a little, which follows
 // a card slower than the steady clock and lets a late callback pass.
 constexpr double lagWeight = 0.05;
-// A report this far behind (in seconds) is no late callback but the output starting afresh (it
-// ran dry and filled its queue again): taken whole.
+// A report this far behind (in seconds) is no late callback but the output starting afresh
+// after a stall (the estimate ran on while the process or the device was stopped, and the
+// device ran dry and filled its queue again): taken whole.
 constexpr double restartSeconds = 0.05;
-// So is the first report after the output was silent this long: the process or the device was
-// stopped.
-constexpr std::int64_t silenceNs = 100000000;
 // A measurement differing by more than this (in seconds) is a change of the latency itself
 // (the server starting to play, a larger buffer), taken whole; less is smoothed, for a sink
 // that plays in chunks gives figures some 20 ms apart from one answer to the next. The first
@@ -43,14 +41,12 @@ void heardClockReport(HeardClock* clock, std::int64_t nowNs, std::uint64_t befor
 }
 
 void heardClockPlayed(HeardClock* clock, std::int64_t nowNs, double heardNow, std::uint64_t handedOut) {
-    const bool afresh = !clock->reported || nowNs - clock->lastReportNs > silenceNs;
-    const double expected = afresh ? heardNow : estimate(*clock, nowNs);
+    const double expected = clock->reported ? estimate(*clock, nowNs) : heardNow;
     const double lag = expected - heardNow;
-    const bool whole = afresh || lag <= 0 || lag > restartSeconds * clock->rate;
+    const bool whole = lag <= 0 || lag > restartSeconds * clock->rate;
     clock->anchorFrame = whole ? heardNow : expected - lag * lagWeight;
     clock->anchorNs = nowNs;
     if (!clock->reported) clock->firstReportNs = nowNs;
-    clock->lastReportNs = nowNs;
     clock->reported = true;
     clock->handedOut = handedOut;
 }

@@ -20,7 +20,6 @@ struct HeardClock {
     int measurements = 0;
     bool reported = false;          // a callback has reported since the start
     std::int64_t firstReportNs = 0;
-    std::int64_t lastReportNs = 0;
     std::int64_t anchorNs = 0;      // the estimate: anchorFrame heard at anchorNs,
     double anchorFrame = 0;         //   going on at rate frames a second
     std::uint64_t handedOut = 0;    // frames given to the output so far

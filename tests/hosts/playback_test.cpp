@@ -130,6 +130,21 @@ Outcome simulate(const Scenario& s, double seconds) {
             }
         }
         if (stopped) continue;
+        // The timer's look, every millisecond, before this moment's callbacks: after a stall
+        // the timer may wake before the device's thread.
+        if (ns % 1000000 == 0) {
+            const std::uint64_t heard = heardClockFrames(&clock, ns);
+            out.wentBack = out.wentBack || heard < lastAnswer;
+            lastAnswer = heard;
+            if (t < s.lateStart) out.ticksBeforeStart += ticksHeard(heard, songStart, s.rate, hundredHertz);
+            const bool settled = t >= settledFrom && !(t >= s.stallAt && t < resumed + settle);
+            out.worstLead = std::max(out.worstLead, (static_cast<double>(heard) - card) / rate);
+            if (settled) out.worstError = std::max(out.worstError, std::fabs(static_cast<double>(heard) - card) / rate);
+            simulatedNow = t;
+            out.marksSent += deliverHeardMarks(&marks, heard);
+            out.ticksAtEnd = ticksHeard(heard, songStart, s.rate, hundredHertz);
+            out.trueTicksAtEnd = ticksHeard(static_cast<std::uint64_t>(card), songStart, s.rate, hundredHertz);
+        }
         // The host's callbacks: what was handed out before the block sounds `queued` from now.
         while (t >= s.lateStart && t >= callbackDue && static_cast<double>(handedOut) - card <= queued) {
             heardClockReport(&clock, ns, handedOut, handedOut + block);
@@ -147,19 +162,6 @@ Outcome simulate(const Scenario& s, double seconds) {
         if (s.measured && ns % 50000000 == 17000000) {
             heardClockMeasured(&clock, ns, handedOut, static_cast<double>(handedOut) - card);
         }
-        // The timer's look, every millisecond.
-        if (ns % 1000000 != 0) continue;
-        const std::uint64_t heard = heardClockFrames(&clock, ns);
-        out.wentBack = out.wentBack || heard < lastAnswer;
-        lastAnswer = heard;
-        if (t < s.lateStart) out.ticksBeforeStart += ticksHeard(heard, songStart, s.rate, hundredHertz);
-        const bool settled = t >= settledFrom && !(t >= s.stallAt && t < resumed + settle);
-        out.worstLead = std::max(out.worstLead, (static_cast<double>(heard) - card) / rate);
-        if (settled) out.worstError = std::max(out.worstError, std::fabs(static_cast<double>(heard) - card) / rate);
-        simulatedNow = t;
-        out.marksSent += deliverHeardMarks(&marks, heard);
-        out.ticksAtEnd = ticksHeard(heard, songStart, s.rate, hundredHertz);
-        out.trueTicksAtEnd = ticksHeard(static_cast<std::uint64_t>(card), songStart, s.rate, hundredHertz);
     }
     out.marksHeld = static_cast<int>(rowHeardAt.size());
     for (std::size_t i = 0; i < rowHeardAt.size(); ++i) {
