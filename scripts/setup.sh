@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   # the compilers, the build and the libraries of the programs
   build-essential cmake pkg-config file
-  libsdl2-dev libxmp-dev libpng-dev libfreetype-dev libxxhash-dev libncurses-dev
+  libsdl2-dev libpulse-dev libxmp-dev libpng-dev libfreetype-dev libxxhash-dev libncurses-dev
   libgtest-dev libbenchmark-dev
   # the lettering of data.dat
   fonts-dejavu-core fonts-league-spartan fonts-bebas-neue

@@ -36,6 +36,15 @@ inline int frameBytes(const Format& format) {
     return (format.bits == 8 ? 1 : 2) * (format.channels == 1 ? 1 : 2);
 }
 
+/// Frames in one block of a device that pulls the mix: about 10 to 20 ms at every rate (the
+/// power of two from a hundredth of a second up), short enough that a row's sync mark and the
+/// block that sounds it are never far apart, long enough for the audio system to keep up.
+inline int blockFrames(int rate) {
+    int frames = 64;
+    while (frames * 100 < rate) frames *= 2;
+    return frames;
+}
+
 /// Fills bytes of interleaved samples in the opened format; called from the audio side.
 using Fill = void (*)(void* out, std::size_t bytes);
 
@@ -58,6 +67,14 @@ int showSetupMenu(SetupMenu* menu, std::string* error);
 bool open(int device, const Format& format, Fill fill, std::string* error);
 /// Closes the device; fill is not called once this returns.
 void close();
+
+/// The output's clock: how many sample frames of the stream Fill writes (counted from open)
+/// have been heard by now, that is the frames handed out less those the device and the audio
+/// system still hold (their latency), followed between the device's callbacks on the steady
+/// clock; it never goes backwards, and while the output stalls it stops. The sound system
+/// counts the timer's ticks on it while a song plays. Callable from any thread. -1 from a host
+/// whose timer is itself the clock the samples are due by (the recorder), or with no output.
+std::int64_t heardFrames();
 
 /// Holds the fill routine off while the caller changes what it reads.
 void lock();

@@ -3,9 +3,11 @@
 /// The sound set-up menu as a model: its three choices (output device, mixing rate, output
 /// mode), which one is selected, what each key does, and the texts a view shows. A host's view
 /// (a terminal's full screen, a web page's panel) draws setupMenuTexts and passes the user's
-/// keys to setupMenuPress; nothing here reads or writes anything.
+/// keys to setupMenuPress; nothing here reads or writes anything. Header-only, so that a host
+/// needs the sound system's headers and not its library.
 #pragma once
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,21 +57,11 @@ enum class SetupOutcome {
     cancelled,   ///< Esc
 };
 
-/// The menu for the host's devices, opened on the choices of settings (a device it does not
-/// offer, or -1, opens on "No sound"; an unknown rate on 44100 Hz, an unknown mode on 16-bit
-/// stereo), with the first field selected.
-SetupMenu setupMenuFor(const std::vector<std::string>& devices, const audiohost::Format& format, int device);
-
-/// Applies key to menu.
-SetupOutcome setupMenuPress(SetupMenu* menu, SetupKey key);
-
 /// The device (-1 for "No sound") and format the menu's choices stand for.
 struct SetupChoice {
     int device = -1;            ///< an index of the host's devices, or -1 for "No sound"
     audiohost::Format format;   ///< the rate and mode chosen
 };
-/// What menu's choices stand for.
-SetupChoice setupMenuChoice(const SetupMenu& menu);
 
 /// One field of the menu as a view shows it.
 struct SetupMenuRow {
@@ -86,5 +78,84 @@ struct SetupMenuTexts {
     static constexpr int boxWidth = 60;     ///< inner width of a text view's box, in columns
     static constexpr int labelWidth = 20;   ///< columns of a row's label, its indent included
 };
+
+/// The menu's own arithmetic, for the definitions below.
+namespace setupmenu_detail {
+
+inline constexpr int fieldCount = 3;
+inline constexpr int rateCount = static_cast<int>(std::size(setupRates));
+inline constexpr int modeCount = static_cast<int>(std::size(setupModes));
+
+inline int wrap(int value, int count) { return (value % count + count) % count; }
+
+inline int rateIndex(int rate) {
+    for (int i = 0; i < rateCount; ++i) {
+        if (setupRates[i] == rate) return i;
+    }
+    return 1;
+}
+
+inline int modeIndex(const audiohost::Format& format) {
+    for (int i = 0; i < modeCount; ++i) {
+        if (setupModes[i].bits == format.bits && setupModes[i].channels == format.channels) return i;
+    }
+    return 0;
+}
+
+}  // namespace setupmenu_detail
+
+/// The menu for the host's devices, opened on the choices of settings (a device it does not
+/// offer, or -1, opens on "No sound"; an unknown rate on 44100 Hz, an unknown mode on 16-bit
+/// stereo), with the first field selected.
+inline SetupMenu setupMenuFor(const std::vector<std::string>& devices, const audiohost::Format& format,
+                              int device) {
+    SetupMenu menu;
+    menu.devices = devices;
+    menu.devices.push_back("No sound");
+    const int noSound = static_cast<int>(menu.devices.size()) - 1;
+    menu.device = device >= 0 && device < noSound ? device : noSound;
+    menu.rate = setupmenu_detail::rateIndex(format.rate);
+    menu.mode = setupmenu_detail::modeIndex(format);
+    return menu;
+}
+
+/// Applies key to menu.
+inline SetupOutcome setupMenuPress(SetupMenu* menu, SetupKey key) {
+    using setupmenu_detail::wrap;
+    const int devices = static_cast<int>(menu->devices.size());
+    const int step = key == SetupKey::left ? -1 : 1;
+    switch (key) {
+        case SetupKey::up: menu->field = wrap(menu->field - 1, setupmenu_detail::fieldCount); break;
+        case SetupKey::down: menu->field = wrap(menu->field + 1, setupmenu_detail::fieldCount); break;
+        case SetupKey::left:
+        case SetupKey::right:
+            if (menu->field == 0) menu->device = wrap(menu->device + step, devices);
+            if (menu->field == 1) menu->rate = wrap(menu->rate + step, setupmenu_detail::rateCount);
+            if (menu->field == 2) menu->mode = wrap(menu->mode + step, setupmenu_detail::modeCount);
+            break;
+        case SetupKey::enter: return SetupOutcome::accepted;
+        case SetupKey::escape: return SetupOutcome::cancelled;
+    }
+    return SetupOutcome::open;
+}
+
+/// What menu's choices stand for.
+inline SetupChoice setupMenuChoice(const SetupMenu& menu) {
+    SetupChoice choice;
+    choice.device = menu.device == static_cast<int>(menu.devices.size()) - 1 ? -1 : menu.device;
+    choice.format.rate = setupRates[menu.rate];
+    choice.format.bits = setupModes[menu.mode].bits;
+    choice.format.channels = setupModes[menu.mode].channels;
+    return choice;
+}
+
 /// The texts of menu as it stands.
-SetupMenuTexts setupMenuTexts(const SetupMenu& menu);
+inline SetupMenuTexts setupMenuTexts(const SetupMenu& menu) {
+    SetupMenuTexts texts;
+    texts.title = "Tolvin sound set-up";
+    texts.rows[0] = {"Output device", menu.devices[static_cast<std::size_t>(menu.device)], menu.field == 0};
+    texts.rows[1] = {"Mixing rate", std::to_string(setupRates[menu.rate]) + " Hz", menu.field == 1};
+    texts.rows[2] = {"Output mode", setupModes[menu.mode].label, menu.field == 2};
+    texts.help = "↑↓ field   ←→ change   Enter start   Esc quit";
+    return texts;
+}

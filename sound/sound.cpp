@@ -19,6 +19,7 @@
 #include "sound/player.h"
 #include "sound/setup_screen.h"
 #include "sound/sound_errors.h"
+#include "sound/tick_pacing.h"
 #include "sound/xm_extent.h"
 #include "sound/xm_sync.h"
 
@@ -61,6 +62,23 @@ std::vector<std::unique_ptr<SoundModule>> modules;
 
 std::atomic<TimerRoutine> timerRoutine{nullptr};
 bool timerRunning = false;
+std::int32_t timerRate = 0;           // thousandths of a hertz
+std::uint64_t framesFilled = 0;       // frames of the output stream mixed since it opened
+std::uint64_t songStartFrame = 0;     // the stream's frame where the playing song begins
+
+// How the timer finds its ticks due. Before a song plays, and on a host whose timer is itself
+// the samples' clock, each call of the host's timer is one tick. While a song plays through an
+// output that tells what has been heard, the host's timer wakes several times a tick and the
+// ticks are counted on the song as it sounds. Set only while the host's timer is stopped.
+struct TimerPace {
+    bool onSound = false;
+    std::uint64_t songStart = 0;
+    int sampleRate = 44100;
+    std::uint64_t delivered = 0;     // ticks called since the song began
+};
+TimerPace pace;
+// How often the host's timer looks at the output's clock while the song paces the ticks.
+constexpr std::uint64_t soundPacedWakeNanoseconds = 1000000;
 
 // Holds the fill routine off for a scope, released on every path.
 struct AudioLock {
@@ -70,7 +88,10 @@ struct AudioLock {
     AudioLock& operator=(const AudioLock&) = delete;
 };
 
-void fillAudio(void* out, std::size_t bytes) { playerRender(&player, out, bytes); }
+void fillAudio(void* out, std::size_t bytes) {
+    playerRender(&player, out, bytes);
+    framesFilled += bytes / static_cast<std::size_t>(audiohost::frameBytes(outputFormat));
+}
 
 // The host's thread plays the copy only while the host holds the routines, and the main
 // thread starts and stops the copy only while it does not.
@@ -117,7 +138,37 @@ void offerMarksAhead(SoundModule* module, bool loop) {
 }
 
 void timerTick() {
-    if (const TimerRoutine routine = timerRoutine.load()) routine();
+    const TimerRoutine routine = timerRoutine.load();
+    if (!routine) return;
+    if (!pace.onSound) {
+        routine();
+        return;
+    }
+    const std::int64_t heard = audiohost::heardFrames();
+    if (heard < 0) return;
+    const std::uint64_t due = ticksHeard(static_cast<std::uint64_t>(heard), pace.songStart, pace.sampleRate, timerRate);
+    for (; pace.delivered < due; ++pace.delivered) routine();
+}
+
+// Whether the ticks follow the song: one plays, through an output that tells what is heard.
+bool paceOnSound() { return playHandle != 0 && audiohost::heardFrames() >= 0; }
+
+// Starts the host's timer at the pace that holds now: waking often while the song paces the
+// ticks, else once a tick. False when the host has no timer to give.
+bool startHostTimer() {
+    const std::uint64_t period = 1000000000000ULL / static_cast<std::uint64_t>(timerRate);
+    pace = TimerPace{};
+    pace.onSound = paceOnSound();
+    pace.songStart = songStartFrame;
+    pace.sampleRate = outputFormat.rate;
+    return host::startTimer(pace.onSound ? std::min(period, soundPacedWakeNanoseconds) : period, timerTick);
+}
+
+// A song starts or stops: the timer changes its pace, if it must, from the next tick on.
+void repaceTimer() {
+    if (!timerRunning || (!pace.onSound && !paceOnSound())) return;
+    host::stopTimer();
+    timerRunning = startHostTimer();
 }
 
 // The whole file, or false with the error set.
@@ -185,6 +236,7 @@ void stopPlayback() {
     }
     playingModule = nullptr;
     playHandle = 0;
+    repaceTimer();
 }
 
 }  // namespace
@@ -204,6 +256,7 @@ int openOutput() {
     if (settings->device == firstDeviceWhenOpened) settings->device = audiohost::deviceNames().empty() ? -1 : 0;
     outputFormat = settings->format;
     player.format = outputFormat;
+    framesFilled = 0;
     std::string error;
     if (!audiohost::open(settings->device, outputFormat, fillAudio, &error)) {
         setSoundError(soundErrDevice, "Cannot open the sound output" +
@@ -279,6 +332,7 @@ std::int32_t startPlaying(SoundModule* module, int loop) {
         const AudioLock lock;
         started = playerStart(&player, found->context, &found->marks, outputFormat, loop != 0,
                               musicVolume, &error);
+        songStartFrame = framesFilled;
     }
     if (!started) {
         setSoundError(soundErrPlayerStart, error);
@@ -288,6 +342,7 @@ std::int32_t startPlaying(SoundModule* module, int loop) {
     playingModule = found;
     lastPlayHandle = lastPlayHandle % playHandleCount + 1;
     playHandle = lastPlayHandle;
+    repaceTimer();
     return playHandle;
 }
 
@@ -317,8 +372,8 @@ int soundSetTimer(std::int32_t rate, std::int32_t displaySync, TimerRoutine rout
         return 0;
     }
     timerRoutine.store(routine);
-    const std::uint64_t period = 1000000000000ULL / static_cast<std::uint64_t>(rate);
-    if (!host::startTimer(period, timerTick)) {
+    timerRate = rate;
+    if (!startHostTimer()) {
         timerRoutine.store(nullptr);
         setSoundError(soundErrTimerStart);
         return 0;

@@ -45,7 +45,10 @@ int soundInit();
 ///         soundErrFileTooLarge, soundErrNotModule, soundErrBadPatterns or soundErrNoMemory.
 SoundModule* soundLoadModule(const char* fileName);
 /// Starts the timer: routine is called rate / 1000 times a second (rate in thousandths of a
-/// hertz, 1..1000000; the demo's tick is 100000). displaySync must be 0; the two hooks are not
+/// hertz, 1..1000000; the demo's tick is 100000). While a song plays through an output that
+/// tells what has been heard, the calls follow the song as it sounds (call n once
+/// n * 1000 / rate seconds of it have been heard), so the ticks keep with the music through a
+/// slow start, a stall or a drifting sound card. displaySync must be 0; the two hooks are not
 /// called.
 /// @return 1, or 0 with soundErrDisplaySync, soundErrBadTimerRate, soundErrTimerRunning or
 ///         soundErrTimerStart.

@@ -274,6 +274,11 @@ void audiohost::unlock() {
     fillMutex().unlock();
 }
 
+// The virtual clock's ticks are what the samples are due by: the timer needs no other clock.
+std::int64_t audiohost::heardFrames() {
+    return -1;
+}
+
 bool audiohost::marksAhead(MarkScan scan, MarkSend send) {
     stopMarkFinder();
     VirtualAudio& a = audio();

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The real-time audio device: an SDL2 playback device whose callback pulls the mix, or, for
-// "No sound", a thread that pulls it at the same pace and drops it.
+// "No sound", a thread that pulls it at the same pace and drops it. Either way the output
+// keeps a clock of what has been heard (the frames handed out less the device's latency, on
+// the steady clock between callbacks), which the sound system counts its ticks on, and a
+// thread sends each sync mark when its row is heard.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -12,22 +17,48 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/playback/heard_clock.h"
+#include "hosts/playback/held_marks.h"
+#include "hosts/sdl/pulse_latency.h"
 #include "sound/audio_host.h"
 
 namespace {
 
-constexpr int bufferFrames = 1024;
+using Clock = std::chrono::steady_clock;
+
+// How often the mark thread looks at the clock.
+constexpr auto markLook = std::chrono::milliseconds(1);
 
 struct SdlAudio {
     SDL_AudioDeviceID device = 0;
     audiohost::Fill fill = nullptr;
-    // "No sound": the silent puller and the lock that stands in for the device lock.
+    audiohost::Format format;
+    int blockFrames = 512;
+    std::atomic<std::uint64_t> handedOut{0};   // frames given to the output since open
+    std::uint64_t fillStart = 0;      // the first frame of the block being filled
+    // What has been heard: reported from the pulling side, asked from the timer and the marks,
+    // corrected by the audio system's figures.
+    std::mutex clockMutex;
+    HeardClock heard;
+    bool clockOpen = false;
+    // The marks of rows mixed but not yet heard, under the output's own lock (lock()).
+    HeldMarks marks;
+    std::thread markThread;
+    std::mutex markMutex;             // guards markStop
+    std::condition_variable markWake;
+    bool markStop = false;
+    // "No sound": the silent puller and the lock that stands in for the device lock (which a
+    // sync routine may take again, as SDL's device lock allows).
     std::thread silentThread;
     std::atomic<bool> silentStop{false};
-    std::mutex silentMutex;
+    std::recursive_mutex silentMutex;
 };
 
 SdlAudio audio;
+
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 bool initAudio(std::string* error) {
     if (SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
@@ -35,12 +66,97 @@ bool initAudio(std::string* error) {
     return false;
 }
 
-void deviceCallback(void* /*user*/, Uint8* stream, int length) {
-    audio.fill(stream, static_cast<std::size_t>(length));
+// Pulls the next block of frames. What was handed out before it is heard now, less what the
+// audio system still holds.
+void pull(Uint8* stream, std::size_t bytes) {
+    const auto frames = bytes / static_cast<std::size_t>(audiohost::frameBytes(audio.format));
+    const std::uint64_t before = audio.handedOut.load();
+    audio.fillStart = before;
+    audio.fill(stream, bytes);
+    audio.handedOut = before + frames;
+    const std::lock_guard<std::mutex> guard(audio.clockMutex);
+    heardClockReport(&audio.heard, nowNs(), before, before + frames);
 }
 
-// Stops whatever pulls the mix: the silent thread, or SDL's own audio thread with the device.
+void deviceCallback(void* /*user*/, Uint8* stream, int length) {
+    pull(stream, static_cast<std::size_t>(length));
+}
+
+std::uint64_t framesHandedOut() {
+    return audio.handedOut.load();
+}
+
+// The audio system says how long its queue and its sink hold what was handed out.
+void latencyMeasured(std::int64_t microseconds) {
+    const std::lock_guard<std::mutex> guard(audio.clockMutex);
+    if (!audio.clockOpen) return;
+    heardClockMeasured(&audio.heard, nowNs(), audio.handedOut.load(),
+                       static_cast<double>(microseconds) * audio.format.rate / 1e6);
+}
+
+// It cannot say after all.
+void latencyUnmeasured() {
+    const std::lock_guard<std::mutex> guard(audio.clockMutex);
+    heardClockUnmeasured(&audio.heard);
+}
+
+// "No sound": a block is pulled every block's time, and counts as heard as it is pulled. After
+// a stall (the process stopped, the machine suspended) it goes on from now: the frames of the
+// stall are never pulled, as a device that ran dry would not play them later.
+void silentLoop() {
+    const std::size_t bytes = static_cast<std::size_t>(audio.blockFrames * audiohost::frameBytes(audio.format));
+    std::vector<std::uint8_t> discard(bytes);
+    const auto period = std::chrono::nanoseconds(std::int64_t{audio.blockFrames} * 1000000000 / audio.format.rate);
+    auto next = Clock::now();
+    while (!audio.silentStop.load()) {
+        {
+            const std::lock_guard<std::recursive_mutex> guard(audio.silentMutex);
+            pull(discard.data(), bytes);
+        }
+        next += period;
+        const auto now = Clock::now();
+        if (now - next > 2 * period) next = now;
+        std::this_thread::sleep_until(next);
+    }
+}
+
+// Sends the marks whose rows have been heard, until the output closes.
+void markLoop() {
+    std::unique_lock<std::mutex> lock(audio.markMutex);
+    while (!audio.markStop) {
+        lock.unlock();
+        // Under the output's lock, as the fill routine holds the marks; a sync routine may
+        // take it again.
+        audiohost::lock();
+        if (!audio.marks.waiting.empty()) {
+            const std::int64_t heard = audiohost::heardFrames();
+            if (heard >= 0) deliverHeardMarks(&audio.marks, static_cast<std::uint64_t>(heard));
+        }
+        audiohost::unlock();
+        lock.lock();
+        audio.markWake.wait_for(lock, markLook, [] { return audio.markStop; });
+    }
+}
+
+void stopMarkThread() {
+    if (!audio.markThread.joinable()) return;
+    {
+        const std::lock_guard<std::mutex> guard(audio.markMutex);
+        audio.markStop = true;
+    }
+    audio.markWake.notify_all();
+    if (audio.markThread.get_id() == std::this_thread::get_id()) {
+        audio.markThread.detach();   // exit() called from a sync routine
+    } else {
+        audio.markThread.join();
+    }
+}
+
+// Stops whatever pulls the mix: the silent thread, or SDL's own audio thread with the device;
+// and the thread that sends the marks.
 void stopPulling() {
+    stopPulseLatency();
+    stopMarkThread();
     if (audio.device != 0) {
         SDL_CloseAudioDevice(audio.device);
         audio.device = 0;
@@ -53,21 +169,29 @@ void stopPulling() {
             audio.silentThread.join();
         }
     }
+    audio.marks.waiting.clear();
+    const std::lock_guard<std::mutex> guard(audio.clockMutex);
+    audio.clockOpen = false;
 }
 
-void silentLoop(audiohost::Format format) {
-    const std::size_t bytes = static_cast<std::size_t>(bufferFrames * audiohost::frameBytes(format));
-    std::vector<std::uint8_t> discard(bytes);
-    const auto period = std::chrono::nanoseconds(std::int64_t{bufferFrames} * 1000000000 / format.rate);
-    auto next = std::chrono::steady_clock::now();
-    while (!audio.silentStop.load()) {
-        {
-            std::lock_guard<std::mutex> guard(audio.silentMutex);
-            audio.fill(discard.data(), bytes);
-        }
-        next += period;
-        std::this_thread::sleep_until(next);
+// Starts the clock and the mark thread for an output of format; false when no thread starts.
+bool startClock(double latencyFrames, bool measured, std::string* error) {
+    audio.handedOut = 0;
+    audio.fillStart = 0;
+    audio.marks.waiting.clear();
+    {
+        const std::lock_guard<std::mutex> guard(audio.clockMutex);
+        heardClockStart(&audio.heard, audio.format.rate, latencyFrames, measured);
+        audio.clockOpen = true;
     }
+    audio.markStop = false;
+    try {
+        audio.markThread = std::thread(markLoop);
+    } catch (const std::system_error& failure) {
+        *error = std::string("cannot start the sync marks' thread: ") + failure.what();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -108,11 +232,16 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
         return false;
     }
     audio.fill = fill;
+    audio.format = format;
+    audio.blockFrames = blockFrames(format.rate);
     if (device == -1) {
+        // What is pulled counts as heard.
+        if (!startClock(0, false, error)) return false;
         audio.silentStop = false;
         try {
-            audio.silentThread = std::thread(silentLoop, format);
+            audio.silentThread = std::thread(silentLoop);
         } catch (const std::system_error& failure) {
+            stopPulling();
             *error = std::string("cannot start the silent output: ") + failure.what();
             return false;
         }
@@ -130,13 +259,25 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
     want.freq = format.rate;
     want.format = format.bits == 16 ? AUDIO_S16SYS : AUDIO_U8;
     want.channels = static_cast<Uint8>(format.channels);
-    want.samples = bufferFrames;
+    want.samples = static_cast<Uint16>(blockFrames(format.rate));
     want.callback = deviceCallback;
     SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to what the hardware takes, so fill sees the format asked.
+    // No changes allowed: SDL converts to what the hardware takes, so fill sees the format
+    // asked, in blocks of the size asked.
     audio.device = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
     if (audio.device == 0) {
+        stopPulling();
         *error = std::string("cannot open audio device \"") + (name ? name : "default") + "\": " + SDL_GetError();
+        return false;
+    }
+    // PulseAudio, and PipeWire through its PulseAudio server, tell their latency. Until they
+    // do, and for other drivers, one block is taken to be queued ahead of each callback's: SDL
+    // keeps the device's buffer one block long.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool measured = driver && (SDL_strcmp(driver, "pulseaudio") == 0 || SDL_strcmp(driver, "pipewire") == 0) &&
+                          startPulseLatency(latencyMeasured, latencyUnmeasured, framesHandedOut);
+    if (!startClock(audio.blockFrames, measured, error)) {
+        stopPulling();
         return false;
     }
     SDL_PauseAudioDevice(audio.device, 0);
@@ -146,6 +287,12 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
 void audiohost::close() {
     stopPulling();
     if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::int64_t audiohost::heardFrames() {
+    const std::lock_guard<std::mutex> guard(audio.clockMutex);
+    if (!audio.clockOpen) return -1;
+    return static_cast<std::int64_t>(heardClockFrames(&audio.heard, nowNs()));
 }
 
 void audiohost::lock() {
@@ -164,13 +311,14 @@ void audiohost::unlock() {
     }
 }
 
-// The device's own callback is the song's clock here, so the marks go out as it meets them.
+// The device's own callback is the song's clock here, so the marks are found as it meets them.
 bool audiohost::marksAhead(MarkScan, MarkSend) {
     return false;
 }
 
-void audiohost::syncReached(std::size_t /*byteOffset*/, SyncRoutine routine, std::int32_t value,
+// Called from the fill routine, under the output's lock: the mark waits for its row to sound.
+void audiohost::syncReached(std::size_t byteOffset, SyncRoutine routine, std::int32_t value,
                             std::int32_t position, std::int32_t row) {
-    // The device plays a block as soon as it is mixed (one buffer, 23 ms at 44100 Hz).
-    routine(value, position, row);
+    const auto frame = audio.fillStart + byteOffset / static_cast<std::size_t>(frameBytes(audio.format));
+    holdMark(&audio.marks, {frame, routine, value, position, row});
 }

@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The real-time host: an SDL2 window that shows the program's 70 Hz retraces on the display's
-// own refresh, key events turned into set-1 scan codes, and a timer thread on the steady clock.
+// own refresh, and key events turned into set-1 scan codes (the timer thread is timer_sdl.cpp).
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -64,16 +61,8 @@ struct Display {
     DisplayPacing pacing;
 };
 
-struct Timer {
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stop = false;
-};
-
 Display display;
 KeyFeed keys;
-Timer timer;
 const Clock::time_point epoch = Clock::now();
 
 // Times on the steady clock, in nanoseconds from the epoch.
@@ -285,25 +274,6 @@ std::int64_t nextServiceTime(std::int64_t now) {
     return pacingNextIssue(display.pacing, now);
 }
 
-void timerLoop(std::uint64_t periodNanoseconds, void (*routine)()) {
-    const auto period = std::chrono::nanoseconds(periodNanoseconds);
-    auto next = Clock::now() + period;
-    std::unique_lock<std::mutex> lock(timer.mutex);
-    while (!timer.stop) {
-        if (timer.wake.wait_until(lock, next, [] { return timer.stop; })) break;
-        lock.unlock();
-        // Late wake-ups call the routine once for every period that passed, so no tick is lost;
-        // after a long stall (a suspended machine) the clock starts afresh instead.
-        const auto now = Clock::now();
-        if (now - next > std::chrono::seconds(1)) next = now;
-        while (next <= now) {
-            routine();
-            next += period;
-        }
-        lock.lock();
-    }
-}
-
 }  // namespace
 
 bool host::displayOpen(int width, int height) {
@@ -385,36 +355,6 @@ void host::idle() {
 
 void host::keySource(bool on) {
     keyFeedSwitch(&keys, on);
-}
-
-bool host::startTimer(std::uint64_t periodNanoseconds, void (*routine)()) {
-    if (timer.thread.joinable() || !routine || periodNanoseconds == 0) return false;
-    // A library may end the process with exit() (Xlib does when the X server goes away): the
-    // thread must be stopped before the statics it uses are destroyed, and a joinable
-    // std::thread destroyed at exit would abort the process.
-    static const bool stopsAtExit = std::atexit(host::stopTimer) == 0;
-    if (!stopsAtExit) return false;
-    timer.stop = false;
-    try {
-        timer.thread = std::thread(timerLoop, periodNanoseconds, routine);
-    } catch (const std::system_error&) {
-        return false;   // no thread to be had
-    }
-    return true;
-}
-
-void host::stopTimer() {
-    if (!timer.thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> guard(timer.mutex);
-        timer.stop = true;
-    }
-    timer.wake.notify_all();
-    if (timer.thread.get_id() == std::this_thread::get_id()) {
-        timer.thread.detach();   // exit() called from the timer's own routine
-    } else {
-        timer.thread.join();
-    }
 }
 
 [[noreturn]] void host::exitProcess(int code) {

@@ -58,7 +58,9 @@ bool readCapabilities(int outputFd, Capabilities* caps, std::string* error) {
     caps->faint = capability("dim");
     const bool usable = !caps->moveTemplate.empty() && !caps->clearAll.empty();
     del_curterm(cur_term);
-    if (!usable) *error = "TERM=" + std::string(term) + " has no cursor addressing or no way to clear the screen";
+    if (!usable) {
+        *error = "TERM=" + std::string(term) + " has no cursor addressing or no way to clear the screen";
+    }
     return usable;
 }
 
@@ -179,7 +181,8 @@ void drawMenu(int fd, const Capabilities& caps, const SetupMenu& menu) {
     auto at = [&](int line) { screen += moveTo(caps, top + line, left); };
     auto row = [&](int line, const std::string& text, const std::string& style) {
         at(line);
-        screen += caps.plain + "│" + style + text + caps.plain + repeat(" ", boxWidth - textColumns(text)) + "│";
+        screen += caps.plain + "│" + style + text + caps.plain;
+        screen += repeat(" ", boxWidth - textColumns(text)) + "│";
     };
 
     const std::string title = " " + texts.title + " ";

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/web/held_marks.h"
+#include "hosts/playback/heard_clock.h"
+#include "hosts/playback/held_marks.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/sample_convert.h"
 #include "hosts/web/web_host.h"
@@ -24,6 +25,9 @@ namespace {
 constexpr double leadSeconds = 0.12;
 constexpr std::size_t chunkFrames = 1024;
 constexpr int startTimeoutMs = 10000;
+// A pump this long after the last one (a hidden tab, a suspended machine) finds the song
+// stopped where it was, with nothing playing it: the clock that pulls it goes on from there.
+constexpr std::int64_t stallNs = 1000000000;
 
 struct WebAudio {
     bool open = false;
@@ -38,6 +42,9 @@ struct WebAudio {
     bool onClock = false;
     std::int64_t clockNs = 0;
     std::uint64_t clockFrame = 0;
+    std::int64_t lastPumpNs = 0;
+    // What has been heard, from the output's reports, on the monotonic clock between them.
+    HeardClock heard;
     HeldMarks marks;
     std::uint64_t marksSent = 0;
     std::vector<std::uint8_t> bytes;
@@ -70,13 +77,15 @@ void mix(std::uint64_t frames, bool play) {
     }
 }
 
-void sendHeard(std::uint64_t heardFrame) {
-    audio.marksSent += static_cast<std::uint64_t>(deliverHeardMarks(&audio.marks, heardFrame));
+void sendHeard(std::int64_t now, double heardNow) {
+    heardClockPlayed(&audio.heard, now, heardNow, audio.mixed);
+    const std::uint64_t heard = heardClockFrames(&audio.heard, now);
+    audio.marksSent += static_cast<std::uint64_t>(deliverHeardMarks(&audio.marks, heard));
 }
 
 // Nothing plays the mix: pull it in real time and drop it; what is mixed counts as heard.
 void pumpOnClock(std::int64_t now) {
-    if (!audio.onClock) {
+    if (!audio.onClock || now - audio.lastPumpNs > stallNs) {
         audio.onClock = true;
         audio.clockNs = now;
         audio.clockFrame = audio.mixed;
@@ -84,19 +93,18 @@ void pumpOnClock(std::int64_t now) {
     const auto due = audio.clockFrame + static_cast<std::uint64_t>(
                                             static_cast<double>(now - audio.clockNs) * audio.format.rate / 1e9);
     if (due > audio.mixed) mix(due - audio.mixed, false);
-    sendHeard(audio.mixed);
+    sendHeard(now, static_cast<double>(audio.mixed));
 }
 
 // The output plays: keep the lead mixed ahead of what it has taken, and send the marks of
 // what has reached the loudspeakers. Frames dropped on the clock count in the stream's frames,
 // not in the output's.
-void pumpToOutput(double taken) {
+void pumpToOutput(std::int64_t now, double taken) {
     audio.onClock = false;
     const auto lead = static_cast<std::uint64_t>(leadSeconds * audio.format.rate);
     const std::uint64_t target = audio.dropped + static_cast<std::uint64_t>(taken) + lead;
     if (target > audio.mixed) mix(target - audio.mixed, true);
-    const double heard = std::max(0.0, tolvin_page_audio_heard());
-    sendHeard(audio.dropped + static_cast<std::uint64_t>(heard));
+    sendHeard(now, static_cast<double>(audio.dropped) + std::max(0.0, tolvin_page_audio_heard()));
 }
 
 int indexOfRate(int rate) {
@@ -117,12 +125,21 @@ int indexOfMode(const audiohost::Format& format) {
 
 void webAudioPump() {
     if (!audio.open || audio.locks > 0) return;
+    const std::int64_t now = webNowNs();
     const double taken = audio.device >= 0 ? tolvin_page_audio_taken() : -1;
     if (taken < 0) {
-        pumpOnClock(webNowNs());
+        pumpOnClock(now);
     } else {
-        pumpToOutput(taken);
+        pumpToOutput(now, taken);
     }
+    audio.lastPumpNs = now;
+}
+
+// The song's clock for the timer: where the pump finds the listener now.
+std::int64_t audiohost::heardFrames() {
+    if (!audio.open) return -1;
+    webAudioPump();
+    return static_cast<std::int64_t>(heardClockFrames(&audio.heard, webNowNs()));
 }
 
 std::uint64_t webAudioFramesMixed() {
@@ -199,6 +216,7 @@ bool audiohost::open(int device, const Format& format, Fill fill, std::string* e
         }
     }
     audio = WebAudio{};
+    heardClockStart(&audio.heard, format.rate, 0, false);
     audio.open = true;
     audio.device = device;
     audio.format = format;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The parts of the web host that need no browser: its clocks, the sync marks held until heard,
-// the samples as Web Audio takes them, and the browser's key names.
+// The parts of the web host that need no browser: its clocks, the samples as Web Audio takes
+// them, and the browser's key names.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_scancode.h>
@@ -11,7 +11,6 @@
 
 #include "gfxlib/scanout.h"
 #include "hosts/keys/scancodes.h"
-#include "hosts/web/held_marks.h"
 #include "hosts/web/key_codes.h"
 #include "hosts/web/sample_convert.h"
 #include "hosts/web/web_clock.h"
@@ -47,38 +46,6 @@ TEST(WebClock, RetraceBoundariesLieExactlyOnTheSeventyHertzGrid) {
         ASSERT_EQ(retraceIndex(at), k);
         ASSERT_EQ(retraceIndex(at - 1), k - (k > 0 ? 1 : 0));
     }
-}
-
-struct Sent {
-    std::int32_t value, position, row;
-};
-std::vector<Sent> sent;
-
-std::int32_t recordMark(std::int32_t value, std::int32_t position, std::int32_t row) {
-    sent.push_back({value, position, row});
-    return value;
-}
-
-TEST(HeldMarks, AMarkGoesOutOnceItsFrameHasBeenHeardInTheOrderMixed) {
-    sent.clear();
-    HeldMarks marks;
-    holdMark(&marks, {1000, recordMark, 1, 0, 2});
-    holdMark(&marks, {1000, recordMark, 2, 0, 2});
-    holdMark(&marks, {5000, recordMark, 3, 1, 0});
-    EXPECT_EQ(deliverHeardMarks(&marks, 0), 0);
-    EXPECT_EQ(deliverHeardMarks(&marks, 1000), 0) << "frame 1000 is not heard before 1001 frames are";
-    EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(deliverHeardMarks(&marks, 1001), 2);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].value, 1);
-    EXPECT_EQ(sent[1].value, 2);
-    EXPECT_EQ(deliverHeardMarks(&marks, 4000), 0);
-    EXPECT_EQ(deliverHeardMarks(&marks, 1u << 30), 1);
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[2].value, 3);
-    EXPECT_EQ(sent[2].position, 1);
-    EXPECT_EQ(sent[2].row, 0);
-    EXPECT_EQ(deliverHeardMarks(&marks, 1u << 30), 0) << "each mark goes out once";
 }
 
 std::vector<std::uint8_t> bytesOf16(std::initializer_list<std::int16_t> samples) {

@@ -35,7 +35,7 @@ fi
 strays=$(cd "$prefix" && find . -type f | grep -vE '^\./include/tolvin/[a-z0-9_/]+\.h$|^\./lib/libtolvin-[a-z0-9-]+\.a$|^\./lib/cmake/Tolvin/[A-Za-z0-9_-]+\.cmake$|^\./lib/pkgconfig/tolvin-[a-z0-9-]+\.pc$')
 [ -z "$strays" ] && pass "the prefix holds headers, archives, CMake and pkg-config files only" \
   || fail "installed files" "unexpected: $strays"
-for library in plexo effects engine3d sound host-keys host-sdl host-virtual; do
+for library in plexo effects engine3d sound host-keys host-playback host-sdl host-virtual; do
   [ -f "$prefix/lib/libtolvin-$library.a" ] && [ -f "$prefix/lib/pkgconfig/tolvin-$library.pc" ] \
     || fail "library $library" "no archive or pkg-config file"
 done

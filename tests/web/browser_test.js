@@ -206,8 +206,9 @@ async function theDemo(page) {
   check('sync marks have come as the music played', running.marksSent >= 2 && running.sync >= 2,
         `${running.marksSent} marks, sync value ${running.sync}`);
   // The recorder's marks fall exactly on the song's time. Mixed 120 ms ahead, a mark given
-  // out when mixed would come a dozen ticks early; given out when heard, it comes as late as
-  // the output's latency, a few ticks.
+  // out when mixed would come a dozen ticks early; given out when heard, with the tick counted
+  // on the music heard too, it comes at its own tick, which lies up to two ticks before the
+  // recorder's first frame that shows it.
   const frames = referenceFrames();
   const webTicks = await page.evaluate(() => window.testSyncTicks);
   const offsets = [1, 2].map((value) => webTicks[value] - frames.find((frame) => frame.sync >= value).tick);

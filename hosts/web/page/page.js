@@ -590,13 +590,27 @@ const audio = {
     return this.taken;
   },
 
+  // The context's time of what the loudspeakers play now: its clock less its own buffering
+  // (baseLatency) and the system's (outputLatency). A browser that does not report the latter
+  // still tells where the output stands through getOutputTimestamp.
+  heardTime() {
+    const context = this.context;
+    if (typeof context.outputLatency === 'number' && context.outputLatency > 0) {
+      return context.currentTime - (context.baseLatency || 0) - context.outputLatency;
+    }
+    const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+    if (stamp && stamp.performanceTime > 0) {
+      return stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+    }
+    return context.currentTime - (context.baseLatency || 0);
+  },
+
   // Frames the loudspeakers have played by now: the report's count carried on by the
-  // context's clock since the report's moment (which, for a ScriptProcessor, lies ahead),
-  // less the output's latency.
+  // context's clock from the report's moment (which, for a ScriptProcessor, lies ahead) to
+  // what is heard.
   heardNow() {
     if (!this.context || this.reportTime < 0) return 0;
-    const latency = this.context.outputLatency || this.context.baseLatency || 0;
-    const since = (this.context.currentTime - latency - this.reportTime) * this.context.sampleRate;
+    const since = (this.heardTime() - this.reportTime) * this.context.sampleRate;
     return Math.max(0, Math.min(this.pushed, this.taken + since));
   },
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/web/held_marks.h"
+#include "hosts/playback/held_marks.h"
 
 void holdMark(HeldMarks* marks, const HeldMark& mark) {
     marks->waiting.push_back(mark);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Sync marks held back until the music that carries them is heard. The web page mixes a
-// little ahead of the loudspeakers; a mark goes out when playback passes the sample frame
-// where its row begins, so the scenes change with the music as it sounds.
+// Sync marks held back until the music that carries them is heard. A host whose output mixes
+// ahead of the loudspeakers (the desktop's device, the web page) keeps each mark here with the
+// sample frame of the output stream where its row begins, and sends it when playback passes
+// that frame, so the scenes change with the music as it sounds.
 #pragma once
 
 #include <cstdint>
