@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "tools/databuild/lens.h"
 #include "tools/databuild/noise.h"
 #include "tools/databuild/shapes.h"
 
@@ -198,22 +199,6 @@ Mesh boomerang() {
     for (auto it = half.rbegin(); it != half.rend(); ++it) outline.push_back({-it->x, it->y});
     Mesh m = flatOutline(outline);
     untiltForAngle64(&m);
-    return m;
-}
-
-}  // namespace
-
-V3 lensNormal(V3 p) { return normalised(V3{p.x, p.y, p.z * lensMagnification}); }
-
-namespace {
-
-// Slot 5: the text panel, a mirror ball that shows the middle of its texture, where the lines
-// are stamped. Its vertex normals lean towards the axis that faces the viewer at the scene's
-// start (see lensNormal), which magnifies the middle of the reflection; as the ball tumbles the
-// lettering swells and narrows a little, and the rim always shows the disc's outer ring.
-Mesh textPanel() {
-    Mesh m = icosphere(2);
-    for (std::size_t i = 0; i < m.positions.size(); ++i) m.normals[i] = lensNormal(m.positions[i]);
     return m;
 }
 
@@ -464,7 +449,7 @@ Mesh sceneObject(int slot) {
     case 2: return spikyIcosahedron(0.9);
     case 3: return smoothTorus();
     case 4: return dome();
-    case 5: return textPanel();
+    case 5: return lensMesh();
     case 6: return spikyOctahedron(1.2);
     case 7: return upright(starBlade(6, 1.0, 0.42, 0.28));
     // The first scene's knot stops about 58 units away with its centre 56 pixels below the

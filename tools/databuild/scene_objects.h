@@ -25,12 +25,6 @@ struct PanelBand {
     int top, bottom;
 };
 constexpr PanelBand panelBand{86, 150};
-// How much the lens magnifies the middle of its texture while it faces the viewer, against a
-// plain mirror ball: its vertex normals are the ball's own with their depth part stretched by
-// this much. More would swell the lettering at the faced turns and shrink it at the others.
-constexpr double lensMagnification = 1.3;
-// The vertex normal the lens carries at point p of its unit ball.
-V3 lensNormal(V3 p);
 
 // The mesh of an object slot (0..16).
 Mesh sceneObject(int slot);
