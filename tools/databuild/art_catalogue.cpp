@@ -61,7 +61,7 @@ std::vector<PictureArt> makeAllArt(const ScenePalettes& p, const FontFiles& font
     art.push_back(toneArt("chrome of objects 2, 3", p.sunset, chrome(sunset::chromeSky, sunset::chromeGround, -0.5f, -0.6f, 3, 3, true)));
     art.push_back(valueArt("letter sheet", p.grey, p.grey, 24, [fonts](int level) { return fontSheet(fonts, level); }));
     art.push_back(valueArt("second logo", p.grey, p.grey, 3, [fonts](int level) { return logoMask(fonts, 1, level); }));
-    art.push_back(toneArt("panel and dome", p.spin, panelTexture()));
+    art.push_back(toneArt("panel and backdrop", p.spin, panelTexture()));
     art.push_back(toneArt("gold chrome", p.slide, goldChrome()));
     art.push_back(valueArt("particle lettering", p.grey, p.grey, 3, [fonts](int level) { return particleLettering(fonts, level); }));
     art.push_back(toneArt("title", p.title, titlePicture(fonts)));
