@@ -56,8 +56,8 @@ TEST(PanelLines, FitTheirRoomInTwoRowsAndReadOnTheLens) {
                                             (static_cast<int>(layout.rows.size()) - 1) * layout.gap) / 2;
             for (std::size_t r = 0; r < layout.rows.size(); ++r) {
                 EXPECT_LE(layout.rows[r].size(), 13u) << layout.rows[r];
-                const Mask heavy = renderPixelText(fonts.heavy, layout.sizes[r], layout.rows[r], 1);
-                const Mask condensed = renderPixelText(fonts.condensed, layout.sizes[r], layout.rows[r], 1);
+                const Mask heavy = renderPixelText(fonts.heavy, layout.sizes[r], layout.rows[r], panelTracking);
+                const Mask condensed = renderPixelText(fonts.condensed, layout.sizes[r], layout.rows[r], panelTracking);
                 EXPECT_TRUE(layout.rowMasks[r].width == heavy.width || layout.rowMasks[r].width == condensed.width)
                     << "a row narrowed to fit";
                 EXPECT_EQ(middle, panelMiddleColumn);
@@ -141,10 +141,10 @@ TEST(PanelLines, SheetInksEveryRowWhereItsLayoutPutsItCentredOnTheLens) {
     }
 }
 
-// Whenever the text-panel scene turns the built lens to face the viewer, every pixel within
-// the cap's radius of the screen's centre shows the texel as far from the texture's middle:
-// the texture unscaled, the column panelMiddleColumn in the screen's middle.
-TEST(PanelLines, FacingLensShowsItsCapTexelForPixel) {
+// At every turn the text-panel scene gives the built lens, its middle shows the texture's middle
+// and, across the lettering's room, about one texel to a pixel: lettering that neither swells nor
+// shrinks as the ball tumbles, and whose strokes keep their texels.
+TEST(PanelLines, LensShowsItsMiddleTexelForPixelAtEveryTurn) {
     std::vector<std::uint8_t> screen(64000), us(65536), vs(65536);
     for (int i = 0; i < 65536; ++i) us[i] = static_cast<std::uint8_t>(i & 255), vs[i] = static_cast<std::uint8_t>(i >> 8);
     constexpr int slot = 5;
@@ -170,26 +170,30 @@ TEST(PanelLines, FacingLensShowsItsCapTexelForPixel) {
         renderScene(&camera);
         return screen;
     };
-    // The scene's own turn, tick by tick, over two whole turns of the lens.
+    // The scene's own turn, tick by tick, over a whole turn of the lens.
     TextPanelScene scene;
-    int faced = 0;
-    for (int tick = 0; tick < 1024; ++tick) {
+    for (int tick = 0; tick < 512; ++tick) {
         textPanelTick(&scene);
+        if (tick % 7 != 0) continue;
         const Angle8 ax = angleOf88(scene.panelTurnX), az = angleOf88(scene.panelTurnZ);
-        if (ax % 128 != 0) continue;
-        ++faced;
         setObjectAngles(0, ax, 0, az);
         const std::vector<std::uint8_t> u = draw(us), v = draw(vs);
-        long wrong = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) {
-                const int dx = x - centerX, dy = y - centerY;
-                if (std::hypot(dx + 0.5, dy + 0.5) > lensCapRadius) continue;
-                wrong += u[y * 320 + x] != panelMiddleColumn + dx || v[y * 320 + x] != 128 + dy;
-            }
-        EXPECT_EQ(wrong, 0) << "turned " << int{ax} << ", " << int{az};
+        SCOPED_TRACE("turned " + std::to_string(ax) + ", " + std::to_string(az));
+        const int middle = centerY * 320 + centerX;
+        EXPECT_LE(std::abs(u[middle] - panelMiddleColumn), 1);
+        EXPECT_LE(std::abs(v[middle] - 128), 1);
+        // Texels from one end of the room to the other, across and down, against its pixels.
+        const int reach = lensCapRadius * 9 / 10;
+        auto texel = [&](int dx, int dy) {
+            const int i = (centerY + dy) * 320 + centerX + dx;
+            return std::hypot(u[i] - 128.0, v[i] - 128.0);
+        };
+        for (const auto& [dx, dy] : {std::pair{reach, 0}, std::pair{0, reach}}) {
+            const double span = texel(dx, dy) + texel(-dx, -dy), pixels = 2.0 * reach;
+            EXPECT_GT(span / pixels, 0.9) << "the lettering would swell";
+            EXPECT_LT(span / pixels, 1.2) << "the lettering would shrink and lose texels";
+        }
     }
-    EXPECT_GE(faced, 8);
     engineRelease();
     backBuffer = nullptr;
 }

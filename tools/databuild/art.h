@@ -68,6 +68,8 @@ PanelStyle panelStyle(int line);
 
 // Capitals must be at least this many pixels tall on the screen while the lens faces the viewer.
 constexpr int panelMinimumCapPixels = 10;
+// Texels between letters.
+constexpr int panelTracking = 1;
 
 // Line n set in its rectangle of the letter sheet, at a simplification level: its rows, each at
 // its font's natural width in hinted one-bit glyphs, all with capitals `capHeight` texels tall,

@@ -122,7 +122,7 @@ PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
         for (const std::string& row : out.rows) {
             const std::string& font = fontForRow(fonts, row);
             out.sizes.push_back(sizeForCap(font, cap));
-            out.rowMasks.push_back(renderPixelText(font, out.sizes.back(), row, 1));
+            out.rowMasks.push_back(renderPixelText(font, out.sizes.back(), row, panelTracking));
             textWidth = std::max(textWidth, out.rowMasks.back().width);
         }
         const int rows = static_cast<int>(out.rows.size());
