@@ -27,7 +27,7 @@ using namespace databuild;
 const FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_CONDENSED, TOLVIN_FONT_SANS};
 
 // Each line fits its rectangle in at most two rows of at most 13 letters, every row as wide as
-// its font sets it, centred on the lens's middle column inside its unscaled cap and on the
+// its font sets it, centred on the lens's middle column within its even disc and on the
 // texture's dark band, with capitals that stand at least panelMinimumCapPixels tall on the screen. Checked at every
 // simplification level the sheet can fall back to, as far as the lines still fit there
 // (past that the builder stops, naming the entry).
@@ -62,7 +62,7 @@ TEST(PanelLines, FitTheirRoomInTwoRowsAndReadOnTheLens) {
                     << "a row narrowed to fit";
                 EXPECT_EQ(middle, panelMiddleColumn);
                 const double farColumn = layout.rowMasks[r].width / 2 + 1, farRow = std::max(128 - y, y + layout.capHeight - 128);
-                EXPECT_LE(std::hypot(farColumn, farRow), lensCapRadius + 1) << "lettering outside the unscaled cap";
+                EXPECT_LE(std::hypot(farColumn, farRow), lensEvenRadius + 1) << "lettering outside the even disc";
                 EXPECT_GE(lensScreenRows(y, y + layout.capHeight), panelMinimumCapPixels) << layout.rows[r];
                 if (level == 0) {
                     std::printf("line %2d row %zu %-14s cap %2d texels, %4.1f px on screen\n", line, r, layout.rows[r].c_str(),
@@ -101,7 +101,7 @@ struct BuiltSheet {
 
 // Every row of every line is inked in the built sheet exactly where the layout that draws it
 // puts it, its mask solid or cut out of the plate; centred on the column the lens shows in its
-// middle; and all of the line's ink lies inside the lens's unscaled cap once stamped.
+// middle; and all of the line's ink lies within the lens's even disc once stamped.
 TEST(PanelLines, SheetInksEveryRowWhereItsLayoutPutsItCentredOnTheLens) {
     const BuiltSheet sheet;
     ASSERT_EQ(sheet.code, 0);
@@ -136,7 +136,7 @@ TEST(PanelLines, SheetInksEveryRowWhereItsLayoutPutsItCentredOnTheLens) {
             for (int x = rect.x1; x <= rect.x2; ++x) {
                 if (!inked(x, y)) continue;
                 const double u = x - rect.x1 + rect.dx + 0.5, v = y - rect.y1 + rect.dy + 0.5;
-                EXPECT_LE(std::hypot(u - panelMiddleColumn, v - 128), lensCapRadius) << "ink at " << x << ", " << y;
+                EXPECT_LE(std::hypot(u - panelMiddleColumn, v - 128), lensEvenRadius) << "ink at " << x << ", " << y;
             }
     }
 }
@@ -183,7 +183,7 @@ TEST(PanelLines, LensShowsItsMiddleTexelForPixelAtEveryTurn) {
         EXPECT_LE(std::abs(u[middle] - panelMiddleColumn), 1);
         EXPECT_LE(std::abs(v[middle] - 128), 1);
         // Texels from one end of the room to the other, across and down, against its pixels.
-        const int reach = lensCapRadius * 9 / 10;
+        const int reach = lensEvenRadius * 9 / 10;
         auto texel = [&](int dx, int dy) {
             const int i = (centerY + dy) * 320 + centerX + dx;
             return std::hypot(u[i] - 128.0, v[i] - 128.0);

@@ -66,7 +66,7 @@ extern const char* const panelLines[22];
 enum class PanelStyle { plain, ruled, framed, plate, belt };
 PanelStyle panelStyle(int line);
 
-// Capitals must be at least this many pixels tall on the screen while the lens faces the viewer.
+// Capitals must be at least this many pixels tall on the screen.
 constexpr int panelMinimumCapPixels = 10;
 // Texels between letters.
 constexpr int panelTracking = 1;
@@ -74,7 +74,7 @@ constexpr int panelTracking = 1;
 // Line n set in its rectangle of the letter sheet, at a simplification level: its rows, each at
 // its font's natural width in hinted one-bit glyphs, all with capitals `capHeight` texels tall,
 // inside a box at (left, top) of the rectangle, every row centred on the lens's middle column
-// and all its ink inside the lens's unscaled cap. Throws when the line does not fit.
+// and all its ink within lensEvenRadius of the lens's middle. Throws when the line does not fit.
 struct PanelLineLayout {
     PanelStyle style = PanelStyle::plain;
     std::vector<std::string> rows;
@@ -91,7 +91,7 @@ struct PanelRowPlace {
     int x, y;
 };
 PanelRowPlace panelRowPlace(const PanelLineLayout& layout, int row);
-// The column of the panel's texture that the lens shows in its middle while facing the viewer.
+// The column of the panel's texture that the lens shows in its middle, at every turn.
 constexpr int panelMiddleColumn = 128;
 // The box's pixels: 1 where the sheet is inked.
 IndexedImage panelLineInk(const PanelLineLayout& layout);

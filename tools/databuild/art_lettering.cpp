@@ -86,11 +86,12 @@ PanelStyle panelStyle(int line) {
 
 namespace {
 
-// Whether the texture's texel (u, v) lies inside the lens's unscaled cap, with its far corner.
-bool insideCap(int u, int v) {
+// Whether the texture's texel (u, v), with its far corner, lies within lensEvenRadius of the
+// lens's middle.
+bool insideEvenDisc(int u, int v) {
     const double du = u < panelMiddleColumn ? panelMiddleColumn - u : u + 1 - panelMiddleColumn;
     const double dv = v < 128 ? 128 - v : v + 1 - 128;
-    return std::hypot(du, dv) <= lensCapRadius;
+    return std::hypot(du, dv) <= lensEvenRadius;
 }
 
 }  // namespace
@@ -145,19 +146,19 @@ PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
         out.top = std::clamp(band - rect.dy - out.boxHeight / 2, 1, h - 1 - out.boxHeight);
         out.textureLeft = rect.dx + out.left, out.textureTop = rect.dy + out.top;
         if (rect.dy + out.top < panelBand.top || rect.dy + out.top + out.boxHeight - 1 > panelBand.bottom) continue;
-        // Every row inside the cap, and, but for a belt (cut to the cap's own round), the box.
+        // Every row within the even disc, and, but for a belt (cut to the disc's own round), the box.
         bool inside = true;
         for (int r = 0; r < rows; ++r) {
             const PanelRowPlace at = panelRowPlace(out, r);
             const Mask& m = out.rowMasks[r];
             const int u0 = out.textureLeft + at.x, v0 = out.textureTop + at.y;
-            inside &= insideCap(u0, v0) && insideCap(u0 + m.width - 1, v0) && insideCap(u0, v0 + m.height - 1) &&
-                      insideCap(u0 + m.width - 1, v0 + m.height - 1);
+            inside &= insideEvenDisc(u0, v0) && insideEvenDisc(u0 + m.width - 1, v0) && insideEvenDisc(u0, v0 + m.height - 1) &&
+                      insideEvenDisc(u0 + m.width - 1, v0 + m.height - 1);
         }
         if (out.style != PanelStyle::belt) {
             const int u1 = out.textureLeft + out.boxWidth - 1, v1 = out.textureTop + out.boxHeight - 1;
-            inside &= insideCap(out.textureLeft, out.textureTop) && insideCap(u1, out.textureTop) &&
-                      insideCap(out.textureLeft, v1) && insideCap(u1, v1);
+            inside &= insideEvenDisc(out.textureLeft, out.textureTop) && insideEvenDisc(u1, out.textureTop) &&
+                      insideEvenDisc(out.textureLeft, v1) && insideEvenDisc(u1, v1);
         }
         if (!inside) continue;
         // Every row's capitals must read: measure them where they land on the lens.
@@ -198,10 +199,10 @@ IndexedImage panelLineInk(const PanelLineLayout& layout) {
                 if (cx + cy >= 2) set(x, y, 1);
             }
     } else if (layout.style == PanelStyle::belt) {
-        // Across the lens, as far as its unscaled cap reaches.
+        // Across the lens, as far as its even disc reaches.
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (insideCap(layout.textureLeft + x, layout.textureTop + y)) set(x, y, 1);
+                if (insideEvenDisc(layout.textureLeft + x, layout.textureTop + y)) set(x, y, 1);
     } else if (layout.style == PanelStyle::ruled) {
         for (int x = 0; x < w; ++x)
             for (int t = 0; t < 2; ++t) set(x, t, 1), set(x, h - 1 - t, 1);

@@ -17,9 +17,9 @@ namespace databuild {
 constexpr double lensDepth = 60;
 constexpr double lensFocalLength = 256;
 // Screen pixels (texels alike) around the screen's centre within which the ball shows its
-// texture at nearly a texel to a pixel (no fewer than 0.88 pixels a texel): the lettering stays
-// inside.
-constexpr int lensCapRadius = 76;
+// texture evenly, at nearly a texel to a pixel (no fewer than 0.88 pixels a texel): the
+// lettering stays inside.
+constexpr int lensEvenRadius = 76;
 
 // The screen offset from the centre at which texel offset `texels` from the texture's middle
 // shows, along any line through the middle; the rim compresses the outer texture.
