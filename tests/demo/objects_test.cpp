@@ -98,11 +98,26 @@ TEST_F(DataObjects, ClosedObjectsFaceOutwardsAndTheDomeInwards) {
     for (int slot : {0, 1, 2, 3, 5, 6, 7, 8, 12, 13, 14, 16}) {
         EXPECT_GT(orientedVolume(objectTable[slot]), 0) << "slot " << slot;
     }
-    // Seen from its centre, every face of the dome turns towards the viewer.
+    // The text panel's backdrop: seen from its centre, every face of its sky (the faces on its
+    // bounding sphere) turns towards the viewer, and every face of the star inside turns out.
     const SceneObject& dome = objectTable[4];
+    int sky = 0;
     for (int p = 0; p < dome.polygonCount; ++p) {
-        EXPECT_LT(dot3(dome.polygons[p].normal, dome.vertices[dome.polygons[p].vertexIndex[0]]), 0) << "face " << p;
+        const Polygon& f = dome.polygons[p];
+        bool onSphere = true;
+        for (int k : f.vertexIndex) onSphere = onSphere && length3(dome.vertices[k]) > dome.boundingRadius * 0.999;
+        const Vec3& a = dome.vertices[f.vertexIndex[0]];
+        const Vec3& b = dome.vertices[f.vertexIndex[1]];
+        const Vec3& c = dome.vertices[f.vertexIndex[2]];
+        const Vec3 centre{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+        if (onSphere) {
+            ++sky;
+            EXPECT_LT(dot3(f.normal, a), 0) << "face " << p;
+        } else {
+            EXPECT_GT(dot3(f.normal, centre), 0) << "face " << p;
+        }
     }
+    EXPECT_GE(sky, 20);
 }
 
 TEST_F(DataObjects, ObjectsShownTogetherStayWithinTheDrawList) {

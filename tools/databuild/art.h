@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/databuild/indexed_image.h"
+#include "tools/databuild/lens.h"
 #include "tools/databuild/lettering.h"
 #include "tools/databuild/palettes.h"
 
@@ -65,17 +66,15 @@ extern const char* const panelLines[22];
 enum class PanelStyle { plain, ruled, framed, plate, belt };
 PanelStyle panelStyle(int line);
 
-// Within this many texels either side of its middle column the lens narrows the reflection by
-// less than a quarter: the lettering keeps inside, so that the mirror's curve squeezes no letter.
-constexpr int panelEvenHalfWidth = 44;
-// Capitals must be at least this many pixels tall on the screen while the lens faces the viewer.
+// Capitals must be at least this many pixels tall on the screen.
 constexpr int panelMinimumCapPixels = 10;
-// Screen rows that texture rows v0..v1 of the panel span down the lens's middle, facing the viewer.
-double lensScreenRows(double v0, double v1);
+// Texels between letters.
+constexpr int panelTracking = 1;
 
 // Line n set in its rectangle of the letter sheet, at a simplification level: its rows, each at
-// its font's natural width, all with capitals `capHeight` texels tall, inside a box at (left, top)
-// of the rectangle. Throws when the line does not fit.
+// its font's natural width in hinted one-bit glyphs, all with capitals `capHeight` texels tall,
+// inside a box at (left, top) of the rectangle, every row centred on the lens's middle column
+// and all its ink within lensEvenRadius of the lens's middle. Throws when the line does not fit.
 struct PanelLineLayout {
     PanelStyle style = PanelStyle::plain;
     std::vector<std::string> rows;
@@ -87,6 +86,13 @@ struct PanelLineLayout {
     int textureLeft = 0, textureTop = 0;   // where the box lands in the panel's texture
 };
 PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level);
+// Where row r's mask stands in the box: its top-left corner.
+struct PanelRowPlace {
+    int x, y;
+};
+PanelRowPlace panelRowPlace(const PanelLineLayout& layout, int row);
+// The column of the panel's texture that the lens shows in its middle, at every turn.
+constexpr int panelMiddleColumn = 128;
 // The box's pixels: 1 where the sheet is inked.
 IndexedImage panelLineInk(const PanelLineLayout& layout);
 

@@ -97,7 +97,7 @@ PictureArt textureArt(TextureSlot slot, const ScenePalettes& p) {
         case ::sunsetChromeTexture:
             return toneArt("chrome of objects 2, 3", p.sunset,
                            chrome(sunset::chromeSky, sunset::chromeGround, -0.5f, -0.6f, 3, 3, true));
-        case ::panelTexture: return toneArt("panel and dome", p.spin, panelTexture());
+        case ::panelTexture: return toneArt("panel and backdrop", p.spin, panelTexture());
         case ::goldChromeTexture: return toneArt("gold chrome", p.slide, goldChrome());
         case ::flightChromeTexture:
             return toneArt("flight chrome", p.flight,

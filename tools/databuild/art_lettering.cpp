@@ -48,10 +48,10 @@ const std::string& fontForRow(const FontFiles& fonts, const std::string& row) {
     return upper && lower ? fonts.heavy : fonts.condensed;
 }
 
-// The largest pixel size at which the font's capitals are at most `cap` rows tall.
+// The largest pixel size at which the font's hinted capitals are at most `cap` rows tall.
 int sizeForCap(const std::string& font, int cap) {
     for (int size = cap * 2; size >= 4; --size)
-        if (renderText(font, size, "H").height <= cap) return size;
+        if (renderPixelText(font, size, "H").height <= cap) return size;
     throw std::runtime_error("no size of " + font + " has capitals " + std::to_string(cap) + " rows tall");
 }
 
@@ -84,28 +84,17 @@ PanelStyle panelStyle(int line) {
     return bySection[std::min(line / 4, 4)];
 }
 
-double lensScreenRows(double v0, double v1) {
-    // The lens faces the viewer: a ball of radius 20 at depth 60, focal length 256, its normals
-    // as its mesh has them; follow the middle column from the screen's centre upwards.
-    auto rowAt = [](double screenY) {
-        const double dy = (screenY - 100) / 256;
-        const double a = dy * dy + 1, b = -2 * 60.0, c = 60.0 * 60.0 - 20.0 * 20.0;
-        const double disc = b * b - 4 * a * c;
-        if (disc < 0) return -1.0;
-        const double t = (-b - std::sqrt(disc)) / (2 * a);
-        const V3 n = lensNormal(V3{0, dy * t / 20, (t - 60) / 20});
-        return 128 + 128 * n.y;
-    };
-    double from = -1, to = -1;
-    for (int step = 0; step <= 2000; ++step) {
-        const double y = step * 0.1;
-        const double v = rowAt(y);
-        if (v < 0) continue;
-        if (from < 0 && v >= v0) from = y;
-        if (to < 0 && v >= v1) to = y;
-    }
-    return from < 0 || to < 0 ? 0 : to - from;
+namespace {
+
+// Whether the texture's texel (u, v), with its far corner, lies within lensEvenRadius of the
+// lens's middle.
+bool insideEvenDisc(int u, int v) {
+    const double du = u < panelMiddleColumn ? panelMiddleColumn - u : u + 1 - panelMiddleColumn;
+    const double dv = v < 128 ? 128 - v : v + 1 - 128;
+    return std::hypot(du, dv) <= lensEvenRadius;
 }
+
+}  // namespace
 
 PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
     const TextLineRect& rect = textLineRects[line];
@@ -134,7 +123,7 @@ PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
         for (const std::string& row : out.rows) {
             const std::string& font = fontForRow(fonts, row);
             out.sizes.push_back(sizeForCap(font, cap));
-            out.rowMasks.push_back(renderText(font, out.sizes.back(), row, 1));
+            out.rowMasks.push_back(renderPixelText(font, out.sizes.back(), row, panelTracking));
             textWidth = std::max(textWidth, out.rowMasks.back().width);
         }
         const int rows = static_cast<int>(out.rows.size());
@@ -145,18 +134,33 @@ PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
         // Centred on the lens's middle column, and on the band's middle row where the
         // rectangle allows (the single lines' rooms end above the texture's middle). A belt
         // takes the rectangle's whole width, the lettering still on the middle column.
-        out.left = std::clamp(128 - rect.dx - out.boxWidth / 2, 1, w - 1 - out.boxWidth);
+        out.left = panelMiddleColumn - rect.dx - out.boxWidth / 2;
         out.textCentre = out.boxWidth / 2;
         if (out.style == PanelStyle::belt) {
             out.left = 1;
             out.boxWidth = w - 2;
-            out.textCentre = std::clamp(128 - rect.dx - out.left, textWidth / 2 + 6, out.boxWidth - textWidth / 2 - 6);
+            out.textCentre = panelMiddleColumn - rect.dx - out.left;
         }
+        if (out.left < 1 || out.left + out.boxWidth > w - 1) continue;
         const int band = (panelBand.top + panelBand.bottom) / 2;
         out.top = std::clamp(band - rect.dy - out.boxHeight / 2, 1, h - 1 - out.boxHeight);
         out.textureLeft = rect.dx + out.left, out.textureTop = rect.dy + out.top;
-        if (std::abs(out.textureLeft + out.textCentre - 128) + textWidth / 2 > panelEvenHalfWidth) continue;
         if (rect.dy + out.top < panelBand.top || rect.dy + out.top + out.boxHeight - 1 > panelBand.bottom) continue;
+        // Every row within the even disc, and, but for a belt (cut to the disc's own round), the box.
+        bool inside = true;
+        for (int r = 0; r < rows; ++r) {
+            const PanelRowPlace at = panelRowPlace(out, r);
+            const Mask& m = out.rowMasks[r];
+            const int u0 = out.textureLeft + at.x, v0 = out.textureTop + at.y;
+            inside &= insideEvenDisc(u0, v0) && insideEvenDisc(u0 + m.width - 1, v0) && insideEvenDisc(u0, v0 + m.height - 1) &&
+                      insideEvenDisc(u0 + m.width - 1, v0 + m.height - 1);
+        }
+        if (out.style != PanelStyle::belt) {
+            const int u1 = out.textureLeft + out.boxWidth - 1, v1 = out.textureTop + out.boxHeight - 1;
+            inside &= insideEvenDisc(out.textureLeft, out.textureTop) && insideEvenDisc(u1, out.textureTop) &&
+                      insideEvenDisc(out.textureLeft, v1) && insideEvenDisc(u1, v1);
+        }
+        if (!inside) continue;
         // Every row's capitals must read: measure them where they land on the lens.
         bool reads = true;
         int y = rect.dy + out.top + margin;
@@ -168,6 +172,14 @@ PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
     }
     throw std::runtime_error("line " + std::to_string(line) + " \"" + panelLines[line] + "\" does not fit " +
                              std::to_string(w) + " x " + std::to_string(h) + " with capitals that read on the lens");
+}
+
+PanelRowPlace panelRowPlace(const PanelLineLayout& layout, int row) {
+    // Rows stand one under the other; round letters overshoot the capitals' height above and
+    // below alike.
+    const Mask& m = layout.rowMasks[row];
+    const int top = ornamentRows(layout.style) + row * (layout.capHeight + layout.gap);
+    return {layout.textCentre - m.width / 2, top + (layout.capHeight - m.height) / 2};
 }
 
 IndexedImage panelLineInk(const PanelLineLayout& layout) {
@@ -187,10 +199,10 @@ IndexedImage panelLineInk(const PanelLineLayout& layout) {
                 if (cx + cy >= 2) set(x, y, 1);
             }
     } else if (layout.style == PanelStyle::belt) {
-        // Across the lens, stopping well short of its rim.
+        // Across the lens, as far as its even disc reaches.
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (std::hypot(layout.textureLeft + x - 127.5, layout.textureTop + y - 127.5) < 88) set(x, y, 1);
+                if (insideEvenDisc(layout.textureLeft + x, layout.textureTop + y)) set(x, y, 1);
     } else if (layout.style == PanelStyle::ruled) {
         for (int x = 0; x < w; ++x)
             for (int t = 0; t < 2; ++t) set(x, t, 1), set(x, h - 1 - t, 1);
@@ -200,15 +212,12 @@ IndexedImage panelLineInk(const PanelLineLayout& layout) {
         for (int y = 0; y < h; ++y)
             for (int t = 0; t < 2; ++t) set(t, y, 1), set(w - 1 - t, y, 1);
     }
-    const int margin = ornamentRows(layout.style);
-    int y = margin;
-    for (const Mask& m : layout.rowMasks) {
-        // Round letters overshoot the capitals' height above and below alike.
-        const int x0 = layout.textCentre - m.width / 2, y0 = y + (layout.capHeight - m.height) / 2;
+    for (int r = 0; r < static_cast<int>(layout.rowMasks.size()); ++r) {
+        const Mask& m = layout.rowMasks[r];
+        const PanelRowPlace at = panelRowPlace(layout, r);
         for (int yy = 0; yy < m.height; ++yy)
             for (int xx = 0; xx < m.width; ++xx)
-                if (m.at(xx, yy) > 0.5f) set(x0 + xx, y0 + yy, plate ? 0 : 1);
-        y += layout.capHeight + layout.gap;
+                if (m.at(xx, yy) > 0.5f) set(at.x + xx, at.y + yy, plate ? 0 : 1);
     }
     return ink;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/databuild/art.h"
+#include "tools/databuild/backdrop.h"
 #include "tools/databuild/noise.h"
 #include "tools/databuild/radial_star.h"
 #include "tools/databuild/scene_objects.h"
@@ -77,13 +78,11 @@ ToneImage panelTexture() {
             setTone(&image, u, v, ramp, std::clamp(tone, 0.0f, 1.0f));
         }
     }
-    // The dome's panels: each corner a stretch of a cloudy night sky, two in the dome's own
-    // blue, two in the violet of the nebula ramp's dark end, all darkening softly towards the
-    // panel's edges, so that the seams are calm and the dome stays below the lettering.
-    for (int k = 0; k < domePanelCount; ++k) {
-        const DomePanel& p = domePanels[k];
-        const int ramp = k == 1 || k == 2 ? 2 : 1;
-        const float reach = ramp == 2 ? 0.45f : 0.75f;
+    // The backdrop's sky: two stretches of a cloudy night in the nebula's dark violets,
+    // darkening softly towards the panels' edges, so that the seams are calm; and the star's
+    // patches, each one flat tone of its steel.
+    for (int k = 0; k < skyPanelCount; ++k) {
+        const TextureTriangle& p = skyPanels[k];
         for (int v = 0; v < 256; ++v) {
             for (int u = 0; u < 256; ++u) {
                 float edge = 1e9f;
@@ -97,11 +96,16 @@ ToneImage panelTexture() {
                 }
                 if (edge < -1.5f || std::hypot(u - 127.5f, v - 127.5f) < 128) continue;
                 const float cloud = fractalNoise(u / 30.0f + 11 * k, v / 30.0f + 5 * k, 4, 54 + k);
-                float tone = 0.25f + 0.55f * smoothstep(0.3f, 0.85f, cloud);
-                tone *= 0.45f + 0.55f * smoothstep(0, 14, edge);
-                setTone(&image, u, v, ramp, std::clamp(tone * reach / 0.75f, 0.0f, 1.0f));
+                float tone = 0.12f + 0.3f * smoothstep(0.3f, 0.85f, cloud);
+                tone *= 0.6f + 0.4f * smoothstep(0, 14, edge);
+                setTone(&image, u, v, 2, std::clamp(tone, 0.0f, 1.0f));
             }
         }
+    }
+    for (int t = 0; t < starToneCount(); ++t) {
+        const PatchSquare s = starPatch(t);
+        for (int v = s.v; v < s.v + patchSize; ++v)
+            for (int u = s.u; u < s.u + patchSize; ++u) setTone(&image, u, v, 1, starPatchTone(t));
     }
     return image;
 }

@@ -47,7 +47,10 @@ Mask makeMask(int width, int height) {
     return mask;
 }
 
-Mask renderText(const std::string& fontFile, int pixelSize, const std::string& text, int tracking) {
+namespace {
+
+// Glyph coverage for renderText, or, `pixels` set, the hinted one-bit glyphs of renderPixelText.
+Mask renderGlyphs(const std::string& fontFile, int pixelSize, const std::string& text, int tracking, bool pixels) {
     FreeTypeFace ft(fontFile);
     if (FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
         throw std::runtime_error("cannot set " + fontFile + " to " + std::to_string(pixelSize) + " pixels");
@@ -68,7 +71,7 @@ Mask renderText(const std::string& fontFile, int pixelSize, const std::string& t
             FT_Get_Kerning(ft.face, previous, glyph, FT_KERNING_DEFAULT, &delta);
             penX += static_cast<int>(delta.x >> 6);
         }
-        if (FT_Load_Glyph(ft.face, glyph, FT_LOAD_RENDER) != 0) {
+        if (FT_Load_Glyph(ft.face, glyph, pixels ? FT_LOAD_RENDER | FT_LOAD_TARGET_MONO : FT_LOAD_RENDER) != 0) {
             throw std::runtime_error("cannot render the letter '" + std::string(1, static_cast<char>(c)) + "' of " +
                                      fontFile);
         }
@@ -80,7 +83,10 @@ Mask renderText(const std::string& fontFile, int pixelSize, const std::string& t
                 const int y = baseline - slot->bitmap_top + static_cast<int>(row);
                 if (x < 0 || y < 0 || x >= canvasW || y >= canvasH) continue;
                 float& v = canvas.value[static_cast<std::size_t>(y) * canvasW + x];
-                v = std::max(v, bitmap.buffer[row * bitmap.pitch + col] / 255.0f);
+                const float cover = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                                        ? static_cast<float>((bitmap.buffer[row * bitmap.pitch + col / 8] >> (7 - col % 8)) & 1)
+                                        : bitmap.buffer[row * bitmap.pitch + col] / 255.0f;
+                v = std::max(v, cover);
             }
         }
         penX += static_cast<int>(slot->advance.x >> 6) + tracking;
@@ -98,6 +104,16 @@ Mask renderText(const std::string& fontFile, int pixelSize, const std::string& t
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) out.value[static_cast<std::size_t>(y) * out.width + x] = canvas.at(x + x0, y + y0);
     return out;
+}
+
+}  // namespace
+
+Mask renderText(const std::string& fontFile, int pixelSize, const std::string& text, int tracking) {
+    return renderGlyphs(fontFile, pixelSize, text, tracking, false);
+}
+
+Mask renderPixelText(const std::string& fontFile, int pixelSize, const std::string& text, int tracking) {
+    return renderGlyphs(fontFile, pixelSize, text, tracking, true);
 }
 
 void stamp(Mask* target, const Mask& source, int x, int y) {

@@ -29,6 +29,10 @@ Mask makeMask(int width, int height);
 // `tracking` adds pixels between letters. Throws when the font cannot be read.
 Mask renderText(const std::string& fontFile, int pixelSize, const std::string& text, int tracking = 0);
 
+// The same, hinted and rendered one bit a pixel (values 0 or 1): stems of whole pixels, each
+// as wide as its kind, for lettering that is shown texel for pixel.
+Mask renderPixelText(const std::string& fontFile, int pixelSize, const std::string& text, int tracking = 0);
+
 // Draws `source` into `target` at (x, y), keeping the larger value.
 void stamp(Mask* target, const Mask& source, int x, int y);
 // A box blur of the given radius, run three times (close to a Gaussian).

@@ -34,10 +34,10 @@ ScenePalettes makeScenePalettes() {
 
     paintRamp(&s.spin, spin::nebula, {{0, 0, 0, 0.03f}, {0.35f, 0.2f, 0.03f, 0.35f}, {0.7f, 0.75f, 0.15f, 0.45f}, {1, 1, 0.75f, 0.45f}});
     paintRamp(&s.spin, spin::metal, {{0, 0.0f, 0.06f, 0.1f}, {0.5f, 0.1f, 0.45f, 0.55f}, {0.85f, 0.6f, 0.95f, 0.95f}, {1, 1, 1, 1}});
-    // The text panel's lens: deep blue glass up to a white rim; its dome: a night sky of low
-    // contrast, darker than anything on the lens.
+    // The text panel's lens: deep blue glass up to a white rim; the star behind it: a cool
+    // steel, apart from the violet sky around it, its lit faces dimmer than the lettering.
     paintRamp(&s.spin, spin::sky, {{0, 0.01f, 0.02f, 0.1f}, {0.3f, 0.04f, 0.09f, 0.32f}, {0.6f, 0.2f, 0.38f, 0.75f}, {1, 0.92f, 0.96f, 1}});
-    paintRamp(&s.spin, spin::ground, {{0, 0.01f, 0.02f, 0.05f}, {0.5f, 0.08f, 0.2f, 0.3f}, {1, 0.35f, 0.6f, 0.7f}});
+    paintRamp(&s.spin, spin::ground, {{0, 0.05f, 0.07f, 0.09f}, {0.5f, 0.22f, 0.31f, 0.34f}, {1, 0.56f, 0.66f, 0.68f}});
     // The silhouette of the spinning-objects scene, over a dark violet nebula, and the screen
     // that the white flash clears before the text panel: white, so that the flash stays white
     // until the panel's first frame.

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "tools/databuild/backdrop.h"
+#include "tools/databuild/lens.h"
 #include "tools/databuild/noise.h"
 #include "tools/databuild/radial_star.h"
 #include "tools/databuild/shapes.h"
@@ -110,33 +112,6 @@ Mesh gyroscopeStand() {
     return stand;
 }
 
-// Slot 4: the dome around the viewer in the text-panel scene, seen from inside: a geodesic
-// shell whose faces map the four sky panels of the texture, a panel to each band of height,
-// each face turning its panel a third further than the last. As the dome turns, the stretch
-// of sky in view changes.
-Mesh dome() {
-    Mesh m = icosphere(1);
-    std::vector<int> order(m.faces.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    auto height = [&](int f) {
-        const Face& face = m.faces[f];
-        return m.positions[face.v[0]].y + m.positions[face.v[1]].y + m.positions[face.v[2]].y;
-    };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return height(a) < height(b); });
-    const int perPanel = static_cast<int>(order.size()) / domePanelCount;
-    for (std::size_t rank = 0; rank < order.size(); ++rank) {
-        Face& f = m.faces[order[rank]];
-        const DomePanel& p = domePanels[std::min(domePanelCount - 1, static_cast<int>(rank) / perPanel)];
-        const int turn = order[rank] % 3;
-        for (int k = 0; k < 3; ++k) {
-            f.uv[2 * k] = static_cast<std::uint8_t>(p.u[(k + turn) % 3]);
-            f.uv[2 * k + 1] = static_cast<std::uint8_t>(p.v[(k + turn) % 3]);
-        }
-    }
-    flipInside(&m);
-    return m;
-}
-
 // Slot 9: the plain of the camera flight. Its origin stands 5 below the camera's zero;
 // the flight keeps to |x| <= 15 and runs from 66 behind to 61 beyond the origin, so the
 // valley floor is flat there and hills rise at its sides and ends.
@@ -200,22 +175,6 @@ Mesh boomerang() {
     for (auto it = half.rbegin(); it != half.rend(); ++it) outline.push_back({-it->x, it->y});
     Mesh m = flatOutline(outline);
     untiltForAngle64(&m);
-    return m;
-}
-
-}  // namespace
-
-V3 lensNormal(V3 p) { return normalised(V3{p.x, p.y, p.z * lensMagnification}); }
-
-namespace {
-
-// Slot 5: the text panel, a mirror ball that shows the middle of its texture, where the lines
-// are stamped. Its vertex normals lean towards the axis that faces the viewer at the scene's
-// start (see lensNormal), which magnifies the middle of the reflection; as the ball tumbles the
-// lettering swells and narrows a little, and the rim always shows the disc's outer ring.
-Mesh textPanel() {
-    Mesh m = icosphere(2);
-    for (std::size_t i = 0; i < m.positions.size(); ++i) m.normals[i] = lensNormal(m.positions[i]);
     return m;
 }
 
@@ -405,8 +364,8 @@ Mesh sceneObject(int slot) {
     case 1: return rotor();
     case 2: return spikyIcosahedron(0.9);
     case 3: return smoothTorus();
-    case 4: return dome();
-    case 5: return textPanel();
+    case 4: return backdropMesh();
+    case 5: return lensMesh();
     case 6: return spikyOctahedron(1.2);
     case 7: return radialStar();
     // The first scene's knot stops about 58 units away with its centre 56 pixels below the

@@ -8,29 +8,13 @@ namespace databuild {
 
 // The text panel's texture holds two pictures. The disc of radius 128 around (128, 128) is the
 // lens's reflection (slot 5): environment mapping reaches no texel outside it, and the lines are
-// stamped across its middle. The four corners outside the disc are the panels of the dome
-// (slot 4), each a different stretch of a night sky: the lens can never show them.
-struct DomePanel {
-    int u[3], v[3];
-};
-constexpr int domePanelCount = 4;
-constexpr DomePanel domePanels[domePanelCount] = {
-    {{0, 72, 0}, {0, 0, 72}},
-    {{255, 183, 255}, {0, 0, 72}},
-    {{0, 72, 0}, {255, 255, 183}},
-    {{255, 183, 255}, {255, 255, 183}},
-};
+// stamped across its middle. The four corners outside the disc texture the backdrop (slot 4,
+// backdrop.h): the lens can never show them.
 // The rows of the texture's dark band that the lines are set on (they are stamped from row 90).
 struct PanelBand {
     int top, bottom;
 };
 constexpr PanelBand panelBand{86, 150};
-// How much the lens magnifies the middle of its texture while it faces the viewer, against a
-// plain mirror ball: its vertex normals are the ball's own with their depth part stretched by
-// this much. More would swell the lettering at the faced turns and shrink it at the others.
-constexpr double lensMagnification = 1.3;
-// The vertex normal the lens carries at point p of its unit ball.
-V3 lensNormal(V3 p);
 
 // The mesh of an object slot (0..16).
 Mesh sceneObject(int slot);
