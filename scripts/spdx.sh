@@ -46,7 +46,8 @@ comment_for() {
     *.[1-8]) echo ".\\\" $identifier" ;;
     CMakeLists.txt|*/CMakeLists.txt|*.cmake|*.cmake.in|*/Doxyfile|*.sh|*.sh.in|*.awk|*.py|*.yml|*.yaml|*.toml) echo "# $identifier" ;;
     *.desktop|*.dict|.gitignore|*/.gitignore) echo "# $identifier" ;;
-    .ci/*|debian/rules|debian/*.install|debian/not-installed|debian/tests/*|.clang-format|.editorconfig) echo "# $identifier" ;;
+    .ci/*|debian/rules|debian/*.install|debian/*.docs|debian/*.examples|debian/not-installed|debian/tests/*) echo "# $identifier" ;;
+    .clang-format|.editorconfig) echo "# $identifier" ;;
   esac
 }
 

@@ -283,11 +283,18 @@ if [ -f "$dev_deb" ]; then
   done
   [ -z "$missing" ] && pass "tolvin-dev holds the headers, archives, CMake package and pkg-config files" \
     || fail "tolvin-dev contents" "lacks$missing"
+  missing=""
+  for file in usr/share/doc/tolvin-dev/README.md usr/share/doc/tolvin-dev/hosts.md \
+              usr/share/doc/tolvin-dev/examples/first-scene/CMakeLists.txt; do
+    [ -f "$dev_root/$file" ] || missing="$missing $file"
+  done
+  [ -z "$missing" ] && pass "tolvin-dev holds the guide and examples/first-scene" \
+    || fail "tolvin-dev documentation" "lacks$missing"
   programs=$(dpkg-deb -c "$dev_deb" | awk '{print $NF}' | grep -E '^\./usr/(games|bin|libexec)/' | head -n 3)
   [ -z "$programs" ] && pass "tolvin-dev holds no program" || fail "tolvin-dev holds no program" "$programs"
   dev_depends=$(dpkg-deb -f "$dev_deb" Depends)
   missing=""
-  for need in libsdl2-dev libxmp-dev libpng-dev libxxhash-dev; do
+  for need in libsdl2-dev libxmp-dev libpng-dev libxxhash-dev libncurses-dev; do
     echo "$dev_depends" | grep -qw "$need" || missing="$missing $need"
   done
   [ -z "$missing" ] && pass "tolvin-dev depends on the libraries' own development packages" \
