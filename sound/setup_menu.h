@@ -82,12 +82,14 @@ struct SetupMenuTexts {
 /// The menu's own arithmetic, for the definitions below.
 namespace setupmenu_detail {
 
-inline constexpr int fieldCount = 3;
-inline constexpr int rateCount = static_cast<int>(std::size(setupRates));
-inline constexpr int modeCount = static_cast<int>(std::size(setupModes));
+inline constexpr int fieldCount = 3;                                      ///< device, rate, mode
+inline constexpr int rateCount = static_cast<int>(std::size(setupRates));   ///< rates offered
+inline constexpr int modeCount = static_cast<int>(std::size(setupModes));   ///< modes offered
 
+/// value taken round into 0..count - 1, so that the arrows wrap.
 inline int wrap(int value, int count) { return (value % count + count) % count; }
 
+/// The place of rate among the rates offered; 44100 Hz's for a rate not offered.
 inline int rateIndex(int rate) {
     for (int i = 0; i < rateCount; ++i) {
         if (setupRates[i] == rate) return i;
@@ -95,6 +97,7 @@ inline int rateIndex(int rate) {
     return 1;
 }
 
+/// The place of format's mode among the modes offered; 16-bit stereo's for one not offered.
 inline int modeIndex(const audiohost::Format& format) {
     for (int i = 0; i < modeCount; ++i) {
         if (setupModes[i].bits == format.bits && setupModes[i].channels == format.channels) return i;
