@@ -37,8 +37,13 @@ std::string takenPictures(const char* events) {
         case 'p': ++palette; break;
         case 'w':
             if (latchAtWait(&latch, boundary, palette)) {
-                taken += (taken.empty() ? "" : " ") + std::to_string(boundary) + ":" + std::to_string(frame) + "/" +
-                         std::to_string(palette);
+                // Piece by piece: GCC 12 at -O3 takes a chain of + on strings for overlapping copies.
+                if (!taken.empty()) taken += ' ';
+                taken += std::to_string(boundary);
+                taken += ':';
+                taken += std::to_string(frame);
+                taken += '/';
+                taken += std::to_string(palette);
             }
             break;
         default: ADD_FAILURE() << "unknown event " << *e;
@@ -118,7 +123,10 @@ TEST(RetracePacing, FramesAreHeldAsEvenlyAsEachRefreshRateAllows) {
             const std::map<int, int> holds = frameHolds(c.hz, c.locked, phase);
             std::string table;
             for (const auto& [refreshes, frames] : holds) {
-                table += " " + std::to_string(refreshes) + "x" + std::to_string(frames);
+                table += ' ';
+                table += std::to_string(refreshes);
+                table += 'x';
+                table += std::to_string(frames);
             }
             EXPECT_EQ(holds.begin()->first, c.shortest) << c.hz << " Hz, phase " << phase << ":" << table;
             EXPECT_EQ(holds.rbegin()->first, c.longest) << c.hz << " Hz, phase " << phase << ":" << table;
@@ -234,7 +242,10 @@ TEST(RetracePacing, TheHostsRulesTogetherHoldFramesEvenlyOnASimulatedDisplay) {
             const std::map<int, int> holds = simulatedHolds(c.hz, seed);
             std::string table;
             for (const auto& [refreshes, frames] : holds) {
-                table += " " + std::to_string(refreshes) + "x" + std::to_string(frames);
+                table += ' ';
+                table += std::to_string(refreshes);
+                table += 'x';
+                table += std::to_string(frames);
             }
             EXPECT_EQ(holds.begin()->first, c.shortest) << c.hz << " Hz:" << table;
             EXPECT_EQ(holds.rbegin()->first, c.longest) << c.hz << " Hz:" << table;
