@@ -284,9 +284,10 @@ if [ -f "$dev_deb" ]; then
   [ -z "$missing" ] && pass "tolvin-dev holds the headers, archives, CMake package and pkg-config files" \
     || fail "tolvin-dev contents" "lacks$missing"
   missing=""
+  # dh_compress packs the larger pages of the guide: either form is the page.
   for file in usr/share/doc/tolvin-dev/README.md usr/share/doc/tolvin-dev/hosts.md \
               usr/share/doc/tolvin-dev/examples/first-scene/CMakeLists.txt; do
-    [ -f "$dev_root/$file" ] || missing="$missing $file"
+    [ -f "$dev_root/$file" ] || [ -f "$dev_root/$file.gz" ] || missing="$missing $file"
   done
   [ -z "$missing" ] && pass "tolvin-dev holds the guide and examples/first-scene" \
     || fail "tolvin-dev documentation" "lacks$missing"
