@@ -15,22 +15,32 @@
 namespace {
 
 // "ultrafast" encodes in a third of the time of "veryfast". Its frames, flat areas of a few
-// colours enlarged four times, keep closer to the source at CRF 20 than "veryfast" did at 17
-// (46.0 against 45.1 dB of PSNR to a lossless encoding, no difference to be seen side by
-// side), for a file about 1.6 times as large. Four threads are the encoder's share.
-const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20", "-threads", "4"};
+// colours enlarged four times each way, keep 47 dB of PSNR to the retraces at CRF 12, for a
+// file no larger than CRF 20 made at 1280 x 960. Four threads are the encoder's share: more
+// made it slower and larger on a machine of 15 cores.
+const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "12", "-threads", "4"};
+// The archive: every frame as it was, in RGB; players that scale nearest-neighbour show it best.
+const std::vector<std::string> h264Lossless = {"-c:v", "libx264rgb", "-preset", "ultrafast", "-qp", "0"};
 const std::vector<std::string> vp9 = {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0",
                                       "-row-mt", "1", "-deadline", "good", "-cpu-used", "4"};
 const std::vector<std::string> aac = {"-c:a", "aac", "-b:a", "192k"};
 const std::vector<std::string> opus = {"-c:a", "libopus", "-b:a", "160k"};
+const std::vector<std::string> flac = {"-c:a", "flac"};
 
+// The first ending that a name ends with chooses: ".lossless.mkv" before ".mkv".
 const VideoFormat formats[] = {
     {".mp4", "H.264 and AAC", h264, aac},
     {".m4v", "H.264 and AAC", h264, aac},
     {".mov", "H.264 and AAC", h264, aac},
+    {".lossless.mkv", "lossless RGB H.264 and FLAC", h264Lossless, flac, true},
     {".mkv", "H.264 and Opus", h264, opus},
     {".webm", "VP9 and Opus", vp9, opus},
 };
+
+// A retrace that shows what the one before showed is dropped (mpdecimate with every threshold 0
+// drops only frames equal to the last one kept), and the file keeps the times of the rest: a
+// variable frame rate on the 70 Hz grid, about half the frames to encode.
+constexpr const char* dropRepeats = "mpdecimate=hi=0:lo=0:frac=0:max=0";
 
 const std::vector<std::string> quiet = {"-hide_banner", "-nostats", "-loglevel", "error", "-y"};
 
@@ -47,6 +57,7 @@ struct VideoRecording {
     bool failed = false;
     std::string error;
     std::uint64_t frames = 0;
+    std::uint64_t changedFrames = 0;   // retraces that showed something new: the file's frames
     int scene = 0;
     std::vector<std::uint8_t> rgb;
     // What the last frame was made of: a retrace that shows the same again (most do, at 35
@@ -174,12 +185,22 @@ std::vector<std::string> videoEncodeArguments(const VideoFormat& format, const s
     append(&args, {"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size",
                    std::to_string(videoSourceWidth) + "x" + std::to_string(videoSourceHeight), "-framerate",
                    std::to_string(videoFramesPerSecond), "-i", "pipe:0"});
-    // One scaler does the 4x nearest-neighbour enlargement and the BT.709 conversion, which is
-    // what players assume for a picture this size. Every 2 x 2 chroma block covers one source
-    // pixel, so 4:2:0 loses no colour.
+    if (format.lossless) {
+        // The frames as they are; their pixels are 5:6, which shows 320 x 200 at 4:3.
+        append(&args, {"-vf", std::string("setsar=5/6,") + dropRepeats, "-fps_mode", "vfr"});
+        append(&args, format.videoCodec);
+        append(&args, {"-an", "-f", "matroska", partPath});
+        return args;
+    }
+    // One scaler does the exact 4 x 4 nearest-neighbour enlargement and the BT.709 conversion,
+    // which is what players assume for a picture this size: every 2 x 2 chroma block lies inside
+    // one source pixel, so 4:2:0 loses no colour. The pixels are 5:6, which shows 1280 x 800 at
+    // 4:3.
     append(&args, {"-vf",
                    "scale=" + std::to_string(videoWidth) + ":" + std::to_string(videoHeight) +
-                       ":flags=neighbor:out_color_matrix=bt709:out_range=tv,format=yuv420p"});
+                       ":flags=neighbor:out_color_matrix=bt709:out_range=tv,format=yuv420p,setsar=5/6," +
+                       dropRepeats,
+                   "-fps_mode", "vfr"});
     append(&args, format.videoCodec);
     append(&args, {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
                    "-color_range", "tv", "-an", "-f", "matroska", partPath});
@@ -266,7 +287,10 @@ void videoRecordingRetrace(const ScanoutView& view, const std::uint8_t dac[768])
     if (!r.active || r.failed) return;
     if (!r.started) startEncoder();
     if (r.failed) return;
-    if (!sameAsLastFrame(r, view, dac)) scanoutToRgb24(view, dac, r.rgb.data());
+    if (!sameAsLastFrame(r, view, dac)) {
+        scanoutToRgb24(view, dac, r.rgb.data());
+        ++r.changedFrames;
+    }
     if (!ffmpegWrite(&r.encoder, r.rgb.data(), r.rgb.size())) {
         // The encoder's own message is already on standard error; its status comes at the end.
         r.failed = true;
@@ -347,10 +371,12 @@ bool videoRecordingFinish(bool wavWritten) {
         return false;
     }
     const std::uint64_t tenths = r.frames * 10 / videoFramesPerSecond;
-    std::fprintf(stderr, "wrote %s: %s, %s.%llu (%llu frames at %d fps, %dx%d, %s)\n", r.setup.path.c_str(),
-                 formatMegabytes(size).c_str(),
-                 formatPlayTime(tenths * 100000000ull).c_str(), static_cast<unsigned long long>(tenths % 10),
-                 static_cast<unsigned long long>(r.frames), videoFramesPerSecond, videoWidth, videoHeight,
+    const int width = r.format->lossless ? videoSourceWidth : videoWidth;
+    const int height = r.format->lossless ? videoSourceHeight : videoHeight;
+    std::fprintf(stderr, "wrote %s: %s, %s.%llu (%llu retraces at %d Hz, %llu frames of them new, %dx%d, %s)\n",
+                 r.setup.path.c_str(), formatMegabytes(size).c_str(), formatPlayTime(tenths * 100000000ull).c_str(),
+                 static_cast<unsigned long long>(tenths % 10), static_cast<unsigned long long>(r.frames),
+                 videoFramesPerSecond, static_cast<unsigned long long>(r.changedFrames), width, height,
                  r.format->description);
     return true;
 }

@@ -9,11 +9,12 @@
 
 #include "gfxlib/video.h"
 
-// The picture that goes to the encoder; ffmpeg scales it by four, nearest neighbour, to 4:3.
+// The picture that goes to the encoder; ffmpeg enlarges it four times each way, nearest
+// neighbour, and the file says its pixels are 5:6, so that players show the 4:3 of a CRT.
 constexpr int videoSourceWidth = 320;
 constexpr int videoSourceHeight = 200;
 constexpr int videoWidth = 1280;
-constexpr int videoHeight = 960;
+constexpr int videoHeight = 800;
 constexpr int videoFramesPerSecond = 70;
 
 // What goes into the file, chosen by the name's ending.
@@ -22,9 +23,11 @@ struct VideoFormat {
     const char* description;      // "H.264 and AAC"
     std::vector<std::string> videoCodec;   // ffmpeg options of the picture
     std::vector<std::string> audioCodec;   // ffmpeg options of the music
+    bool lossless = false;        // the 320 x 200 RGB frames as they are, not enlarged
 };
 
-// The format for path (.mp4, .m4v, .mov, .mkv or .webm), or null.
+// The format for path (.mp4, .m4v, .mov, .mkv, .webm, or .lossless.mkv for an archive that
+// holds every frame exactly), or null.
 const VideoFormat* videoFormatFor(const std::string& path);
 
 // The parts beside the video while it is recorded: the encoded picture, and the music when no

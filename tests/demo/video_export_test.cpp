@@ -5,6 +5,7 @@
 
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -53,7 +54,7 @@ protected:
 std::map<std::string, std::string> probe(const fs::path& file) {
     const fs::path out = file.string() + ".probe";
     const std::string command =
-        "ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,r_frame_rate "
+        "ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,sample_aspect_ratio "
         "-show_entries format=duration -of compact=nokey=0 '" + file.string() + "' >'" + out.string() + "'";
     std::map<std::string, std::string> fields;
     if (std::system(command.c_str()) != 0) return fields;
@@ -90,8 +91,8 @@ TEST_F(VideoExport, ShortRunIsH264At70FpsWithItsMusicAndTheSameConsole) {
     std::map<std::string, std::string> info = probe(folder / "tolvin.mp4");
     EXPECT_EQ(info["video.codec_name"], "h264");
     EXPECT_EQ(info["video.width"], "1280");
-    EXPECT_EQ(info["video.height"], "960");
-    EXPECT_EQ(info["video.r_frame_rate"], "70/1");
+    EXPECT_EQ(info["video.height"], "800");
+    EXPECT_EQ(info["video.sample_aspect_ratio"], "5:6");   // shown at 4:3
     EXPECT_EQ(info["audio"], "present");
     EXPECT_EQ(info["audio.codec_name"], "aac");
     ASSERT_FALSE(info["duration"].empty());
@@ -99,6 +100,53 @@ TEST_F(VideoExport, ShortRunIsH264At70FpsWithItsMusicAndTheSameConsole) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         EXPECT_EQ(entry.path().string().find("-part."), std::string::npos) << entry.path() << " left behind";
     }
+}
+
+// The PSNR of a video's frames, brought back to one a retrace, against the retraces the same run
+// wrote as PNG files, enlarged as the video enlarges them: "average" and "min" in dB ("inf"
+// when equal), from ffmpeg's psnr filter.
+std::map<std::string, std::string> psnrAgainstRetraces(const fs::path& video, const fs::path& retraces,
+                                                       const std::string& enlarge) {
+    const fs::path log = video.string() + ".psnr";
+    const std::string command = "ffmpeg -hide_banner -nostats -i '" + video.string() + "' -framerate 70 -i '" +
+                                (retraces / "retrace-%06d.png").string() +
+                                "' -lavfi \"[0:v]fps=70,scale=in_color_matrix=bt709:in_range=tv,format=rgb24[d];"
+                                "[1:v]" + enlarge + "format=rgb24[r];[d][r]psnr\" -f null - 2>'" + log.string() + "'";
+    std::map<std::string, std::string> result;
+    if (std::system(command.c_str()) != 0) return result;
+    const std::string text = slurp(log);
+    for (const char* key : {"average:", "min:"}) {
+        const std::size_t at = text.rfind(key);
+        if (at == std::string::npos) continue;
+        const std::size_t start = at + std::strlen(key);
+        result[std::string(key, std::strlen(key) - 1)] = text.substr(start, text.find_first_of(" \n", start) - start);
+    }
+    return result;
+}
+
+// A stretch with cuts, fades and the particles: the default video keeps the picture.
+TEST_F(VideoExport, TheVideoKeepsFortyFiveDecibelsOfTheRetraces) {
+    requireFfmpeg();
+    fs::create_directories(folder / "retraces");
+    const RecorderRun video = run("--esc-at 700 --video tolvin.mp4 --retraces retraces");
+    ASSERT_EQ(video.code, 0) << video.err;
+    const auto psnr = psnrAgainstRetraces(folder / "tolvin.mp4", folder / "retraces", "scale=1280:800:flags=neighbor,");
+    ASSERT_TRUE(psnr.count("average")) << "ffmpeg measured no PSNR";
+    EXPECT_GE(std::stod(psnr.at("average")), 45.0);
+}
+
+// The archive holds every retrace exactly, at the frames' own size.
+TEST_F(VideoExport, TheLosslessArchiveHoldsEveryRetraceExactly) {
+    requireFfmpeg();
+    fs::create_directories(folder / "retraces");
+    const RecorderRun video = run("--esc-at 300 --video tolvin.lossless.mkv --retraces retraces");
+    ASSERT_EQ(video.code, 0) << video.err;
+    EXPECT_NE(video.err.find("320x200, lossless RGB H.264 and FLAC"), std::string::npos) << video.err;
+    std::map<std::string, std::string> info = probe(folder / "tolvin.lossless.mkv");
+    EXPECT_EQ(info["video.width"], "320");
+    EXPECT_EQ(info["audio.codec_name"], "flac");
+    const auto psnr = psnrAgainstRetraces(folder / "tolvin.lossless.mkv", folder / "retraces", "");
+    EXPECT_EQ(psnr.count("min") ? psnr.at("min") : "none", "inf");
 }
 
 TEST_F(VideoExport, ProgressOnATerminalShowsTheSceneAndTheMeasuredLength) {
