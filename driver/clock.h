@@ -11,10 +11,23 @@
 // demo advances them with the two routines below.
 #include "gfxlib/ticks.h"
 
+#include "driver/timeline.h"
+
 extern std::int32_t frameTick;                // TickCount as the previous frame took it
 
 // The frame clock started afresh: the next frame waits for the next tick.
 inline void restartFrameClock() { frameTick = TickCount.load(); }
+
+// How a scene's frame clock starts: afresh, so that its first frame waits for the next tick, or
+// carried on from the scene before, so that its first frame also applies the ticks since that
+// scene's last frame.
+enum class FrameClock { restarts, carriesOn };
+
+// The way every scene begins, after its set-up: its frame clock, then its announcement.
+inline void beginScene(int scene, FrameClock clock) {
+    if (clock == FrameClock::restarts) restartFrameClock();
+    announceScene(scene);
+}
 
 // Called by the sound system's timer, 100 times a second.
 std::int32_t onTimerTick();

@@ -9,11 +9,3 @@
 extern void (*sceneObserver)(int scene);
 
 void announceScene(int scene);
-
-// How a scene's frame clock starts: afresh, so that its first frame waits for the next tick, or
-// carried on from the scene before, so that its first frame also applies the ticks since that
-// scene's last frame.
-enum class FrameClock { restarts, carriesOn };
-
-// The way every scene begins, after its set-up: its frame clock, then its announcement.
-void beginScene(int scene, FrameClock clock);

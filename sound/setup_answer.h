@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "sound/setup_screen.h"
+#include "sound/setup_menu.h"
+#include "sound/sound_settings.h"
 
 // What one answer line chose: the settings, or why the line is not understood.
 struct SetupAnswer {

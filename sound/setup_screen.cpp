@@ -9,12 +9,6 @@
 #include "sound/setup_menu.h"
 #include "sound/sound_errors.h"
 
-SoundSettings defaultSoundSettings(int deviceCount) {
-    SoundSettings settings;
-    settings.device = deviceCount > 0 ? 0 : -1;
-    settings.format = audiohost::Format{};
-    return settings;
-}
 
 int askForSettings() {
     clearSoundError();
