@@ -147,7 +147,8 @@ platform_s390x() {
   needs_file "$root/build-web/libxmp-source" "libxmp's source (scripts/build-web.sh)"
   build() {
     build_source_libraries s390x-linux-gnu &&
-      SOURCE_LIBRARIES=$out/s390x/libraries build_recorder cmake -DCMAKE_TOOLCHAIN_FILE="$toolchains/s390x-linux-gnu.cmake"
+      SOURCE_LIBRARIES=$out/s390x/libraries build_recorder cmake -DCMAKE_TOOLCHAIN_FILE="$toolchains/static-cross.cmake" \
+        -DCROSS_TRIPLET=s390x-linux-gnu -DCROSS_PROCESSOR=s390x
   }
   program=$out/s390x/cmake/tolvin-capture runner=qemu-s390x
 }
@@ -158,7 +159,8 @@ platform_riscv64() {
   needs_file "$root/build-web/libxmp-source" "libxmp's source (scripts/build-web.sh)"
   build() {
     build_source_libraries riscv64-linux-gnu &&
-      SOURCE_LIBRARIES=$out/riscv64/libraries build_recorder cmake -DCMAKE_TOOLCHAIN_FILE="$toolchains/riscv64-linux-gnu.cmake"
+      SOURCE_LIBRARIES=$out/riscv64/libraries build_recorder cmake -DCMAKE_TOOLCHAIN_FILE="$toolchains/static-cross.cmake" \
+        -DCROSS_TRIPLET=riscv64-linux-gnu -DCROSS_PROCESSOR=riscv64
   }
   program=$out/riscv64/cmake/tolvin-capture runner=qemu-riscv64
 }
