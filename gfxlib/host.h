@@ -41,6 +41,12 @@ void keySource(bool on);
 bool startTimer(std::uint64_t periodNanoseconds, void (*routine)());
 /// Stops the timer; the routine is not called once this returns.
 void stopTimer();
+/// Whether a timer runs (startTimer succeeded and stopTimer has not been called since).
+bool timerRunning();
+
+/// Whether the user has asked the program to end: the window closed, or SIGINT or SIGTERM
+/// came. Once true it stays true; every wait the library offers ends on it.
+bool quitRequested();
 
 /// Whether the standard stream fd (0, 1 or 2) is a terminal.
 bool streamIsTerminal(int fd);

@@ -32,3 +32,15 @@ extern std::atomic<std::int32_t> SyncValue;
 ErrorCode startTickTimer();
 /// Stops the timer that startTickTimer started; TickCount keeps its value.
 void stopTickTimer();
+
+/// The timer routine that adds 1 to TickCount and returns the new value: what startTickTimer
+/// runs, and what a program gives the sound system's timer (soundSetTimer) to drive the same
+/// tick from the music's clock.
+std::int32_t advanceTickCount();
+
+/// The frame loop's wait: until TickCount moves on from *last, every pass letting the host pump
+/// its events (or move its clock). Returns the ticks that passed, at least 1, and sets *last to
+/// the new count; returns 0 at once, *last unchanged, when no timer runs (the wait would never
+/// end) or the user asked the program to end (host::quitRequested: the window closed, SIGINT,
+/// SIGTERM).
+std::int32_t waitForTicks(std::int32_t* last);

@@ -367,7 +367,8 @@ int soundSetTimer(std::int32_t rate, std::int32_t displaySync, TimerRoutine rout
                                                 " mHz out of range (1 to 1000000 mHz)");
         return 0;
     }
-    if (timerRunning) {
+    // Plexo's own tick timer (startTickTimer) holds the host's one timer too.
+    if (timerRunning || host::timerRunning()) {
         setSoundError(soundErrTimerRunning);
         return 0;
     }

@@ -110,15 +110,6 @@ ErrorCode loadCube() {
     return code;
 }
 
-// Returns once TickCount has moved on from *last, with the ticks that passed; *last takes the
-// new value. Every pass of the wait lets the host pump its events (or move its clock).
-std::int32_t waitForTicks(std::int32_t* last) {
-    while (TickCount.load(std::memory_order_relaxed) == *last) host::idle();
-    const std::int32_t now = TickCount.load(std::memory_order_relaxed);
-    const std::int32_t elapsed = now - *last;
-    *last = now;
-    return elapsed;
-}
 
 }  // namespace
 
@@ -167,8 +158,11 @@ int playFirstScene(std::int32_t untilTick) {
     // The turn is counted in ticks, so it keeps its speed however many frames the machine shows.
     std::int32_t last = TickCount.load();
     std::int32_t turn = 0;
-    while (lastScanCode.load() != scanEsc && (untilTick <= 0 || last < untilTick)) {
-        turn += 2 * waitForTicks(&last);
+    // waitForTicks gives 0 when the window is closed: the loop ends then too.
+    while (!keyPressed(scanEsc) && (untilTick <= 0 || last < untilTick)) {
+        const std::int32_t ticks = waitForTicks(&last);
+        if (ticks == 0) break;
+        turn += 2 * ticks;
         drawFrame(turn);
         showFrame();
     }

@@ -269,6 +269,15 @@ bool host::startTimer(std::uint64_t periodNanoseconds, void (*routine)()) {
     return true;
 }
 
+bool host::timerRunning() {
+    return vh().timerRunning;
+}
+
+// The recorder's signals end its run themselves (they finish its files first).
+bool host::quitRequested() {
+    return false;
+}
+
 void host::stopTimer() {
     VirtualHost& h = vh();
     h.timerRunning = false;

@@ -63,6 +63,7 @@ struct Display {
 
 Display display;
 KeyFeed keys;
+std::atomic<bool> quitAsked{false};
 const Clock::time_point epoch = Clock::now();
 
 // Times on the steady clock, in nanoseconds from the epoch.
@@ -129,7 +130,8 @@ void pumpEvents() {
         case SDL_KEYUP:
             handleKey(event.key);
             break;
-        case SDL_QUIT:
+        case SDL_QUIT:   // the window closed, or SIGINT or SIGTERM (SDL turns them into this)
+            quitAsked.store(true, std::memory_order_relaxed);
             keyFeedClose(&keys);
             break;
         case SDL_WINDOWEVENT:
@@ -351,6 +353,11 @@ void host::idle() {
     const std::int64_t now = nowNs();
     const std::int64_t boundary = gridTime(display.pacing.grid, gridIndex(display.pacing.grid, now) + 1);
     std::this_thread::sleep_until(atNs(std::min({boundary, now + 1'000'000, nextServiceTime(now)})));
+}
+
+bool host::quitRequested() {
+    pumpEvents();
+    return quitAsked.load(std::memory_order_relaxed);
 }
 
 void host::keySource(bool on) {

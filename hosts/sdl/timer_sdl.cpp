@@ -60,6 +60,10 @@ bool host::startTimer(std::uint64_t periodNanoseconds, void (*routine)()) {
     return true;
 }
 
+bool host::timerRunning() {
+    return timer.thread.joinable();
+}
+
 void host::stopTimer() {
     if (!timer.thread.joinable()) return;
     {

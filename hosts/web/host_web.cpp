@@ -170,6 +170,15 @@ bool host::startTimer(std::uint64_t periodNanoseconds, void (*routine)()) {
     return true;
 }
 
+bool host::timerRunning() {
+    return timer.schedule.running;
+}
+
+// The page ends the program through its Esc; closing the tab ends it all.
+bool host::quitRequested() {
+    return false;
+}
+
 void host::stopTimer() {
     tickScheduleStop(&timer.schedule);
     timer.routine = nullptr;
