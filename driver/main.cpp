@@ -2,7 +2,9 @@
 // The program takes no arguments: everything it needs is data.dat and tolvin.xm in the
 // current directory, and the answers given on the sound set-up screen.
 #include "driver/demo.h"
+#include "gfxlib/program.h"
 
 int main() {
+    setProgramIdentity("tolvin", "Tolvin", 960, 720);
     runDemo();
 }

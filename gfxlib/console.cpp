@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "gfxlib/program.h"
+
 namespace {
 
 bool failureReported = false;
@@ -17,12 +19,8 @@ void noteConsoleResult(bool written) {
     if (written || failureReported) return;
     failureReported = true;
     const int error = errno;
-#ifdef __GLIBC__
-    const char* program = program_invocation_short_name;
-#else
-    const char* program = "tolvin";
-#endif
-    std::fprintf(stderr, "%s: the console output could not be written: %s\n", program, std::strerror(error));
+    std::fprintf(stderr, "%s: the console output could not be written: %s\n", programName(),
+                 std::strerror(error));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
+#include "gfxlib/program.h"
 #include "gfxlib/readers.h"
 #include "gfxlib/ticks.h"
 #include "gfxlib/types.h"

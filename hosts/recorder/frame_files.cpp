@@ -13,6 +13,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "gfxlib/program.h"
 #include "gfxlib/scanout.h"
 #include "hosts/recorder/png_writer.h"
 
@@ -104,10 +105,10 @@ void work(FrameFiles* f) {
             }
             now.writing = false;
             if (!ok && encoded) {
-                std::fprintf(stderr, "tolvin-capture: %s\n", error.c_str());   // it names the file
+                std::fprintf(stderr, "%s: %s\n", programName(), error.c_str());   // it names the file
             } else if (!ok) {
                 // Put together without allocating: memory may be what ran out.
-                std::fprintf(stderr, "tolvin-capture: %s%s: %s\n", f->folder.c_str(), name,
+                std::fprintf(stderr, "%s: %s%s: %s\n", programName(), f->folder.c_str(), name,
                              error.empty() ? "out of memory" : error.c_str());
             }
             guard.lock();
@@ -152,7 +153,7 @@ bool frameFilesAdd(FrameSeries series, std::uint64_t number, const ScanoutView& 
     try {
         job.pixels.resize(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "tolvin-capture: %s/%s-%06llu.png: out of memory\n", f.folder.c_str(), f.stem,
+        std::fprintf(stderr, "%s: %s/%s-%06llu.png: out of memory\n", programName(), f.folder.c_str(), f.stem,
                      static_cast<unsigned long long>(number));
         std::lock_guard<std::mutex> guard(f.mutex);
         f.failed = true;
@@ -168,7 +169,7 @@ bool frameFilesAdd(FrameSeries series, std::uint64_t number, const ScanoutView& 
     try {
         f.waiting.push_back(std::move(job));
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "tolvin-capture: %s/%s-%06llu.png: out of memory\n", f.folder.c_str(), f.stem,
+        std::fprintf(stderr, "%s: %s/%s-%06llu.png: out of memory\n", programName(), f.folder.c_str(), f.stem,
                      static_cast<unsigned long long>(number));
         f.failed = true;
         f.changed.notify_all();

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "gfxlib/program.h"
 #include "gfxlib/console.h"
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
@@ -71,7 +72,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
                        : signalNumber == SIGTERM ? "SIGTERM"
                        : signalNumber == SIGHUP  ? "SIGHUP"
                                                  : "a signal";
-    std::fprintf(stderr, "tolvin-capture: interrupted by %s at tick %d; finishing the files with what was recorded\n",
+    std::fprintf(stderr, "%s: interrupted by %s at tick %d; finishing the files with what was recorded\n", programName(),
                  name, TickCount.load(std::memory_order_relaxed));
     recorderFinish();
     std::fflush(stdout);
@@ -126,7 +127,7 @@ void traceFailed(int number) {
         kept = keepWholeLines(fd, h.options.tracePath);
         close(fd);
     }
-    std::fprintf(stderr, "tolvin-capture: %s: cannot write the trace: %s%s\n", h.options.tracePath.c_str(),
+    std::fprintf(stderr, "%s: %s: cannot write the trace: %s%s\n", programName(), h.options.tracePath.c_str(),
                  std::strerror(number), kept.c_str());
     h.outputsOk = false;
 }
@@ -137,7 +138,7 @@ void checkTrace() {
 
 [[noreturn]] void giveUp(const char* why) {
     consoleFlush();
-    std::fprintf(stderr, "tolvin-capture: %s\n", why);
+    std::fprintf(stderr, "%s: %s\n", programName(), why);
     recorderFinish();
     std::exit(3);
 }
@@ -380,8 +381,12 @@ void recorderInterrupt(int signalNumber) {
     videoRecordingAbandonNow();
     frameFilesAbandonNow();
     wavSealNow();
-    constexpr char message[] = "tolvin-capture: stopped at once by a second signal\n";
-    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {}
+    // Only write() here: the name is a plain array, its length counted by hand.
+    const char* name = programName();
+    std::size_t length = 0;
+    while (name[length] != '\0') ++length;
+    constexpr char message[] = ": stopped at once by a second signal\n";
+    if (write(STDERR_FILENO, name, length) < 0 || write(STDERR_FILENO, message, sizeof message - 1) < 0) {}
     _exit(128 + signalNumber);
 }
 
@@ -406,7 +411,7 @@ bool recorderFinish() {
     std::string wavError;
     const bool wavWritten = recorderAudioFinish(&wavError);
     if (!wavWritten) {
-        std::fprintf(stderr, "tolvin-capture: %s\n", wavError.c_str());
+        std::fprintf(stderr, "%s: %s\n", programName(), wavError.c_str());
         h.outputsOk = false;
     }
     if (videoRecordingActive() && !videoRecordingFinish(wavWritten)) h.outputsOk = false;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "hosts/recorder/ffmpeg_pipe.h"
+#include "gfxlib/program.h"
 #include "gfxlib/scanout.h"
 
 namespace {
@@ -367,7 +368,7 @@ bool videoRecordingFinish(bool wavWritten) {
     if (!ok) {
         // Only a file this run began is removed; an older one stays unless ffmpeg overwrote it.
         if (muxed) removeQuietly(r.setup.path);
-        std::fprintf(stderr, "tolvin-capture: %s: no video written: %s\n", r.setup.path.c_str(), error.c_str());
+        std::fprintf(stderr, "%s: %s: no video written: %s\n", programName(), r.setup.path.c_str(), error.c_str());
         return false;
     }
     const std::uint64_t tenths = r.frames * 10 / videoFramesPerSecond;

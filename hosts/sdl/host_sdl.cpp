@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gfxlib/host.h"
+#include "gfxlib/program.h"
 #include "hosts/keys/key_feed.h"
 #include "gfxlib/keyboard.h"
 #include "gfxlib/palette.h"
@@ -26,9 +27,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int startWidth = 960;
-constexpr int startHeight = 720;
 
 // Presents that wait for the display are timed from a few of them back to back, after the first
 // ones, which a driver that lets presents run ahead (up to three) only queues.
@@ -281,7 +279,7 @@ std::int64_t nextServiceTime(std::int64_t now) {
 bool host::displayOpen(int width, int height) {
     if (display.window) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "tolvin: cannot open a display: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot open a display: %s\n", programName(), SDL_GetError());
         return false;
     }
     // With no window system SDL falls back to drivers that show nothing; only take them when
@@ -290,13 +288,13 @@ bool host::displayOpen(int width, int height) {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         !(asked && SDL_strcasecmp(asked, driver) == 0)) {
-        std::fprintf(stderr, "tolvin: cannot open a display: no window system found (is DISPLAY set?)\n");
+        std::fprintf(stderr, "%s: cannot open a display: no window system found (is DISPLAY set?)\n", programName());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    display.window = SDL_CreateWindow("Tolvin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      startWidth, startHeight, SDL_WINDOW_RESIZABLE);
+    display.window = SDL_CreateWindow(programWindowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      programWindowWidth(), programWindowHeight(), SDL_WINDOW_RESIZABLE);
     if (display.window) {
         // Vsync where the renderer offers it; whether presents really wait is probed below.
         display.renderer =
@@ -304,7 +302,7 @@ bool host::displayOpen(int width, int height) {
         if (!display.renderer) display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!display.renderer || !ensureTexture(width, height)) {
-        std::fprintf(stderr, "tolvin: cannot open a %d x %d window: %s\n", width, height, SDL_GetError());
+        std::fprintf(stderr, "%s: cannot open a %d x %d window: %s\n", programName(), width, height, SDL_GetError());
         host::displayClose();
         return false;
     }

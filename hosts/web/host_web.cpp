@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfxlib/host.h"
+#include "gfxlib/program.h"
 #include "gfxlib/palette.h"
 #include "gfxlib/scanout.h"
 #include "gfxlib/ticks.h"
@@ -117,7 +118,7 @@ std::int64_t webNowNs() {
 bool host::displayOpen(int width, int height) {
     if (display.open) return true;
     if (!tolvin_page_display_open(width, height)) {
-        std::fprintf(stderr, "tolvin: the page cannot draw a %d x %d picture\n", width, height);
+        std::fprintf(stderr, "%s: the page cannot draw a %d x %d picture\n", programName(), width, height);
         return false;
     }
     display.open = true;

@@ -6,10 +6,10 @@
 # The last lines the demo prints.
 farewell=$'eXiT tO heLL........\n\nCredits :\n \u25A0 Code         : rUnDeL\n \u25A0 Music        : DORNBEK\n \u25A0 Sound System : MIDAS by Sahara Surfers\n'
 
-wait_window() {
-  local i
+wait_window() {   # [TITLE], the demo's own by default
+  local i title=${1:-Tolvin}
   for i in $(seq 1 100); do
-    window=$(DISPLAY=:$display xdotool search --pid "$demo_pid" --name '^Tolvin$' 2>/dev/null | head -n 1)
+    window=$(DISPLAY=:$display xdotool search --pid "$demo_pid" --name "^$title\$" 2>/dev/null | head -n 1)
     [ -n "$window" ] && return 0
     sleep 0.1
   done

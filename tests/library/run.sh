@@ -167,7 +167,8 @@ if [ -x "$window_program" ] && command -v Xvfb >/dev/null && command -v xdotool 
    command -v import >/dev/null && start_xserver "$work"; then
   (cd "$work" && DISPLAY=:$display SDL_AUDIODRIVER=dummy exec "$window_program" </dev/null >"$work/window.log" 2>&1) &
   demo_pid=$!
-  if wait_window; then
+  # A program that does not name itself is called by the name it was started by.
+  if wait_window first-scene; then
     sleep 2.5   # past the fade (1.28 s)
     DISPLAY=:$display import -window "$window" "$work/window.png" 2>/dev/null
     brightness=$(convert "$work/window.png" -format '%[fx:mean]' info: 2>/dev/null)
@@ -179,7 +180,7 @@ if [ -x "$window_program" ] && command -v Xvfb >/dev/null && command -v xdotool 
       fail "first-scene in a window" "exit code $exit_code, mean brightness ${brightness:-none}: $(tail -n 3 "$work/window.log")"
     fi
   else
-    fail "first-scene in a window" "no window named Tolvin: $(tail -n 3 "$work/window.log")"
+    fail "first-scene in a window" "no window named first-scene: $(tail -n 3 "$work/window.log")"
     kill "$demo_pid" 2>/dev/null
   fi
   kill "$xvfb_pid" 2>/dev/null

@@ -22,6 +22,7 @@
 #include "driver/timeline.h"
 #include "engine3d/render.h"
 #include "gfxlib/drawing_threads.h"
+#include "gfxlib/program.h"
 #include "hosts/recorder/command_line.h"
 #include "hosts/recorder/ffmpeg_pipe.h"
 #include "hosts/recorder/frame_profile.h"
@@ -220,6 +221,7 @@ int coresToRunOn() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    setProgramIdentity("tolvin-capture", "Tolvin", 0, 0);
     RecorderOptions options = parseOptions(argc, argv);
     finishFilesOnSignals();
     // Nothing waits for the clock here, so the frames are drawn on a thread per core (up to

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "driver/clock.h"
+#include "gfxlib/program.h"
 #include "gfxlib/host.h"
 #include "gfxlib/plexo.h"
 
@@ -33,6 +34,7 @@ void drawTestPicture(std::int32_t ticks) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    setProgramIdentity("tolvin-displaycheck", "Tolvin display check", 0, 0);
     // A day at most keeps the limit in ticks well inside TickCount's range.
     const long seconds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 20;
     if (argc > 2 || seconds <= 0 || seconds > 86400) {
