@@ -240,8 +240,10 @@ void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t
 }
 
 void tunnelDraw(const Picture* texture, std::uint8_t* destination, std::uint16_t offset) {
-    const std::uint8_t* pixels = texture->pixels;
     const std::int32_t* table = CurrentTunnelTable;
+    // Without a table, a texture or a frame there is nothing to draw from or into.
+    if (!table || !texture || !texture->pixels || !destination) return;
+    const std::uint8_t* pixels = texture->pixels;
     const bool overlapping = bytesOverlap(pixels, 65536, destination, frameBytes);
     drawEffectRows(0, frameHeight - 1, overlapping,
                     [&](int first, int last) { tunnelRows(pixels, table, destination, offset, first, last); });

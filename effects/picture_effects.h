@@ -23,7 +23,8 @@ void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t
 /// Draws a tunnel into destination (64000 bytes) from texture (256 x 256) through
 /// CurrentTunnelTable: pixel n shows texel (offset + the table's entry n) mod 65536, the high
 /// byte being the angle around the centre and the low byte the depth. Raising offset's low
-/// byte flies into the tunnel; raising its high byte turns it.
+/// byte flies into the tunnel; raising its high byte turns it. With no table (CurrentTunnelTable
+/// null, buildTunnelTable not yet called), no texture or no destination it draws nothing.
 void tunnelDraw(const Picture* texture, std::uint8_t* destination, std::uint16_t offset);
 /// Bump mapping: lights height (320 x 200, a height a pixel) from (lightX, lightY) in screen
 /// pixels through lightMap (256 x 256, buildLightMap), into rows 1..198 and columns 1..318 of

@@ -77,6 +77,7 @@ bool allocateArrays(SceneObject* object, std::int32_t v, std::int32_t p) {
 }  // namespace
 
 ErrorCode loadObject(const char* fileName, std::int32_t slot, std::int32_t offset) {
+    if (!objectTable) return errEngineNotStarted;
     if (objectCount >= objectCapacity) return errTooManyObjects;
     // Outside the table there is nowhere to put it.
     if (slot < 0 || slot >= objectCapacity) return errTooManyObjects;

@@ -86,7 +86,8 @@ void engineRelease();
 /// Reads the KOB object that starts offset bytes into fileName into slot (0 for a file of its
 /// own). Load slots 0, 1, 2... in order: each load counts one more object for renderScene.
 /// The object starts at the origin, unturned, hidden, solid in flat colour 0.
-/// @return 0; errTooManyObjects when the table is full or slot lies outside it; errNotKob,
+/// @return 0; errEngineNotStarted before engineInit; errTooManyObjects when the table is full
+///         or slot lies outside it; errNotKob,
 ///         errNoVertices, errNoPolygons, errNoVertexNormals, errNoPolygonNormals,
 ///         errObjectTruncated or errBadVertexIndex for a chunk it cannot take; errNoMemory; or
 ///         the platform's error for the file (errFileNotFound when missing). On failure the

@@ -31,6 +31,7 @@ const char* errorMessage(ErrorCode code) {
     case errNoVertexNormals: return "File doesn't contain vertices' normals.\n";
     case errBadVertexIndex: return "Polygon refers to a vertex the object doesn't have.\n";
     case errObjectTruncated: return "Object file ends before its last section.\n";
+    case errEngineNotStarted: return "3D engine not started (engineInit).\n";
     case errTooManyPolygons: return "To many polygons in scene.\n";
     case errTooManyObjects: return "Too many objects in scene.\n";
     case errNoPolygons: return "File doesn't contain polygon information.\n";

@@ -33,6 +33,7 @@ enum : ErrorCode {
     errNoVertexNormals = 203,      ///< a KOB object without its vertex normals
     errBadVertexIndex = 204,       ///< a polygon names a vertex the object does not have
     errObjectTruncated = 205,      ///< an object chunk ends before its last section
+    errEngineNotStarted = 206,     ///< an object loaded before engineInit (or after engineRelease)
     errTooManyPolygons = 250,      ///< more polygons than the engine was started for
     errTooManyObjects = 251,       ///< the object table is full, or the slot lies outside it
     errNoPolygons = 252,           ///< a KOB object without polygons

@@ -13,7 +13,15 @@ extern std::uint8_t dacTable[768];
 /// Sets DAC entry index to (red, green, blue); only the low 6 bits of each (0..63) are kept.
 /// The next frame the display presents shows it.
 void setColor(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-/// Sets DAC entry index from one packed value: red | green << 8 | blue << 16, 6 bits each.
+/// One colour packed as setColorRgb and makeGradient take it: red | green << 8 | blue << 16,
+/// each component 0..63 (the DAC's 6 bits; higher bits are dropped). Red comes lowest, so the
+/// packed value does not read as a web colour: packedColor(63, 32, 8), orange, is 0x08203F.
+constexpr std::uint32_t packedColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return static_cast<std::uint32_t>(red & 63) | static_cast<std::uint32_t>(green & 63) << 8 |
+           static_cast<std::uint32_t>(blue & 63) << 16;
+}
+/// Sets DAC entry index from one packed value (packedColor): red | green << 8 | blue << 16,
+/// 6 bits each.
 void setColorRgb(std::uint8_t index, std::uint32_t rgb);
 /// Loads all 256 entries of the DAC from palette (the low 6 bits of each component).
 void setPalette(const Palette* palette);

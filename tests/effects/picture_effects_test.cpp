@@ -104,6 +104,13 @@ TEST_F(PictureEffects, TunnelAddsOffsetInSixteenBits) {
     tunnelDraw(&texture.picture, out.data(), 0xFFFF);
     EXPECT_EQ(out[100 * 320 + 159], texel(32769 + 0xFFFF));   // the carry out of the top is dropped
     for (int n = 0; n < 64000; ++n) ASSERT_EQ(out[n], texel(unsigned(radius[n]) + 0xFFFF)) << n;
+    // No table (or no texture): nothing to draw from, and the frame stays as it was.
+    CurrentTunnelTable = nullptr;
+    const std::vector<std::uint8_t> before = out;
+    tunnelDraw(&texture.picture, out.data(), 0);
+    CurrentTunnelTable = radius.data();
+    tunnelDraw(nullptr, out.data(), 0);
+    EXPECT_EQ(out, before);
     CurrentTunnelTable = nullptr;
 }
 

@@ -106,6 +106,12 @@ TEST_F(Loader, OnlyRegularFilesAreOpened) {
     expectSlotEmpty(0, 0);
 }
 
+TEST_F(Loader, BeforeTheEngineStartsNothingLoadsAndTheCodeSaysWhy) {
+    engineRelease();
+    EXPECT_EQ(load(kob::tetrahedron(), 0), errEngineNotStarted);
+    EXPECT_STREQ(errorMessage(errEngineNotStarted), "3D engine not started (engineInit).\n");
+}
+
 TEST_F(Loader, FullTableOrSlotOutsideItIsRefusedBeforeOpening) {
     start(2, 16, 1);
     ASSERT_EQ(load(kob::tetrahedron(), 0), 0);

@@ -71,6 +71,15 @@ TEST(ErrorFromErrno, MissingFileIs22AndNothingElseIs) {
     }
 }
 
+TEST(PackedColor, RedLowestAndSixBitsEach) {
+    EXPECT_EQ(packedColor(63, 32, 8), 0x08203Fu);     // orange, though 0x08203F reads blue-ish
+    EXPECT_EQ(packedColor(64 + 1, 255, 0), 0x003F01u);  // only the low 6 bits count
+    Palette palette;
+    makeGradient(0, 0, packedColor(1, 2, 3), 0, &palette);
+    EXPECT_EQ(palette.rgb[0], 1);
+    EXPECT_EQ(palette.rgb[2], 3);
+}
+
 TEST(MakeGradient, EdgeCases) {
     Palette p;
     for (auto& b : p.rgb) b = 99;
