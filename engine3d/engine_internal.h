@@ -27,6 +27,12 @@ extern RowRange* drawRows;
 
 void freeObjectArrays(SceneObject* object);
 
+// Readies slot for an object of v vertices and p polygons, as both loaders leave it: whatever
+// it held freed, at the origin, unturned, hidden, its arrays allocated and every polygon solid
+// in flat colour 0 without a texture. errNoMemory (and the slot empty) when the arrays cannot be
+// had. The caller fills the arrays, then counts the object.
+ErrorCode prepareObjectSlot(std::int32_t slot, std::int32_t v, std::int32_t p, SceneObject** object);
+
 // dividend / n truncated toward zero, for n >= 1 and dividends of at most 2^31 - 1 in size;
 // the fillers' division, by reciprocal where that is exact.
 std::int32_t fixedQuotient(std::int32_t dividend, std::int32_t n);

@@ -64,15 +64,6 @@ ErrorCode seekError() {
     return errorFromErrno(errno != 0 ? errno : EIO);
 }
 
-bool allocateArrays(SceneObject* object, std::int32_t v, std::int32_t p) {
-    object->vertices = new (std::nothrow) Vec3[v];
-    object->viewVertices = object->vertices ? new (std::nothrow) Vec3[v] : nullptr;
-    object->screenPoints = object->viewVertices ? new (std::nothrow) ScreenPoint[v]() : nullptr;
-    object->vertexNormals = object->screenPoints ? new (std::nothrow) Vec3[v] : nullptr;
-    object->viewNormals = object->vertexNormals ? new (std::nothrow) Vec3[v] : nullptr;
-    object->polygons = object->viewNormals ? new (std::nothrow) Polygon[p]() : nullptr;
-    return object->polygons != nullptr;
-}
 
 }  // namespace
 
@@ -122,18 +113,8 @@ ErrorCode loadObject(const char* fileName, std::int32_t slot, std::int32_t offse
     }
     if (ErrorCode code = readBytes(file.get(), body.data(), body.size())) return code;
 
-    SceneObject* object = &objectTable[slot];
-    freeObjectArrays(object);   // slots are loaded once; a second load must not leak the first
-    object->posX = object->posY = object->posZ = 0.0;
-    object->angleX = object->angleY = object->angleZ = 0;
-    object->flags = objectInRange;
-    object->vertexCount = v;
-    object->polygonCount = p;
-    if (!allocateArrays(object, v, p)) {
-        freeObjectArrays(object);
-        object->vertexCount = object->polygonCount = 0;
-        return errNoMemory;
-    }
+    SceneObject* object = nullptr;
+    if (ErrorCode code = prepareObjectSlot(slot, v, p, &object)) return code;
 
     const std::uint8_t* at = readVectors(body.data(), object->vertices, v);
     at += 2;   // P a second time; the count read ahead is the one that sized the arrays
@@ -147,11 +128,6 @@ ErrorCode loadObject(const char* fileName, std::int32_t slot, std::int32_t offse
                 return errBadVertexIndex;
             }
         }
-        polygon.color = 0;
-        polygon.objectIndex = slot;
-        polygon.renderType = 1;
-        polygon.shadingMode = 1;
-        polygon.texture = nullptr;
     }
     for (std::int32_t i = 0; i < p; ++i, at += 12) {
         object->polygons[i].normal = {readF32(at), readF32(at + 4), readF32(at + 8)};

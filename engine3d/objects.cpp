@@ -24,6 +24,45 @@ DepthKey* drawKeys = nullptr;
 DepthKey* drawKeysSpare = nullptr;
 RowRange* drawRows = nullptr;
 
+namespace {
+
+bool allocateArrays(SceneObject* object, std::int32_t v, std::int32_t p) {
+    object->vertices = new (std::nothrow) Vec3[v];
+    object->viewVertices = object->vertices ? new (std::nothrow) Vec3[v] : nullptr;
+    object->screenPoints = object->viewVertices ? new (std::nothrow) ScreenPoint[v]() : nullptr;
+    object->vertexNormals = object->screenPoints ? new (std::nothrow) Vec3[v] : nullptr;
+    object->viewNormals = object->vertexNormals ? new (std::nothrow) Vec3[v] : nullptr;
+    object->polygons = object->viewNormals ? new (std::nothrow) Polygon[p]() : nullptr;
+    return object->polygons != nullptr;
+}
+
+}  // namespace
+
+ErrorCode prepareObjectSlot(std::int32_t slot, std::int32_t v, std::int32_t p, SceneObject** out) {
+    SceneObject* object = &objectTable[slot];
+    freeObjectArrays(object);   // slots are loaded once; a second load must not leak the first
+    object->posX = object->posY = object->posZ = 0.0;
+    object->angleX = object->angleY = object->angleZ = 0;
+    object->flags = objectInRange;
+    object->vertexCount = v;
+    object->polygonCount = p;
+    if (!allocateArrays(object, v, p)) {
+        freeObjectArrays(object);
+        object->vertexCount = object->polygonCount = 0;
+        return errNoMemory;
+    }
+    for (std::int32_t i = 0; i < p; ++i) {
+        Polygon& polygon = object->polygons[i];
+        polygon.color = 0;
+        polygon.objectIndex = slot;
+        polygon.renderType = 1;
+        polygon.shadingMode = 1;
+        polygon.texture = nullptr;
+    }
+    *out = object;
+    return 0;
+}
+
 void freeObjectArrays(SceneObject* object) {
     delete[] object->vertices;
     delete[] object->viewVertices;
