@@ -1,0 +1,444 @@
+// SPDX-License-Identifier: MIT
+/* Picture minus sound at the demo's sharp events, from one run of the real program.
+
+   The events come from the recorder: every retrace where the picture's mean brightness crosses
+   one of the levels 16, 32, .. 240 quickly and cleanly (a cut, a flash, the steep part of a
+   fade), at song time retrace / 70 s (the recorder's song starts at tick 0, its retrace 0).
+   For each event the grab of the real program gives the moment the same crossing appears on the
+   screen, and the recording of what the sink played gives the moment that song time was heard:
+   the recorder's WAV from that song time on is matched to the recording by cross-correlation,
+   following the song from event to event (a stall of the program only ever delays the sound).
+   With --no-sound there is nothing to hear: each event is measured against the tick-driven
+   events around it, so a mark that comes early or late shows against the ticks.
+
+   Usage: sync_match RECORDER_SIGNATURES TRACE WAV GRAB HEARD_RAW HEARD_STAMPS STALLS FROM TO
+                     LIMIT_MS [--no-sound]
+   GRAB "-" lists the events and stops. Prints one line per event and exits 1 when an event is missed or off by more than LIMIT_MS. */
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "sync_signature.h"
+
+enum { rate = 44100, decimate = 10, maxEvents = 400 };
+
+static const double retraceRate = 70.0;
+static const double cleanSpan = 0.3;      // seconds the brightness stays on each side of a crossing
+static const double eventSpacing = 0.4;   // seconds between two events at the least
+static const double snippetSeconds = 0.4; // the song matched from each event's song time on
+
+static void* readWhole(const char* path, long* size) {
+    FILE* f = fopen(path, "rb");
+    if (!f) {
+        perror(path);
+        exit(2);
+    }
+    fseek(f, 0, SEEK_END);
+    *size = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    void* data = malloc((size_t)*size + 1);
+    if (!data || fread(data, 1, (size_t)*size, f) != (size_t)*size) {
+        fprintf(stderr, "sync_match: cannot read %s\n", path);
+        exit(2);
+    }
+    fclose(f);
+    return data;
+}
+
+static double meanOf(const Signature* s) {
+    double sum = 0;
+    for (int i = 0; i < sigValues; ++i) sum += s->v[i];
+    return sum / sigValues;
+}
+
+/* 16-bit stereo to mono floats. */
+static float* monoOf(const unsigned char* bytes, long frames) {
+    float* mono = malloc(sizeof(float) * (size_t)(frames > 0 ? frames : 1));
+    for (long i = 0; i < frames; ++i) {
+        const short left = (short)(bytes[4 * i] | bytes[4 * i + 1] << 8);
+        const short right = (short)(bytes[4 * i + 2] | bytes[4 * i + 3] << 8);
+        mono[i] = (left + right) / 65536.0f;
+    }
+    return mono;
+}
+
+static float* decimated(const float* x, long n, long* out) {
+    *out = n / decimate;
+    float* d = malloc(sizeof(float) * (size_t)(*out > 0 ? *out : 1));
+    for (long i = 0; i < *out; ++i) {
+        float sum = 0;
+        for (int k = 0; k < decimate; ++k) sum += x[i * decimate + k];
+        d[i] = sum / decimate;
+    }
+    return d;
+}
+
+/* Normalised correlation of a[0..n) with b[0..n). */
+static double correlation(const float* a, const float* b, long n) {
+    double ab = 0, aa = 0, bb = 0;
+    for (long i = 0; i < n; ++i) {
+        ab += (double)a[i] * b[i];
+        aa += (double)a[i] * a[i];
+        bb += (double)b[i] * b[i];
+    }
+    return aa > 0 && bb > 0 ? ab / sqrt(aa * bb) : 0;
+}
+
+typedef struct {
+    long retrace;
+    double level;
+    int rising;
+    double song;      // seconds
+    int tick, sync;
+    int markFrames;   // frames since SyncValue last changed, at the event
+} Event;
+
+typedef struct {
+    double* stamp;
+    double* mean;
+    long n;
+} Grab;
+
+/* The brightness crosses level between samples i - 1 and i and stays on its sides for span
+   samples before and after. */
+static int cleanCrossing(const double* m, long n, long i, double level, int rising, long span) {
+    if (i - span < 0 || i + span > n) return 0;
+    for (long k = i - span; k < i; ++k) {
+        if (rising ? m[k] >= level : m[k] <= level) return 0;
+    }
+    for (long k = i; k < i + span; ++k) {
+        if (rising ? m[k] <= level : m[k] >= level) return 0;
+    }
+    return 1;
+}
+
+/* The grab's crossing nearest to time expected within window seconds, or -1. */
+static long findOnScreen(const Grab* g, const Event* e, double expected, double window) {
+    long best = -1;
+    double bestGap = window;
+    for (long i = 1; i < g->n; ++i) {
+        const double t = (g->stamp[i - 1] + g->stamp[i]) / 2;
+        if (fabs(t - expected) > bestGap) continue;
+        // The grab runs at 100 per second: the same span in its own samples.
+        if (!cleanCrossing(g->mean, g->n, i, e->level, e->rising, (long)(cleanSpan * 100))) continue;
+        best = i;
+        bestGap = fabs(t - expected);
+    }
+    return best;
+}
+
+typedef struct {
+    float* song;       // the recorder's WAV, mono, and decimated
+    long songFrames;
+    float* songLow;
+    long songLowFrames;
+    float* heard;      // the recording
+    long heardFrames;
+    float* heardLow;
+    long heardLowFrames;
+    double heardStart; // CLOCK_MONOTONIC time at which the recording's frame 0 was played
+} Sound;
+
+/* The recording's frame where song frame `at` is heard, searching lags (recording minus song,
+   in frames) from lagFrom on; the earliest strong match wins, since a stall only ever delays the
+   sound and a repeated passage of the song comes later. -1 when nothing matches. */
+static long hear(const Sound* s, long at, long lagFrom, long lagTo, double* strength) {
+    const long n = (long)(snippetSeconds * rate) / decimate;
+    const long a = at / decimate;
+    if (a + n > s->songLowFrames) return -1;
+    const float* snippet = s->songLow + a;
+    long from = (lagFrom + at) / decimate, to = (lagTo + at) / decimate;
+    if (from < 0) from = 0;
+    if (to > s->heardLowFrames - n) to = s->heardLowFrames - n;
+    if (to < from) return -1;
+    double* c = malloc(sizeof(double) * (size_t)(to - from + 1));
+    double top = 0;
+    for (long k = from; k <= to; ++k) {
+        c[k - from] = correlation(snippet, s->heardLow + k, n);
+        if (c[k - from] > top) top = c[k - from];
+    }
+    long pick = -1;
+    if (top >= 0.5) {
+        for (long k = from; k <= to; ++k) {
+            const double v = c[k - from];
+            const int peak = (k == from || v >= c[k - from - 1]) && (k == to || v >= c[k - from + 1]);
+            if (v >= 0.9 * top && peak) {
+                pick = k;
+                break;
+            }
+        }
+    }
+    free(c);
+    if (pick < 0) return -1;
+    // Refined sample by sample around the decimated match.
+    const long full = (long)(snippetSeconds * rate);
+    long best = -1;
+    double bestValue = -2;
+    for (long h = pick * decimate - 2 * decimate; h <= pick * decimate + 2 * decimate; ++h) {
+        if (h < 0 || h + full > s->heardFrames || at + full > s->songFrames) continue;
+        const double v = correlation(s->song + at, s->heard + h, full);
+        if (v > bestValue) {
+            bestValue = v;
+            best = h;
+        }
+    }
+    *strength = bestValue;
+    return best;
+}
+
+/* The earliest arrival of each block bounds when its frames were played; the recording's frame
+   0 is placed by the earliest of all. */
+static double heardStartOf(const char* path) {
+    FILE* f = fopen(path, "r");
+    if (!f) {
+        perror(path);
+        exit(2);
+    }
+    unsigned long long frames;
+    double t, best = 1e300;
+    while (fscanf(f, "%llu %lf", &frames, &t) == 2) {
+        const double start = t - (double)frames / rate;
+        if (start < best) best = start;
+    }
+    fclose(f);
+    return best;
+}
+
+static int compareDoubles(const void* a, const void* b) {
+    const double x = *(const double*)a, y = *(const double*)b;
+    return (x > y) - (x < y);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 11) {
+        fprintf(stderr, "usage: sync_match RECORDER_SIGNATURES TRACE WAV GRAB HEARD_RAW HEARD_STAMPS STALLS FROM TO "
+                        "LIMIT_MS [--no-sound]\n");
+        return 2;
+    }
+    const double from = atof(argv[8]), to = atof(argv[9]), limit = atof(argv[10]) / 1000;
+    const int noSound = argc > 11 && strcmp(argv[11], "--no-sound") == 0;
+
+    // The recorder's brightness per retrace, and its SyncValue per tick from the trace.
+    long size;
+    Signature* recorded = readWhole(argv[1], &size);
+    const long retraces = size / (long)sizeof(Signature);
+    double* m = malloc(sizeof(double) * (size_t)retraces);
+    for (long i = 0; i < retraces; ++i) m[i] = meanOf(&recorded[i]);
+    const int maxTick = (int)(retraces * 100 / retraceRate) + 2;
+    int* syncAt = calloc((size_t)maxTick + 1, sizeof(int));
+    int* changedAt = malloc(sizeof(int) * (size_t)(maxTick + 1));
+    {
+        FILE* f = fopen(argv[2], "r");
+        if (!f) {
+            perror(argv[2]);
+            return 2;
+        }
+        char line[256];
+        int lastTick = 0, lastSync = 0, lastChange = 0;
+        while (fgets(line, sizeof line, f)) {
+            long frame;
+            int tick, sync;
+            if (sscanf(line, "%ld %d %d", &frame, &tick, &sync) != 3 || tick > maxTick) continue;
+            if (sync != lastSync) lastChange = tick;
+            for (int k = lastTick; k <= tick; ++k) {
+                syncAt[k] = k < tick ? lastSync : sync;
+                changedAt[k] = k < tick ? lastChange : lastChange;
+            }
+            lastTick = tick;
+            lastSync = sync;
+        }
+        for (int k = lastTick; k <= maxTick; ++k) syncAt[k] = lastSync, changedAt[k] = lastChange;
+        fclose(f);
+    }
+
+    Event events[maxEvents];
+    int count = 0;
+    const long span = (long)(cleanSpan * retraceRate);
+    for (long i = (long)(from * retraceRate); i < (long)(to * retraceRate) && i < retraces && count < maxEvents; ++i) {
+        if (i < 1) continue;
+        // Fast: a change of a few levels across the crossing, so a frame's worth of error in
+        // brightness moves it by less than a retrace.
+        if (i + 1 >= retraces || i < 2 || fabs(m[i + 1] - m[i - 2]) < 3) continue;
+        int found = 0;
+        for (int l = 1; l <= 15 && !found; ++l) {
+            const double level = 16.0 * l;
+            const int rising = m[i] > m[i - 1];
+            if (!((m[i - 1] - level) * (m[i] - level) < 0)) continue;
+            if (!cleanCrossing(m, retraces, i, level, rising, span)) continue;
+            if (count > 0 && (i - events[count - 1].retrace) < eventSpacing * retraceRate) continue;
+            Event* e = &events[count++];
+            e->retrace = i;
+            e->level = level;
+            e->rising = rising;
+            e->song = i / retraceRate;
+            e->tick = (int)(i * 100 / retraceRate);
+            e->sync = syncAt[e->tick];
+            e->markFrames = e->tick - changedAt[e->tick];
+            found = 1;
+        }
+    }
+    if (count == 0) {
+        fprintf(stderr, "sync_match: no events between %.1f and %.1f s\n", from, to);
+        return 2;
+    }
+
+    // GRAB "-" lists the events alone.
+    if (strcmp(argv[4], "-") == 0) {
+        for (int k = 0; k < count; ++k) {
+            printf("%8.3f %6d %5d %s %3.0f%s\n", events[k].song, events[k].tick, events[k].sync,
+                   events[k].rising ? "up" : "down", events[k].level, events[k].markFrames < 10 ? " mark" : "");
+        }
+        return 0;
+    }
+
+    // The grab.
+    unsigned char* grabBytes = readWhole(argv[4], &size);
+    const long record = (long)(sizeof(double) + sizeof(Signature));
+    Grab grab = {NULL, NULL, size / record};
+    grab.stamp = malloc(sizeof(double) * (size_t)(grab.n + 1));
+    grab.mean = malloc(sizeof(double) * (size_t)(grab.n + 1));
+    for (long i = 0; i < grab.n; ++i) {
+        memcpy(&grab.stamp[i], grabBytes + i * record, sizeof(double));
+        Signature s;
+        memcpy(&s, grabBytes + i * record + sizeof(double), sizeof s);
+        grab.mean[i] = meanOf(&s);
+    }
+    if (grab.n < 100) {
+        fprintf(stderr, "sync_match: the grab holds %ld pictures only\n", grab.n);
+        return 2;
+    }
+
+    // The sound: the song as the recorder made it, and what the sink played.
+    Sound sound = {0};
+    unsigned char* wav = readWhole(argv[3], &size);
+    long dataAt = 12, dataBytes = 0;
+    while (dataAt + 8 <= size) {
+        const long chunk = (long)(wav[dataAt + 4] | wav[dataAt + 5] << 8 | wav[dataAt + 6] << 16 |
+                                  (unsigned long)wav[dataAt + 7] << 24);
+        if (memcmp(wav + dataAt, "data", 4) == 0) {
+            dataBytes = chunk < size - dataAt - 8 ? chunk : size - dataAt - 8;
+            dataAt += 8;
+            break;
+        }
+        dataAt += 8 + chunk + (chunk & 1);
+    }
+    sound.songFrames = dataBytes / 4;
+    sound.song = monoOf(wav + dataAt, sound.songFrames);
+    sound.songLow = decimated(sound.song, sound.songFrames, &sound.songLowFrames);
+    unsigned char* heardBytes = readWhole(argv[5], &size);
+    sound.heardFrames = size / 4;
+    sound.heard = monoOf(heardBytes, sound.heardFrames);
+    sound.heardLow = decimated(sound.heard, sound.heardFrames, &sound.heardLowFrames);
+    sound.heardStart = heardStartOf(argv[6]);
+
+    // The stalls, for the events the picture passed over while the program was stopped.
+    double stalls[16][2];
+    int stallCount = 0;
+    {
+        FILE* f = fopen(argv[7], "r");
+        while (f && stallCount < 16 && fscanf(f, "%lf %lf", &stalls[stallCount][0], &stalls[stallCount][1]) == 2) {
+            ++stallCount;
+        }
+        if (f) fclose(f);
+    }
+
+    double picture[maxEvents], heardAt[maxEvents];
+    int seen[maxEvents];
+    long lag = -1;                 // recording frame minus song frame, once known
+    double pictureOffset = NAN;    // screen time minus song time at the last event seen
+    for (int k = 0; k < count; ++k) {
+        Event* e = &events[k];
+        seen[k] = 0;
+        heardAt[k] = NAN;
+        if (!noSound) {
+            const long at = (long)llround(e->song * rate);
+            double strength = 0;
+            long h = -1;
+            if (lag >= 0) h = hear(&sound, at, lag - rate / 20, lag + rate / 20, &strength);
+            if (h < 0 || strength < 0.8) h = hear(&sound, at, lag >= 0 ? lag - rate / 20 : -at, sound.heardFrames, &strength);
+            if (h >= 0) {
+                if (getenv("SYNC_DEBUG")) fprintf(stderr, "song %.3f heard at frame %ld, lag %ld, %.3f\n", e->song, h, h - at, strength);
+                lag = h - at;
+                heardAt[k] = sound.heardStart + (double)h / rate;
+            }
+        }
+        // On the screen: near where the last event puts it, else near where it is heard, else
+        // anywhere in the grab.
+        long g = -1;
+        if (!isnan(pictureOffset)) g = findOnScreen(&grab, e, e->song + pictureOffset, 0.5);
+        if (g < 0 && !isnan(heardAt[k])) g = findOnScreen(&grab, e, heardAt[k], 3.0);
+        if (g < 0) {
+            const double guess = isnan(pictureOffset) ? grab.stamp[0] + e->song : e->song + pictureOffset;
+            g = findOnScreen(&grab, e, guess, 30.0);
+        }
+        if (g >= 0) {
+            picture[k] = (grab.stamp[g - 1] + grab.stamp[g]) / 2;
+            pictureOffset = picture[k] - e->song;
+            seen[k] = 1;
+        }
+    }
+
+    // Without sound, each event against the tick-driven events: the median offset of those
+    // between the same stalls.
+    if (noSound) {
+        for (int k = 0; k < count; ++k) {
+            if (!seen[k]) continue;
+            int before = 0;
+            for (int s = 0; s < stallCount; ++s) before += stalls[s][1] <= picture[k];
+            double offsets[maxEvents];
+            int n = 0;
+            for (int j = 0; j < count; ++j) {
+                if (!seen[j] || events[j].markFrames < 10) continue;
+                int b = 0;
+                for (int s = 0; s < stallCount; ++s) b += stalls[s][1] <= picture[j];
+                if (b == before) offsets[n++] = picture[j] - events[j].song;
+            }
+            if (n == 0) continue;
+            qsort(offsets, (size_t)n, sizeof(double), compareDoubles);
+            heardAt[k] = events[k].song + offsets[n / 2];
+        }
+    }
+
+    printf("%8s %6s %5s %-12s %-9s %9s\n", "song s", "tick", "sync", "cue", "picture", "minus (ms)");
+    int failures = 0, measured = 0;
+    double worst = 0;
+    for (int k = 0; k < count; ++k) {
+        const Event* e = &events[k];
+        char cue[32];
+        if (e->markFrames < 10) {
+            snprintf(cue, sizeof cue, "mark-%d", e->sync);
+        } else {
+            snprintf(cue, sizeof cue, "tick");
+        }
+        char look[16];
+        snprintf(look, sizeof look, "%s-%.0f", e->rising ? "up" : "down", e->level);
+        // An event whose song time the program passed over while it was stopped is never
+        // shown; any other that is not seen or heard is a failure.
+        if (!seen[k] || isnan(heardAt[k])) {
+            int skipped = 0;
+            for (int s = 0; s < stallCount && !seen[k]; ++s) {
+                double offset = NAN;
+                for (int j = 0; j < count; ++j) {
+                    if (seen[j] && picture[j] < stalls[s][0]) offset = picture[j] - events[j].song;
+                }
+                const double songAtStop = stalls[s][0] - offset;
+                skipped |= e->song > songAtStop - 0.1 && e->song < songAtStop + (stalls[s][1] - stalls[s][0]) + 0.1;
+            }
+            printf("%8.3f %6d %5d %-12s %-9s %9s\n", e->song, e->tick, e->sync, cue, look,
+                   skipped ? "skipped" : !seen[k] ? "NOT SEEN" : "NOT HEARD");
+            if (!skipped) ++failures;
+            continue;
+        }
+        const double d = picture[k] - heardAt[k];
+        ++measured;
+        if (fabs(d) > fabs(worst)) worst = d;
+        const int bad = fabs(d) > limit;
+        failures += bad;
+        printf("%8.3f %6d %5d %-12s %-9s %+9.1f%s\n", e->song, e->tick, e->sync, cue, look, 1000 * d,
+               bad ? "  FAIL" : "");
+    }
+    printf("events %d, measured %d, worst %+.1f ms, beyond +-%.0f ms: %d\n", count, measured, 1000 * worst,
+           1000 * limit, failures);
+    return failures ? 1 : 0;
+}
