@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Sets up, builds and runs every test: the unit and recorder tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every reader's fuzz target,
-# the end-to-end tests of the real program, the libraries installed and built on, the Debian
-# package installed into a scratch root, the web page in a headless browser, and the whole demo
-# from other compilers and processors.
+# the end-to-end tests of the real program and its picture against its sound, the libraries
+# installed and built on, the Debian package installed into a scratch root, the web page in a
+# headless browser, and the whole demo from other compilers and processors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -26,6 +26,9 @@ scripts/fuzz.sh 20 || status=1
 
 echo "== end-to-end tests of the real program"
 tests/e2e/run.sh build || status=1
+
+echo "== picture and sound of the real program in step, under its own X and PulseAudio servers"
+tests/e2e/sync.sh build || status=1
 
 echo "== the libraries' API reference, every public name documented"
 scripts/docs.sh build || status=1

@@ -12,7 +12,8 @@
 #   latency150  PULSE_LATENCY_MSEC=150
 #   stall-short the program stopped (SIGSTOP, then SIGCONT) for 0.8 s mid-run
 #   stall-long  the same for 5 s (10 s with --full)
-#   nosound     "No sound", stopped for 10 s (60 s with --full): every mark against the ticks
+#   nosound     "No sound", stopped for 2 s early on (60 s mid-run with --full): every mark
+#               against the ticks
 # By default the events of the first 38 s, every one within +-20 ms or the script fails: the
 # test form. --full takes the whole demo. Prints one table, events down, conditions across (ms).
 set -u
@@ -27,9 +28,13 @@ limit_ms=20
 if $full; then
   song_to=265 long_stall=10 nosound_stall=60
 else
-  song_to=38 long_stall=5 nosound_stall=10
+  song_to=38 long_stall=5 nosound_stall=2
 fi
-stall_at=13   # seconds after the window appears: in the water scene, before its events
+# When a stall comes, in seconds after the window appears (the song starts with it): with sound
+# before the cut into the water, so that the cuts and flashes after it show the stall's effect;
+# with "No sound" before the first marks in the test form, so that the marks come after it.
+stall_at=10.5
+if $full; then nosound_stall_at=13; else nosound_stall_at=2.5; fi
 
 for tool in Xvfb xdotool pulseaudio pactl ffmpeg cc; do
   command -v "$tool" >/dev/null 2>&1 || { echo "sync: $tool missing (scripts/setup.sh installs it)"; exit 2; }
@@ -101,9 +106,9 @@ EOF
 
 sink_state() { env "${pulse_env[@]}" pactl list short sinks 2>/dev/null | awk '$2 == "tolvin_sync" { print $NF }'; }
 
-# One condition: name answer latency idle stall-seconds. Writes $work/NAME/result.
+# One condition: name answer latency idle stall-seconds [stall-at]. Writes $work/NAME/result.
 run_condition() {
-  local name=$1 answer=$2 latency=$3 idle=$4 stall=$5 dir=$work/$1 i grab_seconds
+  local name=$1 answer=$2 latency=$3 idle=$4 stall=$5 at=${6:-$stall_at} dir=$work/$1 i grab_seconds
   mkdir -p "$dir"
   : >"$dir/stalls"
   local began=$SECONDS
@@ -129,7 +134,7 @@ run_condition() {
   DISPLAY=":$display" "$work/sync_grab" "$window" "$grab_seconds" "$dir/grab" 2>"$dir/grab.log" &
   grab_pid=$!
   if [ "$stall" != 0 ]; then
-    sleep "$stall_at"
+    sleep "$at"
     "$work/sync_stall" "$demo_pid" "$stall" >>"$dir/stalls"
   fi
   # The grab ends by itself; a hung one is stopped a little after.
@@ -152,7 +157,7 @@ for condition in "${conditions[@]}"; do
     latency150) run_condition latency150 "" 150 0 0 ;;
     stall-short) run_condition stall-short "" "" 0 0.8 ;;
     stall-long) run_condition stall-long "" "" 0 "$long_stall" ;;
-    nosound) run_condition nosound nosound "" 0 "$nosound_stall" ;;
+    nosound) run_condition nosound nosound "" 0 "$nosound_stall" "$nosound_stall_at" ;;
     *) echo "sync: unknown condition $condition"; exit 2 ;;
   esac || status=1
   cat "$work/$condition/notes" 2>/dev/null

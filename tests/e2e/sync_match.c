@@ -91,14 +91,41 @@ typedef struct {
     int rising;
     double song;      // seconds
     int tick, sync;
-    int markFrames;   // frames since SyncValue last changed, at the event
+    int ticksSinceMark; // since SyncValue last changed, at the event
 } Event;
 
 typedef struct {
     double* stamp;
     double* mean;
+    Signature* sig;
     long n;
 } Grab;
+
+typedef struct {
+    const Signature* sig;
+    long n;
+} Retraces;
+
+/* How unlike the screen around grab i is to the recorder's pictures around retrace r, on one
+   side: the closest pair among the grabs and retraces of that side, within 0.1 s. The real
+   program shows its frames at other moments of the animation than the recorder, and draws fewer
+   of them when busy: the closest pair still looks alike at the right place. */
+static double unlikeness(const Grab* g, long i, const Retraces* r, long n, int after) {
+    double best = 1e9;
+    for (long a = after ? i : i - 10; a < (after ? i + 10 : i); ++a) {
+        if (a < 0 || a >= g->n) continue;
+        for (long b = after ? n : n - 7; b < (after ? n + 7 : n); ++b) {
+            if (b < 0 || b >= r->n) continue;
+            const double d = signatureDistance(&g->sig[a], &r->sig[b]);
+            if (d < best) best = d;
+        }
+    }
+    return best;
+}
+
+/* A crossing on the screen counts when both sides look like the recorder's (the same event seen
+   measures 0 to 5 here; another one at the same brightness 17 and more). */
+static const double maxUnlikeness = 12;
 
 /* The brightness crosses level between samples i - 1 and i and stays on its sides for span
    samples before and after. */
@@ -114,7 +141,7 @@ static int cleanCrossing(const double* m, long n, long i, double level, int risi
 }
 
 /* The grab's crossing nearest to time expected within window seconds, or -1. */
-static long findOnScreen(const Grab* g, const Event* e, double expected, double window) {
+static long findOnScreen(const Grab* g, const Retraces* r, const Event* e, double expected, double window) {
     long best = -1;
     double bestGap = window;
     for (long i = 1; i < g->n; ++i) {
@@ -122,6 +149,9 @@ static long findOnScreen(const Grab* g, const Event* e, double expected, double 
         if (fabs(t - expected) > bestGap) continue;
         // The grab runs at 100 per second: the same span in its own samples.
         if (!cleanCrossing(g->mean, g->n, i, e->level, e->rising, (long)(cleanSpan * 100))) continue;
+        if (unlikeness(g, i, r, e->retrace, 0) > maxUnlikeness || unlikeness(g, i, r, e->retrace, 1) > maxUnlikeness) {
+            continue;
+        }
         best = i;
         bestGap = fabs(t - expected);
     }
@@ -240,10 +270,11 @@ int main(int argc, char** argv) {
             long frame;
             int tick, sync;
             if (sscanf(line, "%ld %d %d", &frame, &tick, &sync) != 3 || tick > maxTick) continue;
+            const int previousChange = lastChange;
             if (sync != lastSync) lastChange = tick;
             for (int k = lastTick; k <= tick; ++k) {
                 syncAt[k] = k < tick ? lastSync : sync;
-                changedAt[k] = k < tick ? lastChange : lastChange;
+                changedAt[k] = k < tick ? previousChange : lastChange;
             }
             lastTick = tick;
             lastSync = sync;
@@ -274,7 +305,7 @@ int main(int argc, char** argv) {
             e->song = i / retraceRate;
             e->tick = (int)(i * 100 / retraceRate);
             e->sync = syncAt[e->tick];
-            e->markFrames = e->tick - changedAt[e->tick];
+            e->ticksSinceMark = e->tick - changedAt[e->tick];
             found = 1;
         }
     }
@@ -287,7 +318,7 @@ int main(int argc, char** argv) {
     if (strcmp(argv[4], "-") == 0) {
         for (int k = 0; k < count; ++k) {
             printf("%8.3f %6d %5d %s %3.0f%s\n", events[k].song, events[k].tick, events[k].sync,
-                   events[k].rising ? "up" : "down", events[k].level, events[k].markFrames < 10 ? " mark" : "");
+                   events[k].rising ? "up" : "down", events[k].level, events[k].ticksSinceMark < 10 ? " mark" : "");
         }
         return 0;
     }
@@ -295,14 +326,14 @@ int main(int argc, char** argv) {
     // The grab.
     unsigned char* grabBytes = readWhole(argv[4], &size);
     const long record = (long)(sizeof(double) + sizeof(Signature));
-    Grab grab = {NULL, NULL, size / record};
+    Grab grab = {NULL, NULL, NULL, size / record};
+    grab.sig = malloc(sizeof(Signature) * (size_t)(grab.n + 1));
     grab.stamp = malloc(sizeof(double) * (size_t)(grab.n + 1));
     grab.mean = malloc(sizeof(double) * (size_t)(grab.n + 1));
     for (long i = 0; i < grab.n; ++i) {
         memcpy(&grab.stamp[i], grabBytes + i * record, sizeof(double));
-        Signature s;
-        memcpy(&s, grabBytes + i * record + sizeof(double), sizeof s);
-        grab.mean[i] = meanOf(&s);
+        memcpy(&grab.sig[i], grabBytes + i * record + sizeof(double), sizeof(Signature));
+        grab.mean[i] = meanOf(&grab.sig[i]);
     }
     if (grab.n < 100) {
         fprintf(stderr, "sync_match: the grab holds %ld pictures only\n", grab.n);
@@ -343,6 +374,7 @@ int main(int argc, char** argv) {
         if (f) fclose(f);
     }
 
+    const Retraces pictures = {recorded, retraces};
     double picture[maxEvents], heardAt[maxEvents];
     int seen[maxEvents];
     long lag = -1;                 // recording frame minus song frame, once known
@@ -366,13 +398,14 @@ int main(int argc, char** argv) {
         // On the screen: near where the last event puts it, else near where it is heard, else
         // anywhere in the grab.
         long g = -1;
-        if (!isnan(pictureOffset)) g = findOnScreen(&grab, e, e->song + pictureOffset, 0.5);
-        if (g < 0 && !isnan(heardAt[k])) g = findOnScreen(&grab, e, heardAt[k], 3.0);
+        if (!isnan(pictureOffset)) g = findOnScreen(&grab, &pictures, e, e->song + pictureOffset, 0.5);
+        if (g < 0 && !isnan(heardAt[k])) g = findOnScreen(&grab, &pictures, e, heardAt[k], 3.0);
         if (g < 0) {
             const double guess = isnan(pictureOffset) ? grab.stamp[0] + e->song : e->song + pictureOffset;
-            g = findOnScreen(&grab, e, guess, 30.0);
+            g = findOnScreen(&grab, &pictures, e, guess, 30.0);
         }
         if (g >= 0) {
+            if (getenv("SYNC_DEBUG")) fprintf(stderr, "song %.3f unlike before %.1f after %.1f\n", e->song, unlikeness(&grab, g, &pictures, e->retrace, 0), unlikeness(&grab, g, &pictures, e->retrace, 1));
             picture[k] = (grab.stamp[g - 1] + grab.stamp[g]) / 2;
             pictureOffset = picture[k] - e->song;
             seen[k] = 1;
@@ -389,7 +422,7 @@ int main(int argc, char** argv) {
             double offsets[maxEvents];
             int n = 0;
             for (int j = 0; j < count; ++j) {
-                if (!seen[j] || events[j].markFrames < 10) continue;
+                if (!seen[j] || events[j].ticksSinceMark < 10) continue;
                 int b = 0;
                 for (int s = 0; s < stallCount; ++s) b += stalls[s][1] <= picture[j];
                 if (b == before) offsets[n++] = picture[j] - events[j].song;
@@ -406,7 +439,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < count; ++k) {
         const Event* e = &events[k];
         char cue[32];
-        if (e->markFrames < 10) {
+        if (e->ticksSinceMark < 10) {
             snprintf(cue, sizeof cue, "mark-%d", e->sync);
         } else {
             snprintf(cue, sizeof cue, "tick");
