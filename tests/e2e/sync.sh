@@ -23,6 +23,12 @@ build=$(cd "${1:-build}" && pwd) || exit 2
 [ $# -gt 0 ] && shift
 conditions=("$@")
 [ ${#conditions[@]} -eq 0 ] && conditions=(warm cold latency150 stall-short stall-long nosound)
+for condition in "${conditions[@]}"; do
+  case $condition in
+    warm | cold | latency150 | stall-short | stall-long | nosound) ;;
+    *) echo "sync: unknown condition $condition (warm, cold, latency150, stall-short, stall-long, nosound)"; exit 2 ;;
+  esac
+done
 here=$(cd "$(dirname "$0")" && pwd)
 limit_ms=20
 if $full; then
@@ -51,7 +57,8 @@ stop_all() {
   wait 2>/dev/null
   grab_pid="" listen_pid="" demo_pid="" pulse_pid="" xvfb_pid=""
 }
-# SYNC_KEEP=1 keeps the run's files (grabs, recordings, results) and says where.
+# SYNC_KEEP=1 keeps the run's files (grabs, recordings, results, and the times of every present
+# and audio callback, logged by present_log.c) and says where.
 if [ -n "${SYNC_KEEP:-}" ]; then
   trap 'stop_all; echo "sync: files kept in $work"' EXIT
 else
@@ -62,21 +69,44 @@ trap 'exit 130' INT TERM
 . "$here/demo_session.sh"
 
 for helper in sync_grab:"-lX11 -lXext -lm" sync_listen:"$(pkg-config --libs libpulse-simple)" sync_frames:-lm \
-              sync_match:-lm sync_stall:; do
+              sync_match:-lm sync_stall: sync_fixture:-lm; do
   name=${helper%%:*}
   cc -O2 -o "$work/$name" "$here/$name.c" ${helper#*:} || { echo "sync: cannot build $name"; exit 2; }
 done
+preload=()
+if [ -n "${SYNC_KEEP:-}" ]; then
+  cc -O2 -shared -fPIC -o "$work/present_log.so" "$here/present_log.c" $(pkg-config --cflags sdl2) -ldl ||
+    { echo "sync: cannot build present_log.so"; exit 2; }
+  preload=(LD_PRELOAD="$work/present_log.so")
+fi
+
+# The measurement first measures a made-up run whose answers it knows (sync_fixture.c): the
+# picture 30 ms after the sound, then a 5 s gap in the sound, then 12 ms before it; each event
+# within the grab's 5 ms, and the song found again after the gap although it repeats itself.
+mkdir -p "$work/fixture"
+echo "108.5 113.5" >"$work/fixture/stalls"
+if ! "$work/sync_fixture" "$work/fixture" ||
+   ! (cd "$work/fixture" && "$work/sync_match" recorder.sig trace.txt song.wav grab heard.raw heard.stamps stalls \
+        0 20 100 >result) ||
+   ! awk '$1 ~ /^[0-9.]+$/ { n++; want = $1 < 8 ? 30 : -12; if ($6 - want > 6 || want - $6 > 6) bad++ }
+          END { exit !(n == 6 && bad == 0) }' "$work/fixture/result"; then
+  echo "sync: the measurement is wrong on its made-up run:"
+  cat "$work/fixture/result" 2>/dev/null
+  exit 2
+fi
 
 # The recorder's run: the events' song times, the trace and the song as it should be heard.
 mkdir -p "$work/recorder/retraces"
 ln -s "$build/data.dat" "$build/tolvin.xm" "$work/recorder/"
 started=$SECONDS
-if ! (cd "$work/recorder" && "$build/tolvin-capture" --trace trace.txt --wav song.wav --retraces retraces >out.txt 2>&1); then
+if ! (cd "$work/recorder" && timeout 300 "$build/tolvin-capture" --trace trace.txt --wav song.wav --retraces retraces \
+        --max-ticks 40000 --threads 2 >out.txt 2>&1); then
   echo "sync: the recorder failed: $(tail -n 3 "$work/recorder/out.txt")"
   exit 2
 fi
-ffmpeg -loglevel error -framerate 70 -i "$work/recorder/retraces/retrace-%06d.png" -f rawvideo -pix_fmt rgb24 - |
-  "$work/sync_frames" >"$work/recorder/signatures" || { echo "sync: no signatures of the recorder's retraces"; exit 2; }
+timeout 300 ffmpeg -loglevel error -framerate 70 -i "$work/recorder/retraces/retrace-%06d.png" -f rawvideo \
+    -pix_fmt rgb24 - | "$work/sync_frames" >"$work/recorder/signatures" ||
+  { echo "sync: no signatures of the recorder's retraces"; exit 2; }
 rm -rf "$work/recorder/retraces"
 echo "recorder: $((SECONDS - started)) s"
 
@@ -128,7 +158,8 @@ run_condition() {
   ln -sf "$build/data.dat" "$build/tolvin.xm" "$dir/"
   echo "$answer" >"$dir/answer"
   (cd "$dir" && exec env "${pulse_env[@]}" DISPLAY=":$display" SDL_AUDIODRIVER=pulseaudio \
-     ${latency:+PULSE_LATENCY_MSEC=$latency} "$build/tolvin" <answer >out.txt 2>err.txt) &
+     ${latency:+PULSE_LATENCY_MSEC=$latency} "${preload[@]}" PRESENT_LOG=presents AUDIO_LOG=callbacks \
+     "$build/tolvin" <answer >out.txt 2>err.txt) &
   demo_pid=$!
   if ! wait_window; then echo "$name: no window" >"$dir/result"; stop_all; return 1; fi
   DISPLAY=":$display" "$work/sync_grab" "$window" "$grab_seconds" "$dir/grab" 2>"$dir/grab.log" &
@@ -142,7 +173,7 @@ run_condition() {
   stop_all
   local flags=()
   [ "$answer" = nosound ] && flags=(--no-sound)
-  "$work/sync_match" "$work/recorder/signatures" "$work/recorder/trace.txt" "$work/recorder/song.wav" "$dir/grab" \
+  timeout 300 "$work/sync_match" "$work/recorder/signatures" "$work/recorder/trace.txt" "$work/recorder/song.wav" "$dir/grab" \
     "$dir/heard.raw" "$dir/heard.stamps" "$dir/stalls" 0 "$song_to" "$limit_ms" "${flags[@]}" >"$dir/result" 2>&1
   local status=$?
   echo "$name: $((SECONDS - began)) s" >>"$dir/notes"
@@ -158,7 +189,6 @@ for condition in "${conditions[@]}"; do
     stall-short) run_condition stall-short "" "" 0 0.8 ;;
     stall-long) run_condition stall-long "" "" 0 "$long_stall" ;;
     nosound) run_condition nosound nosound "" 0 "$nosound_stall" "$nosound_stall_at" ;;
-    *) echo "sync: unknown condition $condition"; exit 2 ;;
   esac || status=1
   cat "$work/$condition/notes" 2>/dev/null
   tail -n 1 "$work/$condition/result"

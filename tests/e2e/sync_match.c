@@ -128,17 +128,23 @@ static double unlikeness(const Grab* g, long i, const Retraces* r, long n, int a
 static const double maxUnlikeness = 12;
 
 /* The brightness crosses level between samples i - 1 and i and stays on its sides for span
-   samples before and after. */
-static int cleanCrossing(const double* m, long n, long i, double level, int rising, long span) {
+   samples before and after; beyond the `near` samples next to the crossing, by margin. */
+static int cleanCrossing(const double* m, long n, long i, double level, int rising, long span, long near,
+                         double margin) {
     if (i - span < 0 || i + span > n) return 0;
-    for (long k = i - span; k < i; ++k) {
-        if (rising ? m[k] >= level : m[k] <= level) return 0;
-    }
-    for (long k = i; k < i + span; ++k) {
-        if (rising ? m[k] <= level : m[k] >= level) return 0;
+    for (long k = i - span; k < i + span; ++k) {
+        const double clear = k >= i - near && k < i + near ? 0 : margin;
+        const int after = k >= i;
+        const double v = rising == after ? m[k] - level : level - m[k];   // above or below as it should be
+        if (v <= clear) return 0;
     }
     return 1;
 }
+
+/* The recorder's events keep clear of their level beyond the three retraces next to them, so
+   that the real program's frames, taken at other moments of the animation, cross it at the same
+   place. */
+static const double eventMargin = 3;
 
 /* The grab's crossing nearest to time expected within window seconds, or -1. */
 static long findOnScreen(const Grab* g, const Retraces* r, const Event* e, double expected, double window) {
@@ -148,12 +154,63 @@ static long findOnScreen(const Grab* g, const Retraces* r, const Event* e, doubl
         const double t = (g->stamp[i - 1] + g->stamp[i]) / 2;
         if (fabs(t - expected) > bestGap) continue;
         // The grab runs at 100 per second: the same span in its own samples.
-        if (!cleanCrossing(g->mean, g->n, i, e->level, e->rising, (long)(cleanSpan * 100))) continue;
+        if (!cleanCrossing(g->mean, g->n, i, e->level, e->rising, (long)(cleanSpan * 100), 0, 0)) continue;
         if (unlikeness(g, i, r, e->retrace, 0) > maxUnlikeness || unlikeness(g, i, r, e->retrace, 1) > maxUnlikeness) {
             continue;
         }
         best = i;
         bestGap = fabs(t - expected);
+    }
+    return best;
+}
+
+/* When the sink played each frame of the recording, from the arrival of its blocks: a block
+   arrives once its last frame is played, and the earliest arrival among the next half second's
+   blocks, counted back to the frame, bounds it best. Blocks before the frame do not count: the
+   recording may have paused between them and it. */
+typedef struct {
+    unsigned long long* frames;  // frames read up to the end of each block
+    double* arrived;
+    long n;
+} Arrivals;
+
+static Arrivals arrivalsOf(const char* path) {
+    FILE* f = fopen(path, "r");
+    if (!f) {
+        perror(path);
+        exit(2);
+    }
+    Arrivals a = {NULL, NULL, 0};
+    long capacity = 0;
+    unsigned long long frames;
+    double t;
+    while (fscanf(f, "%llu %lf", &frames, &t) == 2) {
+        if (a.n == capacity) {
+            capacity = capacity ? 2 * capacity : 4096;
+            a.frames = realloc(a.frames, sizeof *a.frames * (size_t)capacity);
+            a.arrived = realloc(a.arrived, sizeof *a.arrived * (size_t)capacity);
+        }
+        a.frames[a.n] = frames;
+        a.arrived[a.n++] = t;
+    }
+    fclose(f);
+    if (a.n == 0) {
+        fprintf(stderr, "sync_match: %s holds no blocks\n", path);
+        exit(2);
+    }
+    return a;
+}
+
+static double playedAt(const Arrivals* a, long frame) {
+    long lo = 0, hi = a->n - 1;
+    while (lo < hi) {   // the first block that ends after the frame
+        const long mid = (lo + hi) / 2;
+        if (a->frames[mid] > (unsigned long long)frame) hi = mid; else lo = mid + 1;
+    }
+    double best = 1e300;
+    for (long i = lo; i < a->n && a->frames[i] <= (unsigned long long)frame + rate / 2; ++i) {
+        const double t = a->arrived[i] - (double)(a->frames[i] - (unsigned long long)frame) / rate;
+        if (t < best) best = t;
     }
     return best;
 }
@@ -167,14 +224,15 @@ typedef struct {
     long heardFrames;
     float* heardLow;
     long heardLowFrames;
-    double heardStart; // CLOCK_MONOTONIC time at which the recording's frame 0 was played
+    Arrivals arrivals; // when the recording's frames were played
 } Sound;
 
-/* The recording's frame where song frame `at` is heard, searching lags (recording minus song,
-   in frames) from lagFrom on; the earliest strong match wins, since a stall only ever delays the
-   sound and a repeated passage of the song comes later. -1 when nothing matches. */
-static long hear(const Sound* s, long at, long lagFrom, long lagTo, double* strength) {
-    const long n = (long)(snippetSeconds * rate) / decimate;
+/* The recording's frame where song frame `at` is heard, matching `seconds` of the song from
+   there at lags (recording minus song, in frames) lagFrom to lagTo. Following the song, the
+   earliest strong match wins: a stall only ever delays the sound, and a passage the song repeats
+   comes later. The first match takes the strongest instead. -1 when nothing matches. */
+static long hear(const Sound* s, long at, double seconds, long lagFrom, long lagTo, int earliest, double* strength) {
+    const long n = (long)(seconds * rate) / decimate;
     const long a = at / decimate;
     if (a + n > s->songLowFrames) return -1;
     const float* snippet = s->songLow + a;
@@ -193,7 +251,7 @@ static long hear(const Sound* s, long at, long lagFrom, long lagTo, double* stre
         for (long k = from; k <= to; ++k) {
             const double v = c[k - from];
             const int peak = (k == from || v >= c[k - from - 1]) && (k == to || v >= c[k - from + 1]);
-            if (v >= 0.9 * top && peak) {
+            if (peak && (earliest ? v >= 0.9 * top : v == top)) {
                 pick = k;
                 break;
             }
@@ -202,7 +260,7 @@ static long hear(const Sound* s, long at, long lagFrom, long lagTo, double* stre
     free(c);
     if (pick < 0) return -1;
     // Refined sample by sample around the decimated match.
-    const long full = (long)(snippetSeconds * rate);
+    const long full = (long)(seconds * rate);
     long best = -1;
     double bestValue = -2;
     for (long h = pick * decimate - 2 * decimate; h <= pick * decimate + 2 * decimate; ++h) {
@@ -214,24 +272,6 @@ static long hear(const Sound* s, long at, long lagFrom, long lagTo, double* stre
         }
     }
     *strength = bestValue;
-    return best;
-}
-
-/* The earliest arrival of each block bounds when its frames were played; the recording's frame
-   0 is placed by the earliest of all. */
-static double heardStartOf(const char* path) {
-    FILE* f = fopen(path, "r");
-    if (!f) {
-        perror(path);
-        exit(2);
-    }
-    unsigned long long frames;
-    double t, best = 1e300;
-    while (fscanf(f, "%llu %lf", &frames, &t) == 2) {
-        const double start = t - (double)frames / rate;
-        if (start < best) best = start;
-    }
-    fclose(f);
     return best;
 }
 
@@ -296,7 +336,7 @@ int main(int argc, char** argv) {
             const double level = 16.0 * l;
             const int rising = m[i] > m[i - 1];
             if (!((m[i - 1] - level) * (m[i] - level) < 0)) continue;
-            if (!cleanCrossing(m, retraces, i, level, rising, span)) continue;
+            if (!cleanCrossing(m, retraces, i, level, rising, span, 3, eventMargin)) continue;
             if (count > 0 && (i - events[count - 1].retrace) < eventSpacing * retraceRate) continue;
             Event* e = &events[count++];
             e->retrace = i;
@@ -361,7 +401,7 @@ int main(int argc, char** argv) {
     sound.heardFrames = size / 4;
     sound.heard = monoOf(heardBytes, sound.heardFrames);
     sound.heardLow = decimated(sound.heard, sound.heardFrames, &sound.heardLowFrames);
-    sound.heardStart = heardStartOf(argv[6]);
+    sound.arrivals = arrivalsOf(argv[6]);
 
     // The stalls, for the events the picture passed over while the program was stopped.
     double stalls[16][2];
@@ -377,7 +417,9 @@ int main(int argc, char** argv) {
     const Retraces pictures = {recorded, retraces};
     double picture[maxEvents], heardAt[maxEvents];
     int seen[maxEvents];
-    long lag = -1;                 // recording frame minus song frame, once known
+    const int debug = getenv("SYNC_DEBUG") != NULL;   // each match on standard error
+    int lagKnown = 0;
+    long lag = 0;                  // recording frame minus song frame
     double pictureOffset = NAN;    // screen time minus song time at the last event seen
     for (int k = 0; k < count; ++k) {
         Event* e = &events[k];
@@ -387,25 +429,43 @@ int main(int argc, char** argv) {
             const long at = (long)llround(e->song * rate);
             double strength = 0;
             long h = -1;
-            if (lag >= 0) h = hear(&sound, at, lag - rate / 20, lag + rate / 20, &strength);
-            if (h < 0 || strength < 0.8) h = hear(&sound, at, lag >= 0 ? lag - rate / 20 : -at, sound.heardFrames, &strength);
+            if (!lagKnown) {
+                // The start of the song, heard within a minute of the recording's start (the
+                // recording starts first): one second of it from its first sound.
+                long first = 0;
+                while (first < sound.songFrames && fabsf(sound.song[first]) < 1e-3f) ++first;
+                const long h0 = hear(&sound, first, 1.0, 0, 60L * rate, 0, &strength);
+                if (h0 >= 0) {
+                    lag = h0 - first;
+                    lagKnown = 1;
+                }
+            }
+            if (lagKnown) h = hear(&sound, at, snippetSeconds, lag - rate / 20, lag + rate / 20, 1, &strength);
+            if (lagKnown && (h < 0 || strength < 0.8)) {
+                h = hear(&sound, at, snippetSeconds, lag - rate / 20, sound.heardFrames, 1, &strength);
+            }
             if (h >= 0) {
-                if (getenv("SYNC_DEBUG")) fprintf(stderr, "song %.3f heard at frame %ld, lag %ld, %.3f\n", e->song, h, h - at, strength);
+                if (debug) fprintf(stderr, "song %.3f heard at frame %ld, lag %ld, %.3f\n", e->song, h, h - at, strength);
                 lag = h - at;
-                heardAt[k] = sound.heardStart + (double)h / rate;
+                lagKnown = 1;
+                heardAt[k] = playedAt(&sound.arrivals, h);
             }
         }
         // On the screen: near where the last event puts it, else near where it is heard, else
-        // anywhere in the grab.
+        // anywhere in the grab (a stall may have moved the picture by a minute).
         long g = -1;
         if (!isnan(pictureOffset)) g = findOnScreen(&grab, &pictures, e, e->song + pictureOffset, 0.5);
         if (g < 0 && !isnan(heardAt[k])) g = findOnScreen(&grab, &pictures, e, heardAt[k], 3.0);
         if (g < 0) {
             const double guess = isnan(pictureOffset) ? grab.stamp[0] + e->song : e->song + pictureOffset;
-            g = findOnScreen(&grab, &pictures, e, guess, 30.0);
+            g = findOnScreen(&grab, &pictures, e, guess, 1e9);
         }
         if (g >= 0) {
-            if (getenv("SYNC_DEBUG")) fprintf(stderr, "song %.3f unlike before %.1f after %.1f\n", e->song, unlikeness(&grab, g, &pictures, e->retrace, 0), unlikeness(&grab, g, &pictures, e->retrace, 1));
+            if (debug) {
+                fprintf(stderr, "song %.3f on the screen at %.3f, unlike %.1f before and %.1f after\n", e->song,
+                        grab.stamp[g], unlikeness(&grab, g, &pictures, e->retrace, 0),
+                        unlikeness(&grab, g, &pictures, e->retrace, 1));
+            }
             picture[k] = (grab.stamp[g - 1] + grab.stamp[g]) / 2;
             pictureOffset = picture[k] - e->song;
             seen[k] = 1;
