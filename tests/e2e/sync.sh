@@ -147,14 +147,16 @@ run_condition() {
   grab_seconds=$(awk -v s="$song_to" -v t="$stall" 'BEGIN { print s + t + 4 }')
   listen() { env "${pulse_env[@]}" "$work/sync_listen" tolvin_sync.monitor "$((${grab_seconds%.*} + 30))" "$dir/heard.raw" "$dir/heard.stamps" &
              listen_pid=$!; }
+  # Warm: the recording keeps the sink running from a second before. Cold: nothing plays for
+  # the idle time, and the recording starts with the demo.
   if [ "$idle" -gt 0 ]; then
     sleep "$idle"
     echo "$name: the sink is $(sink_state) after $idle s idle" >"$dir/notes"
+    listen
   else
     listen
     sleep 1
   fi
-  [ "$idle" -gt 0 ] && listen
   ln -sf "$build/data.dat" "$build/tolvin.xm" "$dir/"
   echo "$answer" >"$dir/answer"
   (cd "$dir" && exec env "${pulse_env[@]}" DISPLAY=":$display" SDL_AUDIODRIVER=pulseaudio \

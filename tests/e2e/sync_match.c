@@ -27,6 +27,10 @@ static const double retraceRate = 70.0;
 static const double cleanSpan = 0.3;      // seconds the brightness stays on each side of a crossing
 static const double eventSpacing = 0.4;   // seconds between two events at the least
 static const double snippetSeconds = 0.4; // the song matched from each event's song time on
+/* An event within 2.5 s of a sync mark counts as the mark's: the fades and cuts that a mark
+   starts run their course on the ticks from the moment the mark is seen. The others are the
+   ticks' own, and without sound they are what the marks are measured against. */
+static const int markReach = 250;
 
 static void* readWhole(const char* path, long* size) {
     FILE* f = fopen(path, "rb");
@@ -92,6 +96,7 @@ typedef struct {
     double song;      // seconds
     int tick, sync;
     int ticksSinceMark; // since SyncValue last changed, at the event
+    double hold;        // seconds the picture stays past the level: a flash holds less than cleanSpan
 } Event;
 
 typedef struct {
@@ -127,15 +132,16 @@ static double unlikeness(const Grab* g, long i, const Retraces* r, long n, int a
    measures 0 to 5 here; another one at the same brightness 17 and more). */
 static const double maxUnlikeness = 12;
 
-/* The brightness crosses level between samples i - 1 and i and stays on its sides for span
-   samples before and after; beyond the `near` samples next to the crossing, by margin. */
-static int cleanCrossing(const double* m, long n, long i, double level, int rising, long span, long near,
-                         double margin) {
-    if (i - span < 0 || i + span > n) return 0;
-    for (long k = i - span; k < i + span; ++k) {
+/* The brightness crosses level between samples i - 1 and i and stays on its sides for `before`
+   samples before and `after` samples from i; beyond the `near` samples next to the crossing, by
+   margin. */
+static int cleanCrossing(const double* m, long n, long i, double level, int rising, long before, long after,
+                         long near, double margin) {
+    if (i - before < 0 || i + after > n) return 0;
+    for (long k = i - before; k < i + after; ++k) {
         const double clear = k >= i - near && k < i + near ? 0 : margin;
-        const int after = k >= i;
-        const double v = rising == after ? m[k] - level : level - m[k];   // above or below as it should be
+        const int later = k >= i;
+        const double v = rising == later ? m[k] - level : level - m[k];   // on the side it should be
         if (v <= clear) return 0;
     }
     return 1;
@@ -153,8 +159,11 @@ static long findOnScreen(const Grab* g, const Retraces* r, const Event* e, doubl
     for (long i = 1; i < g->n; ++i) {
         const double t = (g->stamp[i - 1] + g->stamp[i]) / 2;
         if (fabs(t - expected) > bestGap) continue;
-        // The grab runs at 100 per second: the same span in its own samples.
-        if (!cleanCrossing(g->mean, g->n, i, e->level, e->rising, (long)(cleanSpan * 100), 0, 0)) continue;
+        // The grab runs at 100 per second; a flash's last grab may fall on its way out.
+        const long hold = e->hold < cleanSpan ? (long)(e->hold * 100) - 2 : (long)(cleanSpan * 100);
+        if (!cleanCrossing(g->mean, g->n, i, e->level, e->rising, (long)(cleanSpan * 100), hold < 1 ? 1 : hold, 0, 0)) {
+            continue;
+        }
         if (unlikeness(g, i, r, e->retrace, 0) > maxUnlikeness || unlikeness(g, i, r, e->retrace, 1) > maxUnlikeness) {
             continue;
         }
@@ -331,12 +340,18 @@ int main(int argc, char** argv) {
         // Fast: a change of a few levels across the crossing, so a frame's worth of error in
         // brightness moves it by less than a retrace.
         if (i + 1 >= retraces || i < 2 || fabs(m[i + 1] - m[i - 2]) < 3) continue;
+        // A level the picture holds past wins over one it only flashes past.
         int found = 0;
-        for (int l = 1; l <= 15 && !found; ++l) {
+        for (int pass = 0; pass < 2 * 15 && !found; ++pass) {
+            const int l = pass % 15 + 1, flashes = pass >= 15;
             const double level = 16.0 * l;
             const int rising = m[i] > m[i - 1];
             if (!((m[i - 1] - level) * (m[i] - level) < 0)) continue;
-            if (!cleanCrossing(m, retraces, i, level, rising, span, 3, eventMargin)) continue;
+            // A cut or a fade holds past the level; a flash, a big step, holds a few retraces.
+            long hold = 0;
+            while (hold < span && cleanCrossing(m, retraces, i, level, rising, span, hold + 1, 3, eventMargin)) ++hold;
+            const int flash = hold >= 2 && hold < span && fabs(m[i] - m[i - 1]) >= 64;
+            if (flashes ? !flash : hold < span) continue;
             if (count > 0 && (i - events[count - 1].retrace) < eventSpacing * retraceRate) continue;
             Event* e = &events[count++];
             e->retrace = i;
@@ -346,6 +361,7 @@ int main(int argc, char** argv) {
             e->tick = (int)(i * 100 / retraceRate);
             e->sync = syncAt[e->tick];
             e->ticksSinceMark = e->tick - changedAt[e->tick];
+            e->hold = (double)hold / retraceRate;
             found = 1;
         }
     }
@@ -358,7 +374,7 @@ int main(int argc, char** argv) {
     if (strcmp(argv[4], "-") == 0) {
         for (int k = 0; k < count; ++k) {
             printf("%8.3f %6d %5d %s %3.0f%s\n", events[k].song, events[k].tick, events[k].sync,
-                   events[k].rising ? "up" : "down", events[k].level, events[k].ticksSinceMark < 10 ? " mark" : "");
+                   events[k].hold < cleanSpan ? "flash" : events[k].rising ? "up" : "down", events[k].level, events[k].ticksSinceMark < markReach ? " mark" : "");
         }
         return 0;
     }
@@ -482,7 +498,7 @@ int main(int argc, char** argv) {
             double offsets[maxEvents];
             int n = 0;
             for (int j = 0; j < count; ++j) {
-                if (!seen[j] || events[j].ticksSinceMark < 10) continue;
+                if (!seen[j] || events[j].ticksSinceMark < markReach) continue;
                 int b = 0;
                 for (int s = 0; s < stallCount; ++s) b += stalls[s][1] <= picture[j];
                 if (b == before) offsets[n++] = picture[j] - events[j].song;
@@ -499,13 +515,13 @@ int main(int argc, char** argv) {
     for (int k = 0; k < count; ++k) {
         const Event* e = &events[k];
         char cue[32];
-        if (e->ticksSinceMark < 10) {
+        if (e->ticksSinceMark < markReach) {
             snprintf(cue, sizeof cue, "mark-%d", e->sync);
         } else {
             snprintf(cue, sizeof cue, "tick");
         }
         char look[16];
-        snprintf(look, sizeof look, "%s-%.0f", e->rising ? "up" : "down", e->level);
+        snprintf(look, sizeof look, "%s-%.0f", e->hold < cleanSpan ? "flash" : e->rising ? "up" : "down", e->level);
         // An event whose song time the program passed over while it was stopped is never
         // shown; any other that is not seen or heard is a failure.
         if (!seen[k] || isnan(heardAt[k])) {
@@ -519,7 +535,7 @@ int main(int argc, char** argv) {
                 skipped |= e->song > songAtStop - 0.1 && e->song < songAtStop + (stalls[s][1] - stalls[s][0]) + 0.1;
             }
             printf("%8.3f %6d %5d %-12s %-9s %9s\n", e->song, e->tick, e->sync, cue, look,
-                   skipped ? "skipped" : !seen[k] ? "NOT SEEN" : "NOT HEARD");
+                   skipped ? "skipped" : !seen[k] ? "NOT-SEEN" : "NOT-HEARD");
             if (!skipped) ++failures;
             continue;
         }
