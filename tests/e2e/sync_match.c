@@ -2,8 +2,8 @@
 /* Picture minus sound at the demo's sharp events, from one run of the real program.
 
    The events come from the recorder: every retrace where the picture's mean brightness crosses
-   one of the levels 16, 32, .. 240 quickly and cleanly (a cut, a flash, the steep part of a
-   fade), at song time retrace / 70 s (the recorder's song starts at tick 0, its retrace 0).
+   one of the levels 16, 32, .. 240 quickly and cleanly (a cut, the steep part of a fade) or
+   flashes past one for a few retraces, at song time retrace / 70 s (the recorder's song starts at tick 0, its retrace 0).
    For each event the grab of the real program gives the moment the same crossing appears on the
    screen, and the recording of what the sink played gives the moment that song time was heard:
    the recorder's WAV from that song time on is matched to the recording by cross-correlation,
@@ -13,7 +13,8 @@
 
    Usage: sync_match RECORDER_SIGNATURES TRACE WAV GRAB HEARD_RAW HEARD_STAMPS STALLS FROM TO
                      LIMIT_MS [--no-sound]
-   GRAB "-" lists the events and stops. Prints one line per event and exits 1 when an event is missed or off by more than LIMIT_MS. */
+   GRAB "-" lists the events and stops. Prints one line per event and exits 1 when an event is
+   missed or off by more than LIMIT_MS. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -236,12 +237,36 @@ typedef struct {
     Arrivals arrivals; // when the recording's frames were played
 } Sound;
 
+/* The recording's frame, from `from` to `to`, that best matches `frames` of the song from `at`,
+   sample by sample. */
+static long bestMatch(const Sound* s, long at, long frames, long from, long to, double* strength) {
+    if (from < 0) from = 0;
+    if (to > s->heardFrames - frames) to = s->heardFrames - frames;
+    if (at + frames > s->songFrames) return -1;
+    long best = -1;
+    double bestValue = -2;
+    for (long h = from; h <= to; ++h) {
+        const double v = correlation(s->song + at, s->heard + h, frames);
+        if (v > bestValue) {
+            bestValue = v;
+            best = h;
+        }
+    }
+    *strength = bestValue;
+    return best;
+}
+
 /* The recording's frame where song frame `at` is heard, matching `seconds` of the song from
-   there at lags (recording minus song, in frames) lagFrom to lagTo. Following the song, the
-   earliest strong match wins: a stall only ever delays the sound, and a passage the song repeats
-   comes later. The first match takes the strongest instead. -1 when nothing matches. */
+   there at lags (recording minus song, in frames) lagFrom to lagTo. Over a wide span the search
+   goes first through the song and the recording averaged over 10 frames; following the song,
+   the earliest strong match wins there: a stall only ever delays the sound, and a passage the
+   song repeats comes later. The first match takes the strongest instead. -1 when nothing
+   matches. */
 static long hear(const Sound* s, long at, double seconds, long lagFrom, long lagTo, int earliest, double* strength) {
-    const long n = (long)(seconds * rate) / decimate;
+    const long full = (long)(seconds * rate);
+    const long close = rate / 20;   // 50 ms: searched sample by sample
+    if (lagTo - lagFrom <= 2 * close) return bestMatch(s, at, full, at + lagFrom, at + lagTo, strength);
+    const long n = full / decimate;
     const long a = at / decimate;
     if (a + n > s->songLowFrames) return -1;
     const float* snippet = s->songLow + a;
@@ -257,31 +282,20 @@ static long hear(const Sound* s, long at, double seconds, long lagFrom, long lag
     }
     long pick = -1;
     if (top >= 0.5) {
-        for (long k = from; k <= to; ++k) {
-            const double v = c[k - from];
-            const int peak = (k == from || v >= c[k - from - 1]) && (k == to || v >= c[k - from + 1]);
-            if (peak && (earliest ? v >= 0.9 * top : v == top)) {
-                pick = k;
-                break;
-            }
+        for (long k = from; k <= to && pick < 0; ++k) {
+            if (c[k - from] >= (earliest ? 0.9 * top : top)) pick = k;
+        }
+        // Music correlates with itself a beat or a pitch period away: the match is the best
+        // within 0.1 s of the earliest strong one.
+        const long reach = (long)(0.1 * rate) / decimate;
+        for (long k = pick; pick >= 0 && k <= to && k <= pick + reach; ++k) {
+            if (c[k - from] > c[pick - from]) pick = k;
         }
     }
     free(c);
     if (pick < 0) return -1;
-    // Refined sample by sample around the decimated match.
-    const long full = (long)(seconds * rate);
-    long best = -1;
-    double bestValue = -2;
-    for (long h = pick * decimate - 2 * decimate; h <= pick * decimate + 2 * decimate; ++h) {
-        if (h < 0 || h + full > s->heardFrames || at + full > s->songFrames) continue;
-        const double v = correlation(s->song + at, s->heard + h, full);
-        if (v > bestValue) {
-            bestValue = v;
-            best = h;
-        }
-    }
-    *strength = bestValue;
-    return best;
+    // The averaged match is only near: sample by sample around it.
+    return bestMatch(s, at, full, pick * decimate - close, pick * decimate + close, strength);
 }
 
 static int compareDoubles(const void* a, const void* b) {
@@ -456,8 +470,8 @@ int main(int argc, char** argv) {
                     lagKnown = 1;
                 }
             }
-            if (lagKnown) h = hear(&sound, at, snippetSeconds, lag - rate / 20, lag + rate / 20, 1, &strength);
-            if (lagKnown && (h < 0 || strength < 0.8)) {
+            if (lagKnown) h = hear(&sound, at, snippetSeconds, lag - rate / 20, lag + rate / 20, 0, &strength);
+            if (lagKnown && (h < 0 || strength < 0.9)) {
                 h = hear(&sound, at, snippetSeconds, lag - rate / 20, sound.heardFrames, 1, &strength);
             }
             if (h >= 0) {
