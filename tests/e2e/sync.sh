@@ -14,8 +14,9 @@
 #   stall-long  the same for 5 s (10 s with --full)
 #   nosound     "No sound", stopped for 2 s early on (60 s mid-run with --full): every mark
 #               against the ticks
-# By default the events of the first 38 s, every one within +-20 ms or the script fails: the
-# test form. --full takes the whole demo. Prints one table, events down, conditions across (ms).
+# By default the events of the first 38 s, every one within +-20 ms and no blink on the screen
+# that the recorder does not show, or the script fails: the test form. --full takes the whole
+# demo. Prints one table, events down, conditions across (ms).
 set -u
 full=false
 if [ "${1:-}" = "--full" ]; then full=true; shift; fi
@@ -193,7 +194,7 @@ for condition in "${conditions[@]}"; do
     nosound) run_condition nosound nosound "" 0 "$nosound_stall" "$nosound_stall_at" ;;
   esac || status=1
   cat "$work/$condition/notes" 2>/dev/null
-  tail -n 1 "$work/$condition/result"
+  grep -E "^(events|blink|sync_match)" "$work/$condition/result"
 done
 
 # The table: one row per event, one column per condition.
@@ -209,12 +210,16 @@ awk -v n=${#conditions[@]} '
     key = $1; if (!(key in row)) { order[++rows] = key; row[key] = sprintf("%-8s %-6s %-8s %-8s", $1, $2, $4, $5) }
     value[key, file] = $6 ($7 == "FAIL" ? "!" : "")
   }
+  /^blinks the recorder does not show/ { blinks[file] = $NF }
   END {
     for (r = 1; r <= rows; r++) {
       line = row[order[r]]
       for (f = 1; f <= n; f++) line = line sprintf(" %11s", ((order[r], f) in value) ? value[order[r], f] : "-")
       print line
     }
+    line = sprintf("%-33s", "blinks the recorder does not show")
+    for (f = 1; f <= n; f++) line = line sprintf(" %11s", (f in blinks) ? blinks[f] : "-")
+    print line
   }' "${files[@]}"
 echo "(ms, picture minus sound; ! beyond +-$limit_ms ms)"
 [ $status -eq 0 ] && echo "sync: every event within +-$limit_ms ms" || echo "sync: FAILED"

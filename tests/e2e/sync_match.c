@@ -3,18 +3,20 @@
 
    The events come from the recorder: every retrace where the picture's mean brightness crosses
    one of the levels 16, 32, .. 240 quickly and cleanly (a cut, the steep part of a fade) or
-   flashes past one for a few retraces, at song time retrace / 70 s (the recorder's song starts at tick 0, its retrace 0).
-   For each event the grab of the real program gives the moment the same crossing appears on the
-   screen, and the recording of what the sink played gives the moment that song time was heard:
-   the recorder's WAV from that song time on is matched to the recording by cross-correlation,
-   following the song from event to event (a stall of the program only ever delays the sound).
-   With --no-sound there is nothing to hear: each event is measured against the tick-driven
-   events around it, so a mark that comes early or late shows against the ticks.
+   flashes past one for a few retraces, at song time retrace / 70 s (the recorder's song starts
+   at tick 0, its retrace 0). For each event the grab of the real program gives the moment the
+   same crossing appears on the screen, and the recording of what the sink played gives the
+   moment that song time was heard: the recorder's WAV from that song time on is matched to the
+   recording by cross-correlation, following the song from event to event (a stall of the
+   program only ever delays the sound). With --no-sound there is nothing to hear: each event is
+   measured against the tick-driven events around it, so a mark that comes early or late shows
+   against the ticks. Last, every blink on the screen (a retrace or two brighter or darker than
+   both sides) that the recorder does not show near the same song time is listed.
 
    Usage: sync_match RECORDER_SIGNATURES TRACE WAV GRAB HEARD_RAW HEARD_STAMPS STALLS FROM TO
                      LIMIT_MS [--no-sound]
    GRAB "-" lists the events and stops. Prints one line per event and exits 1 when an event is
-   missed or off by more than LIMIT_MS. */
+   missed or off by more than LIMIT_MS, or a blink is listed. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -146,6 +148,21 @@ static int cleanCrossing(const double* m, long n, long i, double level, int risi
         if (v <= clear) return 0;
     }
     return 1;
+}
+
+/* A spike at sample i: one to `longest` samples all brighter, or all darker, by 60 than the
+   samples on both sides of them. Its length, or 0. */
+static long spikeAt(const double* m, long n, long i, long longest) {
+    for (long length = 1; length <= longest && i + length < n; ++length) {
+        const double before = m[i - 1], after = m[i + length];
+        int up = 1, down = 1;
+        for (long k = i; k < i + length; ++k) {
+            up &= m[k] > before + 60 && m[k] > after + 60;
+            down &= m[k] < before - 60 && m[k] < after - 60;
+        }
+        if (up || down) return length;
+    }
+    return 0;
 }
 
 /* The recorder's events keep clear of their level beyond the three retraces next to them, so
@@ -563,5 +580,39 @@ int main(int argc, char** argv) {
     }
     printf("events %d, measured %d, worst %+.1f ms, beyond +-%.0f ms: %d\n", count, measured, 1000 * worst,
            1000 * limit, failures);
-    return failures ? 1 : 0;
+
+    // Blinks: a picture on the screen for a retrace or two, brighter or darker than what comes
+    // before and after it, where the recorder shows none. The song time is the screen's time
+    // less the offset of the nearest event seen.
+    int blinks = 0;
+    for (long i = 1; i + 3 < grab.n; ++i) {
+        const long length = spikeAt(grab.mean, grab.n, i, 2);
+        if (length == 0) continue;
+        const double t = grab.stamp[i];
+        double offset = NAN, nearest = 1e300;
+        for (int k = 0; k < count; ++k) {
+            if (seen[k] && fabs(picture[k] - t) < nearest) {
+                nearest = fabs(picture[k] - t);
+                offset = picture[k] - events[k].song;
+            }
+        }
+        if (isnan(offset)) break;
+        const double song = t - offset;
+        if (song < from || song > to) {
+            i += length;
+            continue;
+        }
+        int recorded = 0;
+        for (long r = (long)((song - 0.15) * retraceRate); r <= (long)((song + 0.15) * retraceRate); ++r) {
+            if (r >= 1 && r + 4 < retraces && spikeAt(m, retraces, r, 3)) recorded = 1;
+        }
+        if (!recorded) {
+            printf("blink at song %.3f s (in %ld grab%s, brightness %.0f between %.0f and %.0f): not in the recorder\n",
+                   song, length, length > 1 ? "s" : "", grab.mean[i], grab.mean[i - 1], grab.mean[i + length]);
+            ++blinks;
+        }
+        i += length;
+    }
+    printf("blinks the recorder does not show: %d\n", blinks);
+    return failures || blinks ? 1 : 0;
 }
