@@ -16,6 +16,9 @@ packages=(
   # the end-to-end tests: an X server, keys, a helper built against Xlib, a terminal, sound
   # levels, process look-ups, and the frame-pacing report of tests/e2e/measure.sh
   xvfb xdotool libx11-dev tmux sox procps python3
+  # picture against sound (tests/e2e/sync.sh): a PulseAudio server of its own with a null sink,
+  # a recorder of its monitor built on libpulse, a screen grabber on the X server's shared memory
+  pulseaudio pulseaudio-utils libpulse-dev libxext-dev
   # pictures: the window's screenshots, the readers' cross-check, the scene strip
   imagemagick
   # turning a recording into a video

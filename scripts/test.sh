@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Sets up, builds and runs every test: the unit and recorder tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, an optimised build without a warning, a short
-# run of every reader's fuzz target, the end-to-end tests of the real program, the libraries
-# installed and built on, the Debian package installed into a scratch root, the web page in a
-# headless browser, and the whole demo from other compilers and processors.
+# run of every reader's fuzz target, the end-to-end tests of the real program and its picture
+# against its sound, the libraries installed and built on, the Debian package installed into a
+# scratch root, the web page in a headless browser, and the whole demo from other compilers and
+# processors.
 #
 #   scripts/test.sh            every stage, in the order below
 #   scripts/test.sh STAGE...   the set-up, the build and the stages named (scripts/test.sh --list)
@@ -40,6 +41,13 @@ stage_fuzz() {
 
 stage_e2e() {
   tests/e2e/run.sh build
+}
+
+# The test form: its events held to a bound that catches a picture gone out of step with its
+# sound (by a start-up stall, a stop of the process, a replay), which the program keeps today;
+# the aim is 20 ms, which tests/e2e/sync.sh alone holds to (see the README).
+stage_sync() {
+  SYNC_LIMIT_MS=60 tests/e2e/sync.sh build
 }
 
 stage_docs() {
@@ -79,6 +87,7 @@ stages=(
   "release|an optimised build (Release), warning-free"
   "fuzz|every reader fuzzed for 20 seconds, all at once"
   "e2e|end-to-end tests of the real program"
+  "sync|picture and sound of the real program in step, under its own X and PulseAudio servers"
   "docs|the libraries' API reference, every public name documented"
   "library|the libraries installed into a scratch prefix, and examples/first-scene built on them"
   "package|the Debian package, installed into a scratch root"
