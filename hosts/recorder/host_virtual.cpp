@@ -303,6 +303,8 @@ bool recorderStart(const RecorderOptions& options, std::string* error) {
         *error = "--every needs a count of 1 or more";
         return false;
     }
+    // Nothing is done before every output is known to be there to write.
+    if (!recorderOutputsWritable(options, error)) return false;
     h.options = options;
     if (options.profile) frameProfileStart();
     if (!options.tracePath.empty()) {

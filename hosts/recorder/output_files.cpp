@@ -7,6 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
+#include "hosts/recorder/recorder.h"
+#include "hosts/recorder/video_recording.h"
+
 namespace {
 
 bool fail(std::string* why, const std::string& reason) {
@@ -81,4 +87,32 @@ int openOutputFile(const std::string& path, std::string* why) {
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+bool recorderOutputsWritable(const RecorderOptions& options, std::string* error) {
+    std::string why;
+    const std::pair<const std::string*, const char*> folders[] = {
+        {&options.framesDir, "write the frames into this folder"},
+        {&options.retracesDir, "write the retraces into this folder"}};
+    for (const auto& [folder, what] : folders) {
+        if (!folder->empty() && !outputFolderWritable(*folder, &why)) {
+            *error = *folder + ": cannot " + what + ": " + why;
+            return false;
+        }
+    }
+    std::vector<std::pair<std::string, const char*>> files;
+    if (!options.wavPath.empty()) files.emplace_back(options.wavPath, "create the WAV file");
+    if (!options.tracePath.empty()) files.emplace_back(options.tracePath, "create the trace");
+    if (!options.videoPath.empty()) {
+        files.emplace_back(options.videoPath, "create the video");
+        files.emplace_back(videoPicturePartPath(options.videoPath), "create the video's picture part");
+        if (options.wavPath.empty()) files.emplace_back(videoMusicPartPath(options.videoPath), "create the video's music part");
+    }
+    for (const auto& [file, what] : files) {
+        if (!outputFileWritable(file, &why)) {
+            *error = file + ": cannot " + what + ": " + why;
+            return false;
+        }
+    }
+    return true;
 }

@@ -13,6 +13,14 @@ bool outputFileWritable(const std::string& path, std::string* why);
 // Whether folder exists and takes new files. False with the reason in why.
 bool outputFolderWritable(const std::string& folder, std::string* why);
 
+struct RecorderOptions;
+
+// Every output of options tried before a run, so that none of them fails after minutes of work:
+// the folders of the pictures must take new files, and every file must be one the recorder can
+// make or write without waiting (a FIFO could hold it in open() for ever). False with "PATH:
+// cannot WHAT: WHY" for the first that cannot be had.
+bool recorderOutputsWritable(const RecorderOptions& options, std::string* error);
+
 // Opens path for writing, created or emptied, in blocking mode once it is open; a FIFO or a
 // socket is refused without waiting for a reader. The descriptor, or -1 with the reason in why.
 int openOutputFile(const std::string& path, std::string* why);

@@ -387,8 +387,8 @@ TEST_F(VirtualHost, UnwritableOutputsAreReported) {
     recorderReset();
     options = RecorderOptions{};
     options.wavPath = (folder / "missing" / "music.wav").string();
-    ASSERT_TRUE(recorderStart(options, &error));
-    EXPECT_FALSE(audiohost::open(0, audiohost::Format{}, countingFill, &error));
+    // Refused at the start, before the run, no longer when the audio opens in its middle.
+    EXPECT_FALSE(recorderStart(options, &error));
     EXPECT_NE(error.find("music.wav"), std::string::npos) << error;
 }
 
@@ -420,6 +420,35 @@ TEST(Scanout, ColoursGoThroughTheDacAndRowsKeepTheirPitch) {
     const std::uint8_t other[8] = {0, 1, 2, 7, 2, 1, 0, 7};
     EXPECT_EQ(hashScanout(ScanoutView{pixels, 3, 2, 4}), hashScanout(ScanoutView{other, 3, 2, 4}));
     EXPECT_NE(hashScanout(ScanoutView{pixels, 3, 2, 4}), hashScanout(ScanoutView{pixels, 3, 1, 4}));
+}
+
+}  // namespace
+
+namespace {
+
+// A program on the library finds out at recorderStart, before any work, that an output cannot
+// be made, as the recorder's own command line does.
+TEST(RecorderStart, RefusesOutputsItCannotMakeBeforeDoingAnything) {
+    const std::filesystem::path missing = std::filesystem::temp_directory_path() / "tolvin-no-such-folder" / "x";
+    struct Case {
+        RecorderOptions options;
+        const char* says;
+    };
+    Case cases[4];
+    cases[0].options.framesDir = missing.string();
+    cases[0].says = "cannot write the frames into this folder: No such file or directory";
+    cases[1].options.retracesDir = missing.string();
+    cases[1].says = "cannot write the retraces into this folder";
+    cases[2].options.wavPath = (missing / "music.wav").string();
+    cases[2].says = "cannot create the WAV file";
+    cases[3].options.tracePath = std::filesystem::temp_directory_path().string();   // a folder
+    cases[3].says = "cannot create the trace";
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(recorderStart(c.options, &error)) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        recorderReset();
+    }
 }
 
 }  // namespace

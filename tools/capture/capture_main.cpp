@@ -82,32 +82,12 @@ void enterDataFolder(const std::string& dataDir, RecorderOptions* options) {
     }
 }
 
-[[noreturn]] void cannotWrite(const std::string& path, const char* what, const std::string& why) {
-    std::fprintf(stderr, "tolvin-capture: %s: cannot %s: %s\n", path.c_str(), what, why.c_str());
-    std::exit(4);
-}
-
-// Every output is tried before the run, so that none of them fails after minutes of work: the
-// folders of the pictures must take new files, and every file must be one the recorder can make
-// or write without waiting (a FIFO could hold it in open() for ever).
+// Every output is tried before the run (recorderOutputsWritable); what cannot be had ends it.
 void checkOutputs(const RecorderOptions& options) {
-    std::string why;
-    const std::pair<const std::string*, const char*> folders[] = {
-        {&options.framesDir, "write the frames into this folder"},
-        {&options.retracesDir, "write the retraces into this folder"}};
-    for (const auto& [folder, what] : folders) {
-        if (!folder->empty() && !outputFolderWritable(*folder, &why)) cannotWrite(*folder, what, why);
-    }
-    std::vector<std::pair<std::string, const char*>> files;
-    if (!options.wavPath.empty()) files.emplace_back(options.wavPath, "create the WAV file");
-    if (!options.tracePath.empty()) files.emplace_back(options.tracePath, "create the trace");
-    if (!options.videoPath.empty()) {
-        files.emplace_back(options.videoPath, "create the video");
-        files.emplace_back(videoPicturePartPath(options.videoPath), "create the video's picture part");
-        if (options.wavPath.empty()) files.emplace_back(videoMusicPartPath(options.videoPath), "create the video's music part");
-    }
-    for (const auto& [file, what] : files) {
-        if (!outputFileWritable(file, &why)) cannotWrite(file, what, why);
+    std::string error;
+    if (!recorderOutputsWritable(options, &error)) {
+        std::fprintf(stderr, "tolvin-capture: %s\n", error.c_str());
+        std::exit(4);
     }
 }
 
