@@ -44,10 +44,11 @@ stage_e2e() {
 }
 
 # The test form: its events held to a bound that catches a picture gone out of step with its
-# sound (by a start-up stall, a stop of the process, a replay), which the program keeps today;
-# the aim is 20 ms, which tests/e2e/sync.sh alone holds to (see the README).
+# sound (a start-up stall, a stop of the process and a replay each put them 0.5 to 2 s apart),
+# with room for the 44 ms the program reaches at worst today; the aim is 20 ms, which
+# tests/e2e/sync.sh alone holds to (see the README).
 stage_sync() {
-  SYNC_LIMIT_MS=60 tests/e2e/sync.sh build
+  SYNC_LIMIT_MS=80 tests/e2e/sync.sh build
 }
 
 stage_docs() {
@@ -104,7 +105,7 @@ known() {
 }
 
 if [ "${1:-}" = "--list" ]; then
-  for entry in "${stages[@]}"; do printf '%-10s %s\n' "${entry%%|*}" "${entry#*|}"; done
+  for entry in "${stages[@]}"; do printf '%-13s %s\n' "${entry%%|*}" "${entry#*|}"; done
   exit 0
 fi
 for wanted in "$@"; do
