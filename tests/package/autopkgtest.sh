@@ -29,11 +29,13 @@ if ! compgen -G "$debs/tolvin_*.deb" >/dev/null || ! compgen -G "$debs/tolvin-de
 fi
 
 mkdir -p "$out"
-if [ ! -s "$tarball" ] || [ -n "$(find "$tarball" -mtime +7)" ]; then
+if [ ! -f "$tarball" ] || [ ! -s "$tarball" ] || [ -n "$(find "$tarball" -maxdepth 0 -mtime +7)" ]; then
   echo "autopkgtest: a Debian 12 root for the tests (mmdebstrap)"
-  mmdebstrap --variant=apt bookworm "$tarball.new" >"$out/mmdebstrap.log" 2>&1 ||
+  # mmdebstrap tells a tarball from a folder by the name's ending: the new one ends in .tar too.
+  rm -rf "$tarball" "$out/bookworm.new.tar"
+  mmdebstrap --variant=apt bookworm "$out/bookworm.new.tar" >"$out/mmdebstrap.log" 2>&1 ||
     { tail -n 20 "$out/mmdebstrap.log"; echo "autopkgtest: mmdebstrap failed"; exit 1; }
-  mv "$tarball.new" "$tarball"
+  mv "$out/bookworm.new.tar" "$tarball"
 fi
 
 rm -rf "$out/results"
