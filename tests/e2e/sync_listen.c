@@ -40,11 +40,11 @@ int main(int argc, char** argv) {
         perror("sync_listen");
         return 1;
     }
-    const pa_sample_spec spec = {PA_SAMPLE_S16LE, 44100, 2};
+    const pa_sample_spec format = {PA_SAMPLE_S16LE, 44100, 2};
     const pa_buffer_attr attributes = {(uint32_t)-1, (uint32_t)-1, (uint32_t)-1, (uint32_t)-1,
                                        blockFrames * frameBytes};
     int error = 0;
-    pa_simple* stream = pa_simple_new(NULL, "tolvin-sync-listen", PA_STREAM_RECORD, argv[1], "monitor", &spec, NULL,
+    pa_simple* stream = pa_simple_new(NULL, "tolvin-sync-listen", PA_STREAM_RECORD, argv[1], "monitor", &format, NULL,
                                       &attributes, &error);
     if (!stream) {
         fprintf(stderr, "sync_listen: cannot record %s: %s\n", argv[1], pa_strerror(error));

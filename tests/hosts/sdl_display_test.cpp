@@ -52,6 +52,19 @@ std::string takenPictures(const char* events) {
     return taken;
 }
 
+// " 1x600 2x1498": how many frames were held how many refreshes, for a failure's message. Piece by
+// piece: GCC 12 at -O3 takes a chain of + on strings for overlapping copies.
+std::string holdsTable(const std::map<int, int>& holds) {
+    std::string table;
+    for (const auto& [refreshes, frames] : holds) {
+        table += ' ';
+        table += std::to_string(refreshes);
+        table += 'x';
+        table += std::to_string(frames);
+    }
+    return table;
+}
+
 TEST(RetraceLatch, AFrameAndItsPaletteGoOutInOneRetrace) {
     struct Case {
         const char* what;
@@ -121,13 +134,7 @@ TEST(RetracePacing, FramesAreHeldAsEvenlyAsEachRefreshRateAllows) {
     for (const Case& c : cases) {
         for (const std::int64_t phase : {std::int64_t{0}, 3 * ms + 1, 9 * ms + 7, 13 * ms}) {
             const std::map<int, int> holds = frameHolds(c.hz, c.locked, phase);
-            std::string table;
-            for (const auto& [refreshes, frames] : holds) {
-                table += ' ';
-                table += std::to_string(refreshes);
-                table += 'x';
-                table += std::to_string(frames);
-            }
+            const std::string table = holdsTable(holds);
             EXPECT_EQ(holds.begin()->first, c.shortest) << c.hz << " Hz, phase " << phase << ":" << table;
             EXPECT_EQ(holds.rbegin()->first, c.longest) << c.hz << " Hz, phase " << phase << ":" << table;
             if (phase == 0) {
@@ -240,13 +247,7 @@ TEST(RetracePacing, TheHostsRulesTogetherHoldFramesEvenlyOnASimulatedDisplay) {
     for (const Case& c : cases) {
         for (const std::uint32_t seed : {1u, 2u}) {
             const std::map<int, int> holds = simulatedHolds(c.hz, seed);
-            std::string table;
-            for (const auto& [refreshes, frames] : holds) {
-                table += ' ';
-                table += std::to_string(refreshes);
-                table += 'x';
-                table += std::to_string(frames);
-            }
+            const std::string table = holdsTable(holds);
             EXPECT_EQ(holds.begin()->first, c.shortest) << c.hz << " Hz:" << table;
             EXPECT_EQ(holds.rbegin()->first, c.longest) << c.hz << " Hz:" << table;
             if (seed == 1) std::printf("%7.3f Hz simulated host, frames held (refreshes x frames):%s\n", c.hz, table.c_str());

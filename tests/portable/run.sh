@@ -140,29 +140,31 @@ platform_arm64() {
   program=$out/arm64/cmake/tolvin-capture runner=qemu-aarch64
 }
 
-# Big-endian: every file format is read, and the WAV written, in its own byte order.
-platform_s390x() {
-  name="s390x, big-endian (qemu-s390x)" compiler="GCC $(version_of s390x-linux-gnu-gcc) (s390x-linux-gnu)"
-  needs s390x-linux-gnu-g++ qemu-s390x
+# A processor whose libraries this machine cannot install (PROCESSOR, its Debian cross triplet
+# PROCESSOR-linux-gnu): the recorder's libraries from Debian's sources, linked statically, run
+# under qemu. The platform's key is the processor.
+static_cross() {   # PROCESSOR
+  local triplet=$1-linux-gnu
+  compiler="GCC $(version_of "$triplet-gcc") ($triplet)"
+  needs "$triplet-g++" "qemu-$1"
   needs_file "$root/build-web/libxmp-source" "libxmp's source (scripts/build-web.sh)"
   build() {
-    build_source_libraries s390x-linux-gnu &&
-      SOURCE_LIBRARIES=$out/s390x/libraries build_recorder cmake -DCMAKE_TOOLCHAIN_FILE="$toolchains/static-cross.cmake" \
-        -DCROSS_TRIPLET=s390x-linux-gnu -DCROSS_PROCESSOR=s390x
+    build_source_libraries "$key-linux-gnu" &&
+      SOURCE_LIBRARIES=$out/$key/libraries build_recorder cmake -DCMAKE_TOOLCHAIN_FILE="$toolchains/static-cross.cmake" \
+        -DCROSS_TRIPLET="$key-linux-gnu" -DCROSS_PROCESSOR="$key"
   }
-  program=$out/s390x/cmake/tolvin-capture runner=qemu-s390x
+  program=$out/$1/cmake/tolvin-capture runner=qemu-$1
+}
+
+# Big-endian: every file format is read, and the WAV written, in its own byte order.
+platform_s390x() {
+  name="s390x, big-endian (qemu-s390x)"
+  static_cross s390x
 }
 
 platform_riscv64() {
-  name="riscv64 (qemu-riscv64)" compiler="GCC $(version_of riscv64-linux-gnu-gcc) (riscv64-linux-gnu)"
-  needs riscv64-linux-gnu-g++ qemu-riscv64
-  needs_file "$root/build-web/libxmp-source" "libxmp's source (scripts/build-web.sh)"
-  build() {
-    build_source_libraries riscv64-linux-gnu &&
-      SOURCE_LIBRARIES=$out/riscv64/libraries build_recorder cmake -DCMAKE_TOOLCHAIN_FILE="$toolchains/static-cross.cmake" \
-        -DCROSS_TRIPLET=riscv64-linux-gnu -DCROSS_PROCESSOR=riscv64
-  }
-  program=$out/riscv64/cmake/tolvin-capture runner=qemu-riscv64
+  name="riscv64 (qemu-riscv64)"
+  static_cross riscv64
 }
 
 # musl's maths, under Node.
