@@ -23,7 +23,7 @@ constexpr std::int32_t spinFadeAfter = 3350;
 
 // Scene 1: the knot flies away, turns, the particle picture assembles, the screen goes white.
 void playParticleScene() {
-    constexpr std::int32_t object = firstKnotSlot;
+    constexpr ObjectSlot object = openingKnotObject;
     clearBackBuffer();
     setPalette(&texturePalettes[openingChromeTexture]);
     workPalette = texturePalettes[openingChromeTexture];
@@ -117,21 +117,21 @@ void playWaterScene() {
     showFrame();
 }
 
-// Scene 3: objects 0 and 1 spin over a backdrop while object 11 flies away as a silhouette;
+// Scene 3: the gyroscope's stand and rotor spin over a backdrop while the silhouette flies away;
 // after tick 3350 everything fades to black.
 void playSpinningScene() {
-    constexpr std::int32_t silhouette = 11;
+    constexpr ObjectSlot silhouette = silhouetteObject;
     setObjectPosition(silhouette, 0, 0, 6);
-    hideObject(8);
+    hideObject(openingKnotObject);
     setCameraPosition(&sceneCamera, 0, 0, 0);
-    std::int32_t turn0Y = accumulatorOf(sceneObject(0).angleY);
-    std::int32_t turn1X = accumulatorOf(sceneObject(1).angleX);
-    std::int32_t turn1Y = accumulatorOf(sceneObject(1).angleY);
+    std::int32_t turn0Y = accumulatorOf(sceneObject(gyroscopeStandObject).angleY);
+    std::int32_t turn1X = accumulatorOf(sceneObject(gyroscopeRotorObject).angleX);
+    std::int32_t turn1Y = accumulatorOf(sceneObject(gyroscopeRotorObject).angleY);
     clearBackBuffer();
     workPalette = texturePalettes[ringMetalTexture];
     setPalette(&texturePalettes[ringMetalTexture]);
-    showObject(0);
-    showObject(1);
+    showObject(gyroscopeStandObject);
+    showObject(gyroscopeRotorObject);
     std::int32_t fadeDelay = 0;
     std::int32_t fadeSteps = 0;
     bool silhouetteShown = true;
@@ -143,13 +143,13 @@ void playSpinningScene() {
                 copyToBackBuffer(pictures[spinningBackdropPicture]);
                 renderScene(&sceneCamera);
                 if (silhouetteShown) {
-                    // Object 11 alone, over everything drawn so far: a flat shape nothing covers.
-                    hideObject(0);
-                    hideObject(1);
+                    // The silhouette alone, over everything drawn so far: a flat shape nothing covers.
+                    hideObject(gyroscopeStandObject);
+                    hideObject(gyroscopeRotorObject);
                     showObject(silhouette);
                     renderScene(&sceneCamera);
-                    showObject(0);
-                    showObject(1);
+                    showObject(gyroscopeStandObject);
+                    showObject(gyroscopeRotorObject);
                     hideObject(silhouette);
                 }
                 waitRetrace();
@@ -179,19 +179,19 @@ void playSpinningScene() {
                 }
             },
             [&] {
-                sceneObject(0).angleY = angleOf88(turn0Y);
-                sceneObject(1).angleX = angleOf88(turn1X);
-                sceneObject(1).angleY = angleOf88(turn1Y);
+                sceneObject(gyroscopeStandObject).angleY = angleOf88(turn0Y);
+                sceneObject(gyroscopeRotorObject).angleX = angleOf88(turn1X);
+                sceneObject(gyroscopeRotorObject).angleY = angleOf88(turn1Y);
             });
     } while (fadeSteps <= 64);
 }
 
 // The picture of the rotating scenes fades in from black and waits for the music.
 void playTransition() {
-    hideObject(0);
-    hideObject(1);
-    showObject(2);
-    hideObject(11);
+    hideObject(gyroscopeStandObject);
+    hideObject(gyroscopeRotorObject);
+    showObject(tumblingStarObject);
+    hideObject(silhouetteObject);
     blackPalette();
     copyToBackBuffer(pictures[rotatingPicture]);
     showFrame();

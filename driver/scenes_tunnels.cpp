@@ -26,7 +26,7 @@ constexpr std::int32_t silhouetteReturns = 6950;
 constexpr std::int32_t tunnelSceneEnds = 10234;
 constexpr std::int32_t radialTunnelEnds = 11334;
 
-void turnObject(std::int32_t slot, int dx, int dy, int dz) {
+void turnObject(ObjectSlot slot, int dx, int dy, int dz) {
     SceneObject& object = sceneObject(slot);
     object.angleX = static_cast<Angle8>(object.angleX + dx);
     object.angleY = static_cast<Angle8>(object.angleY + dy);
@@ -52,11 +52,11 @@ void playRotatingScene() {
 
 // Scene 5: the picture wobbles; after tick 6950 the silhouette of scene 3 comes back.
 void playWobbleScene() {
-    constexpr std::int32_t silhouette = 11;
+    constexpr ObjectSlot silhouette = silhouetteObject;
     setPalette(&picturePalettes[rotatingPaletteSlot]);
     std::int32_t phaseX = 0;
     std::int32_t phaseY = 0;
-    hideObject(3);
+    hideObject(returningTorusObject);
     setCameraPosition(&sceneCamera, 0, 0, 0);
     beginScene(5, FrameClock::restarts);
     while (sceneObject(silhouette).posZ > 5.0) {
@@ -92,10 +92,13 @@ void playTunnelScene() {
     setPalette(&texturePalettes[tunnelChromeTexture]);
     TunnelScene scene;
     std::uint16_t offset = 0;
-    for (std::int32_t slot : {8, 11, 3, 4, 5}) hideObject(slot);
-    showObject(6);
+    for (ObjectSlot slot :
+         {openingKnotObject, silhouetteObject, returningTorusObject, panelBackdropObject, textPanelObject}) {
+        hideObject(slot);
+    }
+    showObject(tunnelStarObject);
     setCameraPosition(&sceneCamera, 0, 0, 0);
-    setObjectPosition(6, 0, 0, 500);
+    setObjectPosition(tunnelStarObject, 0, 0, 500);
     CurrentTunnelTable = TunnelDepthTable;
     beginScene(6, FrameClock::restarts);
     while (TickCount.load() <= tunnelSceneEnds) {
@@ -110,7 +113,7 @@ void playTunnelScene() {
             [&] { tunnelSceneTick(&scene); },
             [&] { offset = tunnelSceneOffset(scene); });
     }
-    hideObject(14);
+    hideObject(tunnelBrilliantObject);
     clearBackBuffer();
     showFrame();
 }
@@ -121,10 +124,10 @@ void playRadialTunnelScene() {
     RadialTunnelScene scene;
     std::uint16_t offset = 0;
     setPalette(&texturePalettes[plasmaTexture]);
-    hideObject(6);
-    showObject(7);
+    hideObject(tunnelStarObject);
+    showObject(radialStarObject);
     setCameraPosition(&sceneCamera, 0, 0, 0);
-    setObjectPosition(7, 0, 0, -100);
+    setObjectPosition(radialStarObject, 0, 0, -100);
     CurrentTunnelTable = TunnelRadiusTable;
     beginScene(7, FrameClock::carriesOn);
     while (TickCount.load() <= radialTunnelEnds) {
@@ -135,7 +138,7 @@ void playRadialTunnelScene() {
                 waitRetrace();
                 showFrame();
             },
-            [&] { radialTunnelTick(&scene, &sceneObject(7)); },
+            [&] { radialTunnelTick(&scene, &sceneObject(radialStarObject)); },
             [&] { offset = radialTunnelOffset(scene); });
     }
 }
@@ -158,9 +161,9 @@ void rotatingPictureTick(RotatingPictureScene* scene) {
         if (object.posZ < 0) scene->state = tumblerHandingOver;
     }
     if (scene->state == tumblerHandingOver) {
-        scene->current = 3;
-        hideObject(2);
-        showObject(3);
+        scene->current = returningTorusObject;
+        hideObject(tumblingStarObject);
+        showObject(returningTorusObject);
         scene->state = tumblerGoingAway;
     }
     if (scene->state == tumblerGoingAway) {
@@ -174,22 +177,22 @@ void tunnelSceneTransitions(TunnelScene* scene) {
     const auto leftTheTunnel = [&] { return sceneObject(scene->current).posZ <= tunnelExitDepth; };
     if (scene->state == firstVisitorIn && TickCount.load() > 8235) scene->state = firstVisitorLeaves;
     if (scene->state == firstVisitorLeaves && leftTheTunnel()) {
-        hideObject(6);
-        scene->current = 13;
-        showObject(13);
+        hideObject(tunnelStarObject);
+        scene->current = tunnelKnotObject;
+        showObject(tunnelKnotObject);
         scene->state = secondVisitorIn;
     }
     if (scene->state == secondVisitorIn && TickCount.load() > 9535) scene->state = secondVisitorLeaves;
     if (scene->state == secondVisitorLeaves && leftTheTunnel()) {
-        hideObject(13);
-        scene->current = 14;
-        showObject(14);
-        setObjectPosition(14, 0, 0, 500);
+        hideObject(tunnelKnotObject);
+        scene->current = tunnelBrilliantObject;
+        showObject(tunnelBrilliantObject);
+        setObjectPosition(tunnelBrilliantObject, 0, 0, 500);
         scene->state = thirdVisitorIn;
     }
     if (scene->state == thirdVisitorIn && TickCount.load() > 10235) scene->state = thirdVisitorLeaves;
     if (scene->state == thirdVisitorLeaves && leftTheTunnel()) {
-        hideObject(14);
+        hideObject(tunnelBrilliantObject);
         scene->state = tunnelEmpty;
     }
 }

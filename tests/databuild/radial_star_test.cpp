@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr int starSlot = 7;
+constexpr ObjectSlot starSlot = radialStarObject;
 constexpr int plasmaEntry = 14;
 // Scene 7 runs from tick 10238 to 11337 on the recorder's clock.
 constexpr int sceneTicks = 11337 - 10238;
 
-int entryIndexOfSlot(int slot) {
+int entryIndexOfSlot(ObjectSlot slot) {
     for (int i = 0; i < objectEntryCount; ++i)
         if (objectCatalogue[i].slot == slot) return i;
     return -1;
