@@ -136,7 +136,7 @@ constexpr bool everyObjectSlotLoadedOnce() {
 
 // A row moved out of its place, or a slot loaded twice or not at all, stops the build here.
 static_assert(setupRowsInSlotOrder(), "objectSetup: every row must stand at the place of the slot it names");
-static_assert(everyObjectSlotLoadedOnce(), "objectCatalogue: every object slot must be filled by exactly one entry");
+static_assert(everyObjectSlotLoadedOnce(), "objectCatalogue: every object slot must be filled once");
 
 Picture* pictureSlot(const PictureEntry& entry) {
     return entry.slotKind == SlotKind::picture ? &pictures[entry.slot] : &textures[entry.slot];

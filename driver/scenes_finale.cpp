@@ -89,11 +89,14 @@ void playSinkingScenes() {
     hideObject(flightPlainObject);
     hideObject(flightColonnadeObject);
     std::int32_t ticksTurned = 0;
+    bool closing = false;
     beginScene(10, FrameClock::restarts);
     while (sceneObject(slot).posZ > 119) {
         playFrame(drawOverBackdrop, [&] {
             SceneObject& object = sceneObject(slot);
             if (ticksTurned > 639) {
+                if (!closing) announceMoment(Moment::gimbalComesCloser);
+                closing = true;
                 object.posZ -= 0.04;
             } else {
                 --object.angleY;
@@ -163,6 +166,7 @@ void playTextPanelScene() {
     // Nothing else writes the panel, so a panel that holds its line already would be copied and
     // stamped to the same bytes: it is stamped when its line changes.
     std::int32_t stampedLine = -1;
+    std::int32_t announcedLine = 0;   // line 1 comes with the scene
     while (sceneCamera.posZ < 200) {
         // The panel is redrawn before the frame's tick wait, so the wait hides its cost.
         if (textPanelShowsText(scene) && scene.line != stampedLine) {
@@ -174,6 +178,14 @@ void playTextPanelScene() {
                 renderScene(&sceneCamera);
                 waitRetrace();
                 showFrame();
+                if (scene.line != announcedLine) {
+                    if (textPanelShowsText(scene)) {
+                        announceTextLine(scene.line + 1);
+                    } else {
+                        announceMoment(Moment::cameraFliesThrough);
+                    }
+                    announcedLine = scene.line;
+                }
             },
             [&] {
                 SceneObject& backdrop = sceneObject(panelBackdropObject);

@@ -82,16 +82,19 @@ void playTitle() {
     setPalette(&picturePalettes[waterPaletteSlot]);
 }
 
-void playWaterPass(WaterPass* pass, const Picture& logo) {
+// The logo falls into the water (the moment given) in the frame that stamps it.
+void playWaterPass(WaterPass* pass, const Picture& logo, Moment falls) {
     do {
         playFrame(
             [&] {
                 waterDrop();
                 waterUpdateDraw(&pictures[waterBackgroundPicture]);
                 if (pass->logoSize <= 255) zoomMaskDraw(&logo, pass->logoSize);
-                if (waterPassTakeStamp(pass)) waterStamp(&logo, 96, 36);
+                const bool stamped = waterPassTakeStamp(pass);
+                if (stamped) waterStamp(&logo, 96, 36);
                 waitRetrace();
                 showFrame();
+                if (stamped) announceMoment(falls);
             },
             [&] { waterPassTick(pass); },
             [&] {
@@ -105,13 +108,14 @@ void playWaterPass(WaterPass* pass, const Picture& logo) {
 void playWaterScene() {
     WaterPass pass;
     beginScene(2, FrameClock::restarts);
-    playWaterPass(&pass, pictures[firstLogoPicture]);
+    playWaterPass(&pass, pictures[firstLogoPicture], Moment::firstLogoFalls);
 
     // The drop keeps travelling and the water keeps its ripples.
     pass.logoSize = 20;
     pass.stampState = -1;
     restartFrameClock();
-    playWaterPass(&pass, pictures[secondLogoPicture]);
+    announceMoment(Moment::secondLogoAppears);
+    playWaterPass(&pass, pictures[secondLogoPicture], Moment::secondLogoFalls);
 
     clearBackBuffer();
     showFrame();
@@ -135,6 +139,7 @@ void playSpinningScene() {
     std::int32_t fadeDelay = 0;
     std::int32_t fadeSteps = 0;
     bool silhouetteShown = true;
+    bool fadeAnnounced = false;
     beginScene(3, FrameClock::restarts);
 
     do {
@@ -155,6 +160,11 @@ void playSpinningScene() {
                 waitRetrace();
                 showFrame();
                 setPalette(&workPalette);
+                // The first darker palette, set just now, is seen at the next retrace.
+                if (fadeSteps > 0 && !fadeAnnounced) {
+                    announceMoment(Moment::spinningObjectsFade);
+                    fadeAnnounced = true;
+                }
             },
             [&] {
                 turn0Y = turn88(turn0Y, gyroscopeTurnStep);
@@ -195,6 +205,7 @@ void playTransition() {
     blackPalette();
     copyToBackBuffer(pictures[rotatingPicture]);
     showFrame();
+    announceMoment(Moment::rotatingPictureFadesIn);
     fadeFromBlack(&picturePalettes[rotatingPaletteSlot], 4);
     waitUntilSyncAbove(5);
 }

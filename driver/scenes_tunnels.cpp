@@ -24,6 +24,9 @@ constexpr std::int32_t tumblerLeaves = 5250;
 constexpr std::int32_t wobbleClearedUntil = 6949;
 constexpr std::int32_t silhouetteReturns = 6950;
 constexpr std::int32_t tunnelSceneEnds = 10234;
+constexpr std::int32_t firstVisitorDeparts = 8235;    // each visitor leaves after this tick
+constexpr std::int32_t secondVisitorDeparts = 9535;
+constexpr std::int32_t thirdVisitorDeparts = 10235;
 constexpr std::int32_t radialTunnelEnds = 11334;
 
 void turnObject(ObjectSlot slot, int dx, int dy, int dz) {
@@ -36,15 +39,19 @@ void turnObject(ObjectSlot slot, int dx, int dy, int dz) {
 // Scene 4.
 void playRotatingScene() {
     RotatingPictureScene scene;
+    bool starShown = false;
     beginScene(4, FrameClock::restarts);
     while (TickCount.load() <= rotatingSceneEnds) {
         playFrame(
             [&] {
                 rotozoomDraw(&pictures[rotatingPicture], backBuffer, scene.zoom,
                              static_cast<Angle8>(scene.turn & 255));
-                if (TickCount.load() > tumblerAppears) renderScene(&sceneCamera);
+                const bool withStar = TickCount.load() > tumblerAppears;
+                if (withStar) renderScene(&sceneCamera);
                 waitRetrace();
                 showFrame();
+                if (withStar && !starShown) announceMoment(Moment::starEntersPicture);
+                starShown = starShown || withStar;
             },
             [&] { rotatingPictureTick(&scene); });
     }
@@ -58,6 +65,7 @@ void playWobbleScene() {
     std::int32_t phaseY = 0;
     hideObject(returningTorusObject);
     setCameraPosition(&sceneCamera, 0, 0, 0);
+    bool returning = false;
     beginScene(5, FrameClock::restarts);
     while (sceneObject(silhouette).posZ > 5.0) {
         playFrame(
@@ -77,6 +85,8 @@ void playWobbleScene() {
                 SceneObject& flyer = sceneObject(silhouette);
                 flyer.angleZ = static_cast<Angle8>(flyer.angleZ - 1);
                 if (TickCount.load() > silhouetteReturns) {
+                    if (!returning) announceMoment(Moment::silhouetteReturns);
+                    returning = true;
                     showObject(silhouette);
                     flyer.posZ -= 1.0;
                 }
@@ -153,6 +163,7 @@ void rotatingPictureTick(RotatingPictureScene* scene) {
     turnObject(scene->current, 1, 1, 1);
     if (TickCount.load() <= tumblerLeaves || scene->state == tumblerResting) return;
 
+    if (scene->turnSpeed != -2) announceMoment(Moment::starTurnsBack);
     scene->turnSpeed = -2;
     // The three states may follow each other within one tick.
     if (scene->state == tumblerComingCloser) {
@@ -175,14 +186,20 @@ void rotatingPictureTick(RotatingPictureScene* scene) {
 
 void tunnelSceneTransitions(TunnelScene* scene) {
     const auto leftTheTunnel = [&] { return sceneObject(scene->current).posZ <= tunnelExitDepth; };
-    if (scene->state == firstVisitorIn && TickCount.load() > 8235) scene->state = firstVisitorLeaves;
+    if (scene->state == firstVisitorIn && TickCount.load() > firstVisitorDeparts) {
+        scene->state = firstVisitorLeaves;
+        announceMoment(Moment::firstVisitorLeaves);
+    }
     if (scene->state == firstVisitorLeaves && leftTheTunnel()) {
         hideObject(tunnelStarObject);
         scene->current = tunnelKnotObject;
         showObject(tunnelKnotObject);
         scene->state = secondVisitorIn;
     }
-    if (scene->state == secondVisitorIn && TickCount.load() > 9535) scene->state = secondVisitorLeaves;
+    if (scene->state == secondVisitorIn && TickCount.load() > secondVisitorDeparts) {
+        scene->state = secondVisitorLeaves;
+        announceMoment(Moment::secondVisitorLeaves);
+    }
     if (scene->state == secondVisitorLeaves && leftTheTunnel()) {
         hideObject(tunnelKnotObject);
         scene->current = tunnelBrilliantObject;
@@ -190,7 +207,9 @@ void tunnelSceneTransitions(TunnelScene* scene) {
         setObjectPosition(tunnelBrilliantObject, 0, 0, 500);
         scene->state = thirdVisitorIn;
     }
-    if (scene->state == thirdVisitorIn && TickCount.load() > 10235) scene->state = thirdVisitorLeaves;
+    if (scene->state == thirdVisitorIn && TickCount.load() > thirdVisitorDeparts) {
+        scene->state = thirdVisitorLeaves;
+    }
     if (scene->state == thirdVisitorLeaves && leftTheTunnel()) {
         hideObject(tunnelBrilliantObject);
         scene->state = tunnelEmpty;

@@ -91,10 +91,11 @@ double cueSeconds(int syncValue) {
 
 // The sliding scene: the ship comes in from x 50 at 0.1 a tick, turning half an angle unit a
 // tick, waits at the centre and leaves at 0.1 a tick once the song's mark 96 has come, until
-// its x is -40. The scene starts at tick 24511 on the recorder's clock.
+// its x is -40. The scene starts where the cue sheet has it on the recorder's clock.
 TEST_F(SceneObjectRun, ShipFillsTheSlidingSceneWhileWholeOnScreen) {
     load(slidingShipObject);
-    const double firstTick = 24511;
+    const double firstTick = std::round(sceneCueSeconds("scene 13") * 100);
+    ASSERT_GT(firstTick, 0);
     const double leaveTick = std::floor(cueSeconds(96) * 100);
     ASSERT_GT(leaveTick, firstTick + 500) << "the ship leaves after it has reached the centre";
     SceneObject& ship = objectTable[0];
