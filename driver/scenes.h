@@ -29,7 +29,10 @@ bool waterPassTakeStamp(WaterPass* pass);
 inline bool waterPassDone(const WaterPass& pass) { return pass.logoSize > 511; }
 
 // Scene 4: the picture turns and zooms while the star tumbles, flies at the viewer and hands
-// over to the torus, which flies away to depth 56.
+// over to the torus, which flies away to depth 56. The star is drawn after tumblerAppears and
+// sets off after tumblerLeaves.
+constexpr std::int32_t tumblerAppears = 4349;
+constexpr std::int32_t tumblerLeaves = 5250;
 enum TumblerState : std::uint8_t {
     tumblerResting = 0,       // turning in place
     tumblerComingCloser = 1,  // the star flies at the viewer
@@ -47,7 +50,11 @@ struct RotatingPictureScene {
 void rotatingPictureTick(RotatingPictureScene* scene);
 
 // Scene 6: three objects visit the tunnel one after the other. Each visitor flies in and rests
-// (an even state), then leaves (the odd state after it); the tunnel is empty after the third.
+// (an even state), then leaves (the odd state after it) once TickCount is past its departure;
+// the tunnel is empty after the third.
+constexpr std::int32_t firstVisitorDeparts = 8235;
+constexpr std::int32_t secondVisitorDeparts = 9535;
+constexpr std::int32_t thirdVisitorDeparts = 10235;
 enum TunnelVisit : std::uint8_t {
     firstVisitorIn = 0,
     firstVisitorLeaves = 1,

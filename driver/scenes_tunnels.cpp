@@ -19,14 +19,9 @@
 namespace {
 
 constexpr std::int32_t rotatingSceneEnds = 6149;      // runs while TickCount <= this
-constexpr std::int32_t tumblerAppears = 4349;
-constexpr std::int32_t tumblerLeaves = 5250;
 constexpr std::int32_t wobbleClearedUntil = 6949;
 constexpr std::int32_t silhouetteReturns = 6950;
 constexpr std::int32_t tunnelSceneEnds = 10234;
-constexpr std::int32_t firstVisitorDeparts = 8235;    // each visitor leaves after this tick
-constexpr std::int32_t secondVisitorDeparts = 9535;
-constexpr std::int32_t thirdVisitorDeparts = 10235;
 constexpr std::int32_t radialTunnelEnds = 11334;
 
 void turnObject(ObjectSlot slot, int dx, int dy, int dz) {
