@@ -23,7 +23,7 @@
 namespace {
 
 // What the camera flight (scene 8) shows: the temple's two objects over picture 0.
-constexpr std::int32_t flightObjects[] = {9, 10};
+constexpr ObjectSlot flightObjects[] = {flightPlainObject, flightColonnadeObject};
 constexpr std::int32_t flightBackdrop = 0;
 
 std::vector<std::uint8_t> frame(64000);

@@ -40,65 +40,103 @@ const PictureEntry pictureCatalogue[pictureEntryCount] = {
     {bmp, 714376, 65078, pic, waterBackgroundPicture, waterPaletteSlot, spaced, PictureUse::fullScreen},
 };
 
-const ObjectEntry objectCatalogue[objectEntryCount] = {
-    {2, 779454}, {1, 786662}, {8, 800830}, {11, 815550}, {13, 816686}, {16, 837814},
-    {3, 866004}, {7, 878588}, {15, 884716}, {12, 896640}, {6, 912392}, {10, 920248},
-    {5, 930336}, {14, 944456}, {0, 953680}, {4, 973656}, {9, 976592},
+constexpr ObjectEntry objectCatalogue[objectEntryCount] = {
+    {tumblingStarObject, 779454},
+    {gyroscopeRotorObject, 786662},
+    {openingKnotObject, 800830},
+    {silhouetteObject, 815550},
+    {tunnelKnotObject, 816686},
+    {slidingShipObject, 837814},
+    {returningTorusObject, 866004},
+    {radialStarObject, 878588},
+    {risingBandObject, 884716},
+    {gimbalObject, 896640},
+    {tunnelStarObject, 912392},
+    {flightColonnadeObject, 920248},
+    {textPanelObject, 930336},
+    {tunnelBrilliantObject, 944456},
+    {gyroscopeStandObject, 953680},
+    {panelBackdropObject, 973656},
+    {flightPlainObject, 976592},
 };
 
-const ObjectSetup objectSetup[objectSlotCount] = {
-    // slot 0
-    {.x = 0, .y = -5, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
+constexpr ObjectSetup objectSetup[objectSlotCount] = {
+    {.slot = gyroscopeStandObject,
+     .x = 0, .y = -5, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
      .renderType = 2, .texture = ringMetalTexture, .flags = objectHidden, .size = 50},
-    // slot 1
-    {.x = 0, .y = 10, .z = 56, .angleX = 64, .angleY = 221, .angleZ = 0,
+    {.slot = gyroscopeRotorObject,
+     .x = 0, .y = 10, .z = 56, .angleX = 64, .angleY = 221, .angleZ = 0,
      .renderType = 3, .texture = panelTexture, .flags = objectHidden, .size = 20},
-    // slot 2
-    {.x = 0, .y = 0, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
+    {.slot = tumblingStarObject,
+     .x = 0, .y = 0, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
      .renderType = 3, .texture = sunsetChromeTexture, .flags = objectHidden, .size = 25},
-    // slot 3
-    {.x = 0, .y = 0, .z = 0, .angleX = 64, .angleY = 0, .angleZ = 0,
+    {.slot = returningTorusObject,
+     .x = 0, .y = 0, .z = 0, .angleX = 64, .angleY = 0, .angleZ = 0,
      .renderType = 3, .texture = sunsetChromeTexture, .flags = objectHidden, .size = 23},
-    // slot 4
-    {.x = 0, .y = 0, .z = 56, .angleX = 0, .angleY = 0, .angleZ = 0,
+    {.slot = panelBackdropObject,
+     .x = 0, .y = 0, .z = 56, .angleX = 0, .angleY = 0, .angleZ = 0,
      .renderType = 2, .texture = panelTexture, .flags = objectHidden, .size = 500},
-    // slot 5
-    {.x = 0, .y = 0, .z = 56, .angleX = 0, .angleY = 0, .angleZ = 0,
+    {.slot = textPanelObject,
+     .x = 0, .y = 0, .z = 56, .angleX = 0, .angleY = 0, .angleZ = 0,
      .renderType = 3, .texture = textureOfTextPanel, .flags = objectHidden, .size = 20},
-    // slot 6
-    {.x = 0, .y = 0, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
+    {.slot = tunnelStarObject,
+     .x = 0, .y = 0, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
      .renderType = 3, .texture = tunnelChromeTexture, .flags = objectHidden, .size = 20},
-    // slot 7
-    {.x = 0, .y = 0, .z = 56, .angleX = 0, .angleY = 0, .angleZ = 0,
+    {.slot = radialStarObject,
+     .x = 0, .y = 0, .z = 56, .angleX = 0, .angleY = 0, .angleZ = 0,
      .renderType = 3, .texture = plasmaTexture, .flags = objectHidden, .size = 20},
-    // slot 8
-    {.x = 0, .y = 10, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
+    {.slot = openingKnotObject,
+     .x = 0, .y = 10, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
      .renderType = 3, .texture = openingChromeTexture, .flags = objectShown, .size = 25},
-    // slot 9
-    {.x = 0, .y = -5, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
+    {.slot = flightPlainObject,
+     .x = 0, .y = -5, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
      .renderType = 2, .texture = groundTexture, .flags = objectHidden, .size = 0},
-    // slot 10
-    {.x = 0, .y = -5, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
+    {.slot = flightColonnadeObject,
+     .x = 0, .y = -5, .z = 56, .angleX = 64, .angleY = 0, .angleZ = 0,
      .renderType = 2, .texture = stoneTexture, .flags = objectHidden, .size = 0},
-    // slot 11
-    {.x = 0, .y = 0, .z = 300, .angleX = 64, .angleY = 0, .angleZ = 0,
+    {.slot = silhouetteObject,
+     .x = 0, .y = 0, .z = 300, .angleX = 64, .angleY = 0, .angleZ = 0,
      .renderType = 1, .texture = -1, .flags = objectHidden, .size = 20},
-    // slot 12
-    {.x = 2, .y = 10, .z = 47, .angleX = 64, .angleY = 128, .angleZ = 0,
+    {.slot = gimbalObject,
+     .x = 2, .y = 10, .z = 47, .angleX = 64, .angleY = 128, .angleZ = 0,
      .renderType = 3, .texture = flightChromeTexture, .flags = objectHidden, .size = 2},
-    // slot 13
-    {.x = 0, .y = 0, .z = 500, .angleX = 64, .angleY = 0, .angleZ = 0,
+    {.slot = tunnelKnotObject,
+     .x = 0, .y = 0, .z = 500, .angleX = 64, .angleY = 0, .angleZ = 0,
      .renderType = 3, .texture = tunnelChromeTexture, .flags = objectHidden, .size = 25},
-    // slot 14
-    {.x = 0, .y = 0, .z = 500, .angleX = 64, .angleY = 0, .angleZ = 0,
+    {.slot = tunnelBrilliantObject,
+     .x = 0, .y = 0, .z = 500, .angleX = 64, .angleY = 0, .angleZ = 0,
      .renderType = 3, .texture = tunnelChromeTexture, .flags = objectHidden, .size = 20},
-    // slot 15
-    {.x = 0, .y = -50, .z = 50, .angleX = 128, .angleY = 0, .angleZ = 192,
+    {.slot = risingBandObject,
+     .x = 0, .y = -50, .z = 50, .angleX = 128, .angleY = 0, .angleZ = 192,
      .renderType = 3, .texture = flightChromeTexture, .flags = objectHidden, .size = 25},
-    // slot 16
-    {.x = 50, .y = 2, .z = 50, .angleX = 64, .angleY = 128, .angleZ = 0,
+    {.slot = slidingShipObject,
+     .x = 50, .y = 2, .z = 50, .angleX = 64, .angleY = 128, .angleZ = 0,
      .renderType = 3, .texture = goldChromeTexture, .flags = objectHidden, .size = 25},
 };
+
+namespace {
+
+constexpr bool setupRowsInSlotOrder() {
+    for (int slot = 0; slot < objectSlotCount; ++slot) {
+        if (objectSetup[slot].slot != slot) return false;
+    }
+    return true;
+}
+
+constexpr bool everyObjectSlotLoadedOnce() {
+    int loads[objectSlotCount] = {};
+    for (const ObjectEntry& entry : objectCatalogue) ++loads[entry.slot];
+    for (int count : loads) {
+        if (count != 1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A row moved out of its place, or a slot loaded twice or not at all, stops the build here.
+static_assert(setupRowsInSlotOrder(), "objectSetup: every row must stand at the place of the slot it names");
+static_assert(everyObjectSlotLoadedOnce(), "objectCatalogue: every object slot must be filled once");
 
 Picture* pictureSlot(const PictureEntry& entry) {
     return entry.slotKind == SlotKind::picture ? &pictures[entry.slot] : &textures[entry.slot];

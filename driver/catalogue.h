@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "driver/slots.h"
 #include "gfxlib/types.h"
 
 enum class PictureFormat : std::uint8_t { pcx, bmp };
@@ -32,13 +33,15 @@ struct PictureEntry {
 };
 
 struct ObjectEntry {
-    std::int32_t slot;
+    ObjectSlot slot;
     std::int32_t offset;
 };
 
 // The initial attributes of a scene object; texture is a textures[] index, -1 none,
-// -2 the text panel's own texture.
+// -2 the text panel's own texture. Each row names the slot it sets up, and the rows stand in
+// slot order (checked where they are written).
 struct ObjectSetup {
+    ObjectSlot slot;
     double x, y, z;
     Angle8 angleX, angleY, angleZ;
     std::uint8_t renderType;
@@ -49,12 +52,13 @@ struct ObjectSetup {
 
 constexpr int pictureEntryCount = 21;
 constexpr int objectEntryCount = 17;
-constexpr int objectSlotCount = 17;
 constexpr std::int32_t objectsStart = 779454;
 
 constexpr int textureOfTextPanel = -2;
 
 extern const PictureEntry pictureCatalogue[pictureEntryCount];
+// objectCatalogue lists the entries in the file's order, each filling one slot once; objectSetup
+// is indexed by slot.
 extern const ObjectEntry objectCatalogue[objectEntryCount];
 extern const ObjectSetup objectSetup[objectSlotCount];
 

@@ -7,14 +7,15 @@
 #include "engine3d/camera.h"
 
 void sizeSceneObjects() {
-    for (int slot = 0; slot < objectSlotCount; ++slot) {
-        if (objectSetup[slot].size > 0) setObjectSize(slot, objectSetup[slot].size);
+    for (const ObjectSetup& setup : objectSetup) {
+        if (setup.size > 0) setObjectSize(setup.slot, setup.size);
     }
 }
 
 void setUpSceneObjects() {
-    for (int slot = objectSlotCount - 1; slot >= 0; --slot) {
-        const ObjectSetup& setup = objectSetup[slot];
+    for (int row = objectSlotCount - 1; row >= 0; --row) {
+        const ObjectSetup& setup = objectSetup[row];
+        const ObjectSlot slot = setup.slot;
         setObjectPosition(slot, setup.x, setup.y, setup.z);
         setObjectAngles(slot, setup.angleX, setup.angleY, setup.angleZ);
         setRenderType(slot, setup.renderType);

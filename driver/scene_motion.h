@@ -11,12 +11,11 @@
 // Scene 1: the knot starts just behind the viewer, above the centre, and flies away by a fixed
 // step a tick until the song's first mark; from the second mark on it turns on its x and y
 // angles by an 8.8 step a tick.
-constexpr std::int32_t firstKnotSlot = 8;
 constexpr Vec3 firstKnotStart{0, 10, -6};
 constexpr double firstKnotFlightStep = 0.435;
 constexpr std::int32_t firstKnotTurnStep = 192;
 
-// Scene 3: the gyroscope's stand (slot 0) and rotor (slot 1) turn about the upright axis by
+// Scene 3: the gyroscope's stand and rotor turn about the upright axis by
 // one 8.8 step a tick, so the rotor stays as far ahead of the stand as it was set up; the
 // rotor spins about its own x axis as well.
 constexpr std::int32_t gyroscopeTurnStep = 170;

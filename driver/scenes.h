@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "driver/slots.h"
 #include "engine3d/objects.h"
 
 // Scenes 1 to 3: the object with the particle picture, the title, the water with the falling
@@ -27,13 +28,16 @@ void waterPassTick(WaterPass* pass);
 bool waterPassTakeStamp(WaterPass* pass);
 inline bool waterPassDone(const WaterPass& pass) { return pass.logoSize > 511; }
 
-// Scene 4: the picture turns and zooms while object 2 tumbles, flies at the viewer and hands
-// over to object 3, which flies away to depth 56.
+// Scene 4: the picture turns and zooms while the star tumbles, flies at the viewer and hands
+// over to the torus, which flies away to depth 56. The star is drawn after tumblerAppears and
+// sets off after tumblerLeaves.
+constexpr std::int32_t tumblerAppears = 4349;
+constexpr std::int32_t tumblerLeaves = 5250;
 enum TumblerState : std::uint8_t {
     tumblerResting = 0,       // turning in place
-    tumblerComingCloser = 1,  // object 2 flies at the viewer
-    tumblerHandingOver = 2,   // object 3 takes its place
-    tumblerGoingAway = 3,     // object 3 flies back to depth 56, then rests
+    tumblerComingCloser = 1,  // the star flies at the viewer
+    tumblerHandingOver = 2,   // the torus takes its place
+    tumblerGoingAway = 3,     // the torus flies back to depth 56, then rests
 };
 struct RotatingPictureScene {
     std::int32_t zoom = 256;
@@ -41,12 +45,16 @@ struct RotatingPictureScene {
     std::int32_t turn = 0;          // only its low byte reaches the picture
     std::int32_t turnSpeed = 2;
     TumblerState state = tumblerComingCloser;
-    std::int32_t current = 2;       // the tumbling object's slot
+    ObjectSlot current = tumblingStarObject;
 };
 void rotatingPictureTick(RotatingPictureScene* scene);
 
 // Scene 6: three objects visit the tunnel one after the other. Each visitor flies in and rests
-// (an even state), then leaves (the odd state after it); the tunnel is empty after the third.
+// (an even state), then leaves (the odd state after it) once TickCount is past its departure;
+// the tunnel is empty after the third.
+constexpr std::int32_t firstVisitorDeparts = 8235;
+constexpr std::int32_t secondVisitorDeparts = 9535;
+constexpr std::int32_t thirdVisitorDeparts = 10235;
 enum TunnelVisit : std::uint8_t {
     firstVisitorIn = 0,
     firstVisitorLeaves = 1,
@@ -59,7 +67,7 @@ enum TunnelVisit : std::uint8_t {
 struct TunnelScene {
     std::int32_t offsetAccumulator = 0;   // 8.8 form of the tunnel offset
     TunnelVisit state = firstVisitorIn;
-    std::int32_t current = 6;
+    ObjectSlot current = tunnelStarObject;   // the visitor in the tunnel
 };
 // Once per frame, before the ticks: departures and hand-overs.
 void tunnelSceneTransitions(TunnelScene* scene);
@@ -94,7 +102,7 @@ std::uint8_t cameraFlightAngleByte(std::int32_t angle1616);
 struct TextPanelScene {
     std::int32_t ticksOnLine = 0;   // K
     std::int32_t line = 0;          // L; 22 once the last line has had its time
-    std::int32_t panelTurnX = 0;    // 8.8 accumulators of object 5
+    std::int32_t panelTurnX = 0;    // 8.8 accumulators of the panel
     std::int32_t panelTurnZ = 0;
 };
 // The panel's part of a tick: its turn and the time on the current line.

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr std::int32_t textPanelSlot = 5;
-constexpr std::int32_t textBackdropSlot = 4;
 constexpr std::int32_t textLineTicks = 400;
 constexpr std::uint8_t textColour = 191;
 constexpr std::int32_t bumpSceneTicks = 1024;
@@ -38,16 +36,16 @@ void drawOverBackdrop() {
 // Scene 8.
 void playCameraFlight() {
     CameraFlight flight;
-    hideObject(7);
-    hideObject(8);
+    hideObject(radialStarObject);
+    hideObject(openingKnotObject);
     cameraFlightStart(&flight);
     setCameraPosition(&sceneCamera, flight.x, flight.y, flight.z);
     setCameraAngles(&sceneCamera, 0, 0, 0);
     clearBackBuffer();
     showFrame();
     setPalette(&texturePalettes[stoneTexture]);
-    showObject(9);
-    showObject(10);
+    showObject(flightPlainObject);
+    showObject(flightColonnadeObject);
     beginScene(8, FrameClock::restarts);
     do {
         playFrame(drawOverBackdrop, [&] { cameraFlightTick(&flight); },
@@ -60,10 +58,10 @@ void playCameraFlight() {
     } while (!cameraFlightDone(flight));
 }
 
-// Scenes 9 and 10: object 12 sinks into view while the camera moves in, then turns and drifts
+// Scenes 9 and 10: the gimbal sinks into view while the camera moves in, then turns and drifts
 // closer.
 void playSinkingScenes() {
-    constexpr std::int32_t slot = 12;
+    constexpr ObjectSlot slot = gimbalObject;
     showObject(slot);
     setCameraPosition(&sceneCamera, 2, 8, 37);
     setCameraAngles(&sceneCamera, 12, 0, 0);
@@ -88,14 +86,17 @@ void playSinkingScenes() {
         });
     }
 
-    hideObject(9);
-    hideObject(10);
+    hideObject(flightPlainObject);
+    hideObject(flightColonnadeObject);
     std::int32_t ticksTurned = 0;
+    bool closing = false;
     beginScene(10, FrameClock::restarts);
     while (sceneObject(slot).posZ > 119) {
         playFrame(drawOverBackdrop, [&] {
             SceneObject& object = sceneObject(slot);
             if (ticksTurned > 639) {
+                if (!closing) announceMoment(Moment::gimbalComesCloser);
+                closing = true;
                 object.posZ -= 0.04;
             } else {
                 --object.angleY;
@@ -105,10 +106,10 @@ void playSinkingScenes() {
     }
 }
 
-// Scene 11: object 15 rises out of the ground, spins, and at sync value 32 rises out of view.
+// Scene 11: the band rises out of the ground, spins, and at sync value 32 rises out of view.
 void playRisingScene() {
-    constexpr std::int32_t slot = 15;
-    hideObject(12);
+    constexpr ObjectSlot slot = risingBandObject;
+    hideObject(gimbalObject);
     setCameraPosition(&sceneCamera, 0, 0, 0);
     setCameraAngles(&sceneCamera, 0, 0, 0);
     showObjectTwoSided(slot);
@@ -137,7 +138,7 @@ void playRisingScene() {
 }
 
 void playWhiteFlash() {
-    hideObject(15);
+    hideObject(risingBandObject);
     for (int i = 0; i < 256; ++i) setColor(static_cast<std::uint8_t>(i), 63, 63, 63);
     clearBackBuffer();
     showFrame();
@@ -154,17 +155,18 @@ void stampTextLine(std::int32_t line) {
 // Scene 12: the panel shows the 22 lines one after the other in front of the large turning
 // object, then the camera flies through.
 void playTextPanelScene() {
-    for (std::int32_t slot : {8, 11, 3}) hideObject(slot);
-    showObject(textBackdropSlot);
-    showObject(textPanelSlot);
-    setTexture(textPanelSlot, textPanelPixels);
-    setObjectPosition(textBackdropSlot, 0, 0, 450);
-    setObjectPosition(textPanelSlot, 0, 0, 60);
+    for (ObjectSlot slot : {openingKnotObject, silhouetteObject, returningTorusObject}) hideObject(slot);
+    showObject(panelBackdropObject);
+    showObject(textPanelObject);
+    setTexture(textPanelObject, textPanelPixels);
+    setObjectPosition(panelBackdropObject, 0, 0, 450);
+    setObjectPosition(textPanelObject, 0, 0, 60);
     TextPanelScene scene;
     beginScene(12, FrameClock::restarts);
     // Nothing else writes the panel, so a panel that holds its line already would be copied and
     // stamped to the same bytes: it is stamped when its line changes.
     std::int32_t stampedLine = -1;
+    std::int32_t announcedLine = 0;   // line 1 comes with the scene
     while (sceneCamera.posZ < 200) {
         // The panel is redrawn before the frame's tick wait, so the wait hides its cost.
         if (textPanelShowsText(scene) && scene.line != stampedLine) {
@@ -176,9 +178,17 @@ void playTextPanelScene() {
                 renderScene(&sceneCamera);
                 waitRetrace();
                 showFrame();
+                if (scene.line != announcedLine) {
+                    if (textPanelShowsText(scene)) {
+                        announceTextLine(scene.line + 1);
+                    } else {
+                        announceMoment(Moment::cameraFliesThrough);
+                    }
+                    announcedLine = scene.line;
+                }
             },
             [&] {
-                SceneObject& backdrop = sceneObject(textBackdropSlot);
+                SceneObject& backdrop = sceneObject(panelBackdropObject);
                 ++backdrop.angleX;
                 --backdrop.angleY;
                 if (!textPanelShowsText(scene)) sceneCamera.posZ += 1.0;
@@ -186,19 +196,19 @@ void playTextPanelScene() {
             },
             [&] {
                 textPanelNextLine(&scene);
-                sceneObject(textPanelSlot).angleX = angleOf88(scene.panelTurnX);
-                sceneObject(textPanelSlot).angleZ = angleOf88(scene.panelTurnZ);
+                sceneObject(textPanelObject).angleX = angleOf88(scene.panelTurnX);
+                sceneObject(textPanelObject).angleZ = angleOf88(scene.panelTurnZ);
             });
     }
 }
 
-// Scene 13: object 16 slides to the centre, turns there, and leaves at sync value 96.
+// Scene 13: the ship slides to the centre, turns there, and leaves at sync value 96.
 void playSlidingScene() {
-    constexpr std::int32_t slot = 16;
+    constexpr ObjectSlot slot = slidingShipObject;
     clearBackBuffer();
     showFrame();
     setPalette(&texturePalettes[goldChromeTexture]);
-    for (std::int32_t hidden : {8, 4, 5}) hideObject(hidden);
+    for (ObjectSlot hidden : {openingKnotObject, panelBackdropObject, textPanelObject}) hideObject(hidden);
     showObject(slot);
     setCameraPosition(&sceneCamera, 0, 0, 0);
     std::int32_t turnY = accumulatorOf(sceneObject(slot).angleY);

@@ -23,7 +23,7 @@ constexpr std::int32_t spinFadeAfter = 3350;
 
 // Scene 1: the knot flies away, turns, the particle picture assembles, the screen goes white.
 void playParticleScene() {
-    constexpr std::int32_t object = firstKnotSlot;
+    constexpr ObjectSlot object = openingKnotObject;
     clearBackBuffer();
     setPalette(&texturePalettes[openingChromeTexture]);
     workPalette = texturePalettes[openingChromeTexture];
@@ -82,16 +82,19 @@ void playTitle() {
     setPalette(&picturePalettes[waterPaletteSlot]);
 }
 
-void playWaterPass(WaterPass* pass, const Picture& logo) {
+// The logo falls into the water (the moment given) in the frame that stamps it.
+void playWaterPass(WaterPass* pass, const Picture& logo, Moment falls) {
     do {
         playFrame(
             [&] {
                 waterDrop();
                 waterUpdateDraw(&pictures[waterBackgroundPicture]);
                 if (pass->logoSize <= 255) zoomMaskDraw(&logo, pass->logoSize);
-                if (waterPassTakeStamp(pass)) waterStamp(&logo, 96, 36);
+                const bool stamped = waterPassTakeStamp(pass);
+                if (stamped) waterStamp(&logo, 96, 36);
                 waitRetrace();
                 showFrame();
+                if (stamped) announceMoment(falls);
             },
             [&] { waterPassTick(pass); },
             [&] {
@@ -105,36 +108,38 @@ void playWaterPass(WaterPass* pass, const Picture& logo) {
 void playWaterScene() {
     WaterPass pass;
     beginScene(2, FrameClock::restarts);
-    playWaterPass(&pass, pictures[firstLogoPicture]);
+    playWaterPass(&pass, pictures[firstLogoPicture], Moment::firstLogoFalls);
 
     // The drop keeps travelling and the water keeps its ripples.
     pass.logoSize = 20;
     pass.stampState = -1;
     restartFrameClock();
-    playWaterPass(&pass, pictures[secondLogoPicture]);
+    announceMoment(Moment::secondLogoAppears);
+    playWaterPass(&pass, pictures[secondLogoPicture], Moment::secondLogoFalls);
 
     clearBackBuffer();
     showFrame();
 }
 
-// Scene 3: objects 0 and 1 spin over a backdrop while object 11 flies away as a silhouette;
+// Scene 3: the gyroscope's stand and rotor spin over a backdrop while the silhouette flies away;
 // after tick 3350 everything fades to black.
 void playSpinningScene() {
-    constexpr std::int32_t silhouette = 11;
+    constexpr ObjectSlot silhouette = silhouetteObject;
     setObjectPosition(silhouette, 0, 0, 6);
-    hideObject(8);
+    hideObject(openingKnotObject);
     setCameraPosition(&sceneCamera, 0, 0, 0);
-    std::int32_t turn0Y = accumulatorOf(sceneObject(0).angleY);
-    std::int32_t turn1X = accumulatorOf(sceneObject(1).angleX);
-    std::int32_t turn1Y = accumulatorOf(sceneObject(1).angleY);
+    std::int32_t turn0Y = accumulatorOf(sceneObject(gyroscopeStandObject).angleY);
+    std::int32_t turn1X = accumulatorOf(sceneObject(gyroscopeRotorObject).angleX);
+    std::int32_t turn1Y = accumulatorOf(sceneObject(gyroscopeRotorObject).angleY);
     clearBackBuffer();
     workPalette = texturePalettes[ringMetalTexture];
     setPalette(&texturePalettes[ringMetalTexture]);
-    showObject(0);
-    showObject(1);
+    showObject(gyroscopeStandObject);
+    showObject(gyroscopeRotorObject);
     std::int32_t fadeDelay = 0;
     std::int32_t fadeSteps = 0;
     bool silhouetteShown = true;
+    bool fadeAnnounced = false;
     beginScene(3, FrameClock::restarts);
 
     do {
@@ -143,18 +148,23 @@ void playSpinningScene() {
                 copyToBackBuffer(pictures[spinningBackdropPicture]);
                 renderScene(&sceneCamera);
                 if (silhouetteShown) {
-                    // Object 11 alone, over everything drawn so far: a flat shape nothing covers.
-                    hideObject(0);
-                    hideObject(1);
+                    // The silhouette alone, over everything drawn so far: a flat shape nothing covers.
+                    hideObject(gyroscopeStandObject);
+                    hideObject(gyroscopeRotorObject);
                     showObject(silhouette);
                     renderScene(&sceneCamera);
-                    showObject(0);
-                    showObject(1);
+                    showObject(gyroscopeStandObject);
+                    showObject(gyroscopeRotorObject);
                     hideObject(silhouette);
                 }
                 waitRetrace();
                 showFrame();
                 setPalette(&workPalette);
+                // The first darker palette, set just now, is seen at the next retrace.
+                if (fadeSteps > 0 && !fadeAnnounced) {
+                    announceMoment(Moment::spinningObjectsFade);
+                    fadeAnnounced = true;
+                }
             },
             [&] {
                 turn0Y = turn88(turn0Y, gyroscopeTurnStep);
@@ -179,22 +189,23 @@ void playSpinningScene() {
                 }
             },
             [&] {
-                sceneObject(0).angleY = angleOf88(turn0Y);
-                sceneObject(1).angleX = angleOf88(turn1X);
-                sceneObject(1).angleY = angleOf88(turn1Y);
+                sceneObject(gyroscopeStandObject).angleY = angleOf88(turn0Y);
+                sceneObject(gyroscopeRotorObject).angleX = angleOf88(turn1X);
+                sceneObject(gyroscopeRotorObject).angleY = angleOf88(turn1Y);
             });
     } while (fadeSteps <= 64);
 }
 
 // The picture of the rotating scenes fades in from black and waits for the music.
 void playTransition() {
-    hideObject(0);
-    hideObject(1);
-    showObject(2);
-    hideObject(11);
+    hideObject(gyroscopeStandObject);
+    hideObject(gyroscopeRotorObject);
+    showObject(tumblingStarObject);
+    hideObject(silhouetteObject);
     blackPalette();
     copyToBackBuffer(pictures[rotatingPicture]);
     showFrame();
+    announceMoment(Moment::rotatingPictureFadesIn);
     fadeFromBlack(&picturePalettes[rotatingPaletteSlot], 4);
     waitUntilSyncAbove(5);
 }

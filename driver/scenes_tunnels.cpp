@@ -19,14 +19,12 @@
 namespace {
 
 constexpr std::int32_t rotatingSceneEnds = 6149;      // runs while TickCount <= this
-constexpr std::int32_t tumblerAppears = 4349;
-constexpr std::int32_t tumblerLeaves = 5250;
 constexpr std::int32_t wobbleClearedUntil = 6949;
 constexpr std::int32_t silhouetteReturns = 6950;
 constexpr std::int32_t tunnelSceneEnds = 10234;
 constexpr std::int32_t radialTunnelEnds = 11334;
 
-void turnObject(std::int32_t slot, int dx, int dy, int dz) {
+void turnObject(ObjectSlot slot, int dx, int dy, int dz) {
     SceneObject& object = sceneObject(slot);
     object.angleX = static_cast<Angle8>(object.angleX + dx);
     object.angleY = static_cast<Angle8>(object.angleY + dy);
@@ -36,15 +34,19 @@ void turnObject(std::int32_t slot, int dx, int dy, int dz) {
 // Scene 4.
 void playRotatingScene() {
     RotatingPictureScene scene;
+    bool starShown = false;
     beginScene(4, FrameClock::restarts);
     while (TickCount.load() <= rotatingSceneEnds) {
         playFrame(
             [&] {
                 rotozoomDraw(&pictures[rotatingPicture], backBuffer, scene.zoom,
                              static_cast<Angle8>(scene.turn & 255));
-                if (TickCount.load() > tumblerAppears) renderScene(&sceneCamera);
+                const bool withStar = TickCount.load() > tumblerAppears;
+                if (withStar) renderScene(&sceneCamera);
                 waitRetrace();
                 showFrame();
+                if (withStar && !starShown) announceMoment(Moment::starEntersPicture);
+                starShown = starShown || withStar;
             },
             [&] { rotatingPictureTick(&scene); });
     }
@@ -52,12 +54,13 @@ void playRotatingScene() {
 
 // Scene 5: the picture wobbles; after tick 6950 the silhouette of scene 3 comes back.
 void playWobbleScene() {
-    constexpr std::int32_t silhouette = 11;
+    constexpr ObjectSlot silhouette = silhouetteObject;
     setPalette(&picturePalettes[rotatingPaletteSlot]);
     std::int32_t phaseX = 0;
     std::int32_t phaseY = 0;
-    hideObject(3);
+    hideObject(returningTorusObject);
     setCameraPosition(&sceneCamera, 0, 0, 0);
+    bool returning = false;
     beginScene(5, FrameClock::restarts);
     while (sceneObject(silhouette).posZ > 5.0) {
         playFrame(
@@ -77,6 +80,8 @@ void playWobbleScene() {
                 SceneObject& flyer = sceneObject(silhouette);
                 flyer.angleZ = static_cast<Angle8>(flyer.angleZ - 1);
                 if (TickCount.load() > silhouetteReturns) {
+                    if (!returning) announceMoment(Moment::silhouetteReturns);
+                    returning = true;
                     showObject(silhouette);
                     flyer.posZ -= 1.0;
                 }
@@ -92,10 +97,13 @@ void playTunnelScene() {
     setPalette(&texturePalettes[tunnelChromeTexture]);
     TunnelScene scene;
     std::uint16_t offset = 0;
-    for (std::int32_t slot : {8, 11, 3, 4, 5}) hideObject(slot);
-    showObject(6);
+    for (ObjectSlot slot :
+         {openingKnotObject, silhouetteObject, returningTorusObject, panelBackdropObject, textPanelObject}) {
+        hideObject(slot);
+    }
+    showObject(tunnelStarObject);
     setCameraPosition(&sceneCamera, 0, 0, 0);
-    setObjectPosition(6, 0, 0, 500);
+    setObjectPosition(tunnelStarObject, 0, 0, 500);
     CurrentTunnelTable = TunnelDepthTable;
     beginScene(6, FrameClock::restarts);
     while (TickCount.load() <= tunnelSceneEnds) {
@@ -110,7 +118,7 @@ void playTunnelScene() {
             [&] { tunnelSceneTick(&scene); },
             [&] { offset = tunnelSceneOffset(scene); });
     }
-    hideObject(14);
+    hideObject(tunnelBrilliantObject);
     clearBackBuffer();
     showFrame();
 }
@@ -121,10 +129,10 @@ void playRadialTunnelScene() {
     RadialTunnelScene scene;
     std::uint16_t offset = 0;
     setPalette(&texturePalettes[plasmaTexture]);
-    hideObject(6);
-    showObject(7);
+    hideObject(tunnelStarObject);
+    showObject(radialStarObject);
     setCameraPosition(&sceneCamera, 0, 0, 0);
-    setObjectPosition(7, 0, 0, -100);
+    setObjectPosition(radialStarObject, 0, 0, -100);
     CurrentTunnelTable = TunnelRadiusTable;
     beginScene(7, FrameClock::carriesOn);
     while (TickCount.load() <= radialTunnelEnds) {
@@ -135,7 +143,7 @@ void playRadialTunnelScene() {
                 waitRetrace();
                 showFrame();
             },
-            [&] { radialTunnelTick(&scene, &sceneObject(7)); },
+            [&] { radialTunnelTick(&scene, &sceneObject(radialStarObject)); },
             [&] { offset = radialTunnelOffset(scene); });
     }
 }
@@ -150,6 +158,7 @@ void rotatingPictureTick(RotatingPictureScene* scene) {
     turnObject(scene->current, 1, 1, 1);
     if (TickCount.load() <= tumblerLeaves || scene->state == tumblerResting) return;
 
+    if (scene->turnSpeed != -2) announceMoment(Moment::starTurnsBack);
     scene->turnSpeed = -2;
     // The three states may follow each other within one tick.
     if (scene->state == tumblerComingCloser) {
@@ -158,9 +167,9 @@ void rotatingPictureTick(RotatingPictureScene* scene) {
         if (object.posZ < 0) scene->state = tumblerHandingOver;
     }
     if (scene->state == tumblerHandingOver) {
-        scene->current = 3;
-        hideObject(2);
-        showObject(3);
+        scene->current = returningTorusObject;
+        hideObject(tumblingStarObject);
+        showObject(returningTorusObject);
         scene->state = tumblerGoingAway;
     }
     if (scene->state == tumblerGoingAway) {
@@ -172,24 +181,32 @@ void rotatingPictureTick(RotatingPictureScene* scene) {
 
 void tunnelSceneTransitions(TunnelScene* scene) {
     const auto leftTheTunnel = [&] { return sceneObject(scene->current).posZ <= tunnelExitDepth; };
-    if (scene->state == firstVisitorIn && TickCount.load() > 8235) scene->state = firstVisitorLeaves;
+    if (scene->state == firstVisitorIn && TickCount.load() > firstVisitorDeparts) {
+        scene->state = firstVisitorLeaves;
+        announceMoment(Moment::firstVisitorLeaves);
+    }
     if (scene->state == firstVisitorLeaves && leftTheTunnel()) {
-        hideObject(6);
-        scene->current = 13;
-        showObject(13);
+        hideObject(tunnelStarObject);
+        scene->current = tunnelKnotObject;
+        showObject(tunnelKnotObject);
         scene->state = secondVisitorIn;
     }
-    if (scene->state == secondVisitorIn && TickCount.load() > 9535) scene->state = secondVisitorLeaves;
+    if (scene->state == secondVisitorIn && TickCount.load() > secondVisitorDeparts) {
+        scene->state = secondVisitorLeaves;
+        announceMoment(Moment::secondVisitorLeaves);
+    }
     if (scene->state == secondVisitorLeaves && leftTheTunnel()) {
-        hideObject(13);
-        scene->current = 14;
-        showObject(14);
-        setObjectPosition(14, 0, 0, 500);
+        hideObject(tunnelKnotObject);
+        scene->current = tunnelBrilliantObject;
+        showObject(tunnelBrilliantObject);
+        setObjectPosition(tunnelBrilliantObject, 0, 0, 500);
         scene->state = thirdVisitorIn;
     }
-    if (scene->state == thirdVisitorIn && TickCount.load() > 10235) scene->state = thirdVisitorLeaves;
+    if (scene->state == thirdVisitorIn && TickCount.load() > thirdVisitorDeparts) {
+        scene->state = thirdVisitorLeaves;
+    }
     if (scene->state == thirdVisitorLeaves && leftTheTunnel()) {
-        hideObject(14);
+        hideObject(tunnelBrilliantObject);
         scene->state = tunnelEmpty;
     }
 }

@@ -375,6 +375,14 @@ void recorderMarkScene(int scene) {
     frameProfileScene(scene);
 }
 
+void recorderMarkMoment(const char* name) {
+    VirtualHost& h = vh();
+    if (h.trace) {
+        std::fprintf(h.trace, "moment %s tick %d\n", name, TickCount.load(std::memory_order_relaxed));
+        checkTrace();
+    }
+}
+
 void recorderInterrupt(int signalNumber) {
     int first = 0;
     if (interruptSignal.compare_exchange_strong(first, signalNumber)) return;

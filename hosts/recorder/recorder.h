@@ -46,6 +46,9 @@ std::uint64_t recorderNanoseconds();
 std::uint64_t recorderFramesShown();
 /// Writes "scene N tick T" into the trace as a scene begins.
 void recorderMarkScene(int scene);
+/// Writes "moment NAME tick T" into the trace as the program announces a named moment; NAME is
+/// one word.
+void recorderMarkMoment(const char* name);
 
 /// Closes the trace and the WAV file; true if everything was written.
 bool recorderFinish();

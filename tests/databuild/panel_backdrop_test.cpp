@@ -19,7 +19,7 @@ namespace {
 
 using namespace databuild;
 
-constexpr int backdropSlot = 4;
+constexpr ObjectSlot backdropSlot = panelBackdropObject;
 
 // At every turn of the scene (a step up about x and down about y each tick), no face of the sky
 // is drawn over the star, and the star shows around the lens: at least a tenth of the screen
@@ -61,7 +61,7 @@ TEST(PanelBackdrop, StarStandsWholeInFrontOfItsSkyAroundTheLens) {
     ASSERT_GT(starFaces, 0);
     ASSERT_LT(starFaces, o.polygonCount);
     const std::int32_t allFaces = o.polygonCount;
-    const double lensOutline = lensFocalLength * objectSetup[5].size / std::sqrt(lensDepth * lensDepth - objectSetup[5].size * objectSetup[5].size);
+    const double lensOutline = lensFocalLength * objectSetup[textPanelObject].size / std::sqrt(lensDepth * lensDepth - objectSetup[textPanelObject].size * objectSetup[textPanelObject].size);
     long outside = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) outside += std::hypot(x - centerX + 0.5, y - centerY + 0.5) > lensOutline;

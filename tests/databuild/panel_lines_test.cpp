@@ -147,7 +147,7 @@ TEST(PanelLines, SheetInksEveryRowWhereItsLayoutPutsItCentredOnTheLens) {
 TEST(PanelLines, LensShowsItsMiddleTexelForPixelAtEveryTurn) {
     std::vector<std::uint8_t> screen(64000), us(65536), vs(65536);
     for (int i = 0; i < 65536; ++i) us[i] = static_cast<std::uint8_t>(i & 255), vs[i] = static_cast<std::uint8_t>(i >> 8);
-    constexpr int slot = 5;
+    constexpr ObjectSlot slot = textPanelObject;
     int entry = -1;
     for (int e = 0; e < objectEntryCount; ++e)
         if (objectCatalogue[e].slot == slot) entry = e;

@@ -16,17 +16,20 @@
 #include "engine3d/engine.h"
 #include "gfxlib/readers.h"
 #include "gfxlib/video.h"
+#include "tools/compose/cue_sheet.h"
 #include "tools/databuild/palettes.h"
 #include "tests/engine3d/screen_geometry.h"
 
 namespace {
 
-constexpr int starSlot = 7;
+constexpr ObjectSlot starSlot = radialStarObject;
 constexpr int plasmaEntry = 14;
-// Scene 7 runs from tick 10238 to 11337 on the recorder's clock.
-constexpr int sceneTicks = 11337 - 10238;
+// Scene 7 runs until scene 8 begins, as the cue sheet has them on the recorder's clock.
+constexpr int sceneTicks = static_cast<int>(
+    (compose::sceneCueSeconds("scene 8") - compose::sceneCueSeconds("scene 7")) * 100 + 0.5);
+static_assert(sceneTicks > 0);
 
-int entryIndexOfSlot(int slot) {
+int entryIndexOfSlot(ObjectSlot slot) {
     for (int i = 0; i < objectEntryCount; ++i)
         if (objectCatalogue[i].slot == slot) return i;
     return -1;

@@ -36,7 +36,7 @@ protected:
         backBuffer = nullptr;
     }
 
-    void load(int slot) {
+    void load(ObjectSlot slot) {
         const Mesh mesh = sceneObject(slot);
         ScratchFile chunk(writeKob(mesh, kobLength(mesh)));
         ASSERT_EQ(engineInit(1, 3100, 1), 0);
@@ -91,10 +91,11 @@ double cueSeconds(int syncValue) {
 
 // The sliding scene: the ship comes in from x 50 at 0.1 a tick, turning half an angle unit a
 // tick, waits at the centre and leaves at 0.1 a tick once the song's mark 96 has come, until
-// its x is -40. The scene starts at tick 24511 on the recorder's clock.
+// its x is -40. The scene starts where the cue sheet has it on the recorder's clock.
 TEST_F(SceneObjectRun, ShipFillsTheSlidingSceneWhileWholeOnScreen) {
-    load(16);
-    const double firstTick = 24511;
+    load(slidingShipObject);
+    const double firstTick = std::round(sceneCueSeconds("scene 13") * 100);
+    ASSERT_GT(firstTick, 0);
     const double leaveTick = std::floor(cueSeconds(96) * 100);
     ASSERT_GT(leaveTick, firstTick + 500) << "the ship leaves after it has reached the centre";
     SceneObject& ship = objectTable[0];
@@ -206,7 +207,7 @@ TEST(PoolPicture, EveryLineKeepsToTheScreenUnderTheWobble) {
 // texel of its texture uses it.
 TEST(PlasmaTexture, LeavesColourZeroToTheCut) {
     for (int step : {1, 3, 6}) {
-        const IndexedImage plasma = quantise(plasmaTexture(), step);
+        const IndexedImage plasma = quantise(databuild::plasmaTexture(), step);
         EXPECT_EQ(std::count(plasma.pixels.begin(), plasma.pixels.end(), 0), 0) << "step " << step;
     }
 }

@@ -26,7 +26,7 @@ using databuild::V3;
 
 // A slot's mesh at the size start-up gives it: scaled so that its farthest vertex lies at
 // the catalogue's size. Only the vertices that faces use are kept: those are what is drawn.
-std::vector<Vec3> drawnAtSize(int slot) {
+std::vector<Vec3> drawnAtSize(ObjectSlot slot) {
     const Mesh mesh = databuild::sceneObject(slot);
     double farthest = 0;
     for (const V3& p : mesh.positions) farthest = std::max(farthest, databuild::length(p));
@@ -77,8 +77,8 @@ protected:
 // units in front of the viewer) and from the second mark turns on its x and y angles. It may
 // brush the top edge at a few turns, never at most of them.
 TEST_F(SceneFraming, FirstKnotClearsTheTopEdgeAtMostTurns) {
-    const std::vector<Vec3> knot = drawnAtSize(firstKnotSlot);
-    const ObjectSetup& setup = objectSetup[firstKnotSlot];
+    const std::vector<Vec3> knot = drawnAtSize(openingKnotObject);
+    const ObjectSetup& setup = objectSetup[openingKnotObject];
     // One step a tick up to the tick in which the first mark arrives.
     const int ticksFlown = static_cast<int>(compose::markCueSheet[0].seconds * 100);
     const Vec3 resting{firstKnotStart.x, firstKnotStart.y, firstKnotStart.z + firstKnotFlightStep * ticksFlown};
@@ -98,8 +98,8 @@ TEST_F(SceneFraming, FirstKnotClearsTheTopEdgeAtMostTurns) {
 // The tunnel's second visitor (slot 13) waits at the tunnel's resting depth on its axis, its
 // x angle growing and its z angle falling by one a tick: it stays whole inside the frame.
 TEST_F(SceneFraming, TunnelKnotStaysInsideTheFrameWhileItWaits) {
-    const std::vector<Vec3> knot = drawnAtSize(13);
-    const ObjectSetup& setup = objectSetup[13];
+    const std::vector<Vec3> knot = drawnAtSize(tunnelKnotObject);
+    const ObjectSetup& setup = objectSetup[tunnelKnotObject];
     for (int tick = 0; tick < 256; ++tick) {
         const Extent e = onScreen(placedInView(knot, setup.angleX + tick, setup.angleY, setup.angleZ - tick,
                                                {setup.x, setup.y, tunnelRestDepth}));
@@ -116,9 +116,9 @@ TEST_F(SceneFraming, TunnelKnotStaysInsideTheFrameWhileItWaits) {
 // the rotor's axle ends rest in the stand: each lies within a bearing's reach of the stand's
 // surface.
 TEST_F(SceneFraming, GyroscopeStaysBelowTheTopAndRestsInItsStand) {
-    const std::vector<Vec3> stand = drawnAtSize(0), rotor = drawnAtSize(1);
-    const ObjectSetup& standSetup = objectSetup[0];
-    const ObjectSetup& rotorSetup = objectSetup[1];
+    const std::vector<Vec3> stand = drawnAtSize(gyroscopeStandObject), rotor = drawnAtSize(gyroscopeRotorObject);
+    const ObjectSetup& standSetup = objectSetup[gyroscopeStandObject];
+    const ObjectSetup& rotorSetup = objectSetup[gyroscopeRotorObject];
     const Vec3 standAt{standSetup.x, standSetup.y, standSetup.z};
     const Vec3 rotorAt{rotorSetup.x, rotorSetup.y, rotorSetup.z};
     const int ahead = rotorSetup.angleY - standSetup.angleY;
@@ -158,7 +158,7 @@ TEST_F(SceneFraming, GyroscopeStaysBelowTheTopAndRestsInItsStand) {
 // the whole object is clearly narrower than it is tall, where a face-on band would make it
 // as wide as tall.
 TEST_F(SceneFraming, GimbalAtRestIsNotFaceOn) {
-    const Extent e = onScreen(placedInView(drawnAtSize(12), 64, 128, 0, {0, 0, 40}));
+    const Extent e = onScreen(placedInView(drawnAtSize(gimbalObject), 64, 128, 0, {0, 0, 40}));
     EXPECT_LT(e.right - e.left, 0.9 * (e.bottom - e.top));
 }
 
@@ -189,7 +189,7 @@ TEST_F(SceneFraming, ParticlePlateLandsBelowTheTurningKnot) {
     const int turnStarts = cueTick(2), plateWhole = cueTick(3) + 128, plateLeaves = cueTick(5);
     ASSERT_GT(plateWhole, turnStarts);
     ASSERT_GT(plateLeaves, plateWhole);
-    const std::vector<Vec3> knot = drawnAtSize(8);
+    const std::vector<Vec3> knot = drawnAtSize(openingKnotObject);
     for (int tick = plateWhole - turnStarts; tick <= plateLeaves - turnStarts; ++tick) {
         const int x = (64 * 256 + 192 * tick) >> 8, y = (192 * tick) >> 8;
         const Extent e = onScreen(placedInView(knot, x, y, 0, {0, 10, 58}));

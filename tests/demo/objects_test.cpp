@@ -9,6 +9,7 @@
 
 #include "data_fixture.h"
 #include "driver/finale_tables.h"
+#include "driver/slots.h"
 #include "effects/picture_effects.h"
 #include "engine3d/engine.h"
 #include "gfxlib/video.h"
@@ -95,12 +96,14 @@ double orientedVolume(const SceneObject& o) {
 }
 
 TEST_F(DataObjects, ClosedObjectsFaceOutwardsAndTheDomeInwards) {
-    for (int slot : {0, 1, 2, 3, 5, 6, 7, 8, 12, 13, 14, 16}) {
+    for (ObjectSlot slot : {gyroscopeStandObject, gyroscopeRotorObject, tumblingStarObject, returningTorusObject,
+                             textPanelObject, tunnelStarObject, radialStarObject, openingKnotObject, gimbalObject,
+                             tunnelKnotObject, tunnelBrilliantObject, slidingShipObject}) {
         EXPECT_GT(orientedVolume(objectTable[slot]), 0) << "slot " << slot;
     }
     // The text panel's backdrop: seen from its centre, every face of its sky (the faces on its
     // bounding sphere) turns towards the viewer, and every face of the star inside turns out.
-    const SceneObject& dome = objectTable[4];
+    const SceneObject& dome = objectTable[panelBackdropObject];
     int sky = 0;
     for (int p = 0; p < dome.polygonCount; ++p) {
         const Polygon& f = dome.polygons[p];
@@ -121,30 +124,33 @@ TEST_F(DataObjects, ClosedObjectsFaceOutwardsAndTheDomeInwards) {
 }
 
 TEST_F(DataObjects, ObjectsShownTogetherStayWithinTheDrawList) {
-    const std::vector<std::vector<int>> scenes = {{8}, {0, 1}, {11}, {2}, {3}, {6}, {13}, {14}, {7},
-                                                  {9, 10, 12}, {15}, {4, 5}, {16}};
+    const std::vector<std::vector<ObjectSlot>> scenes = {
+        {openingKnotObject}, {gyroscopeStandObject, gyroscopeRotorObject}, {silhouetteObject},
+        {tumblingStarObject}, {returningTorusObject}, {tunnelStarObject}, {tunnelKnotObject},
+        {tunnelBrilliantObject}, {radialStarObject}, {flightPlainObject, flightColonnadeObject, gimbalObject},
+        {risingBandObject}, {panelBackdropObject, textPanelObject}, {slidingShipObject}};
     for (const auto& scene : scenes) {
         int total = 0;
-        for (int slot : scene) total += objectTable[slot].polygonCount;
+        for (ObjectSlot slot : scene) total += objectTable[slot].polygonCount;
         EXPECT_LT(total, 3100) << "scene with slot " << scene[0];
     }
 }
 
 TEST_F(DataObjects, SilhouetteCoversTheViewAsItStartsToFlyAway) {
     for (int slot = 0; slot < objectSlotCount; ++slot) setUp(slot);
-    setObjectPosition(11, 0, 0, 6);
-    setObjectFlags(11, 8, 1);
+    setObjectPosition(silhouetteObject, 0, 0, 6);
+    setObjectFlags(silhouetteObject, 8, 1);
     std::memset(backBuffer, 9, 64000);
     renderScene(&camera);
     EXPECT_GT(countPixels(0), 64000 / 3);
     // A few seconds later the whole outline is in view, not a filled screen.
-    setObjectPosition(11, 0, 0, 45);
+    setObjectPosition(silhouetteObject, 0, 0, 45);
     std::memset(backBuffer, 9, 64000);
     renderScene(&camera);
     EXPECT_GT(countPixels(0), 64000 / 20);
     EXPECT_LT(countPixels(0), 64000 / 2);
     // Far away it is still there, small.
-    setObjectPosition(11, 0, 0, 300);
+    setObjectPosition(silhouetteObject, 0, 0, 300);
     std::memset(backBuffer, 9, 64000);
     renderScene(&camera);
     EXPECT_GT(countPixels(0), 50);
@@ -153,11 +159,11 @@ TEST_F(DataObjects, SilhouetteCoversTheViewAsItStartsToFlyAway) {
 
 TEST_F(DataObjects, DomeFillsTheTextPanelSceneFromInside) {
     for (int slot = 0; slot < objectSlotCount; ++slot) setUp(slot);
-    setObjectPosition(4, 0, 0, 450);
-    setObjectFlags(4, 8, 1);
+    setObjectPosition(panelBackdropObject, 0, 0, 450);
+    setObjectFlags(panelBackdropObject, 8, 1);
     for (int turn = 0; turn < 256; turn += 37) {
-        objectTable[4].angleX = static_cast<Angle8>(turn);
-        objectTable[4].angleY = static_cast<Angle8>(256 - turn);
+        objectTable[panelBackdropObject].angleX = static_cast<Angle8>(turn);
+        objectTable[panelBackdropObject].angleY = static_cast<Angle8>(256 - turn);
         for (double z : {0.0, 200.0}) {
             camera.posZ = z;
             std::memset(backBuffer, 0, 64000);
@@ -172,11 +178,11 @@ TEST_F(DataObjects, ParticleNameAssemblesBelowTheTumblingKnot) {
     // particles land with the picture's corner at (102, 150).
     for (int slot = 0; slot < objectSlotCount; ++slot) setUp(slot);
     const double depth = -6 + 0.435 * std::round(markCueSheet[0].seconds * 100);
-    setObjectPosition(8, 0, 10, depth);
-    setObjectFlags(8, 8, 1);
+    setObjectPosition(openingKnotObject, 0, 10, depth);
+    setObjectFlags(openingKnotObject, 8, 1);
     int lowest = -1;
     for (int turn = 0; turn < 256; turn += 2) {
-        setObjectAngles(8, static_cast<Angle8>(64 + turn), static_cast<Angle8>(turn), 0);
+        setObjectAngles(openingKnotObject, static_cast<Angle8>(64 + turn), static_cast<Angle8>(turn), 0);
         std::memset(backBuffer, 0, 64000);
         renderScene(&camera);
         for (int y = 0; y < 200; ++y)
@@ -200,13 +206,13 @@ TEST_F(DataObjects, PanelShowsItsLineWhicheverWayItTurns) {
     const TextLineRect& line = textLineRects[0];
     stampRect(&read.entry(6).picture, panelTexture.data(), line.x1, line.y1, line.x2, line.y2, line.dx, line.dy, 191);
     for (int slot = 0; slot < objectSlotCount; ++slot) setUp(slot);
-    setTexture(5, panelTexture.data());
-    setObjectPosition(5, 0, 0, 60);
-    setObjectFlags(5, 8, 1);
+    setTexture(textPanelObject, panelTexture.data());
+    setObjectPosition(textPanelObject, 0, 0, 60);
+    setObjectFlags(textPanelObject, 8, 1);
     // The scene turns the panel about x and z at half a step a tick, in opposite senses.
     long fewest = 64000, most = 0;
     for (int turn = 0; turn < 256; turn += 16) {
-        setObjectAngles(5, static_cast<Angle8>(turn), 0, static_cast<Angle8>(256 - turn));
+        setObjectAngles(textPanelObject, static_cast<Angle8>(turn), 0, static_cast<Angle8>(256 - turn));
         std::memset(backBuffer, 0, 64000);
         renderScene(&camera);
         const long text = countPixels(191);
@@ -220,8 +226,8 @@ TEST_F(DataObjects, PanelShowsItsLineWhicheverWayItTurns) {
 
 TEST_F(DataObjects, CameraFlightSeesTheSceneryFromEveryKey) {
     for (int slot = 0; slot < objectSlotCount; ++slot) setUp(slot);
-    setObjectFlags(9, 8, 1);
-    setObjectFlags(10, 8, 1);
+    setObjectFlags(flightPlainObject, 8, 1);
+    setObjectFlags(flightColonnadeObject, 8, 1);
     // Positions and turns along the flight (y up), and the fly-in of the next scene.
     const double keys[][4] = {{0, 5, -10, 0}, {0, 5, 37, 0}, {0, 5, 61, -51}, {0, 5, 80, -128},
                               {15, 3, 40, -118}, {10, 4, 53, -178}, {-15, 5, 43, -128}, {2, 8, 37, 0}, {2, 2.2, 117, 0}};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The whole timeline through the recorder, on the real data.dat and tolvin.xm: the scenes in
-// their order at their ticks, the normal end, Esc in every scene, and a song without sync marks.
+// their order at their ticks, the named moments where the song is composed to meet them, the
+// normal end, Esc in every scene, and a song without sync marks.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -54,9 +55,16 @@ struct SceneStart {
     long tick = 0;
 };
 
+// A named moment as the timeline announced it.
+struct TracedMoment {
+    std::string name;
+    long tick = 0;
+};
+
 struct Trace {
     std::vector<TracedFrame> frames;
     std::vector<SceneStart> scenes;
+    std::vector<TracedMoment> moments;
 };
 
 Trace parseTrace(const fs::path& path) {
@@ -72,6 +80,11 @@ Trace parseTrace(const fs::path& path) {
             std::string tickWord;
             fields >> start.scene >> tickWord >> start.tick;
             trace.scenes.push_back(start);
+        } else if (first == "moment") {
+            TracedMoment moment;
+            std::string tickWord;
+            fields >> moment.name >> tickWord >> moment.tick;
+            trace.moments.push_back(moment);
         } else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0]))) {
             TracedFrame frame;
             frame.frame = std::stol(first);
@@ -203,9 +216,22 @@ long cueTick(int syncValue) {
     return 0;
 }
 
+// How far a line of the trace may fall from its time on the cue sheet: two frames. A moment is
+// announced as the scene shows it, or sets it going (a fade's first light comes a step of 4 ticks
+// after it begins); the cue sheet has the first frame or retrace that shows it.
+constexpr long momentTolerance = 6;
+constexpr long byMarks = 20;   // the song places a mark within 0.15 s of its cue
+constexpr long slideOutTicks = 399;   // scene 13: from the centre to x = -40 at 0.1 a tick
+
+// The tick the cue sheet gives a line of the trace ("scene 2", "moment firstLogoFalls"), or -1.
+long cueSheetTick(const std::string& traced) {
+    const double seconds = sceneCueSeconds(traced);
+    return seconds < 0 ? -1 : std::lround(seconds * 100);
+}
+
 // Where each scene starts, in ticks, on the recorder's clock. Scenes that wait for a sync mark
-// start where the song puts the mark; the others follow from the ticks and motions of the
-// scenes before them.
+// start where the song puts the mark; the others where the cue sheet has them, or where the
+// motion after a mark takes them.
 struct ExpectedScene {
     int scene;
     long firstTick;
@@ -213,26 +239,25 @@ struct ExpectedScene {
     const char* onScreen;
 };
 
-constexpr long byTicks = 6;    // a frame is under 3 ticks; the scene ends at the next frame
-constexpr long byMarks = 20;   // the song places a mark within 0.15 s of its cue
-constexpr long textPanelTicks = 9007;   // 22 lines of about 400 ticks, then 200 of flight
-constexpr long slideOutTicks = 399;     // from the centre to x = -40 at 0.1 a tick
+ExpectedScene onTheCueSheet(int scene, const char* onScreen) {
+    return {scene, cueSheetTick("scene " + std::to_string(scene)), momentTolerance, onScreen};
+}
 
 std::vector<ExpectedScene> expectedScenes() {
     return {
-        {1, 0, 0, "object 8 flying away over black, then the particle picture"},
-        {2, 1200, byTicks, "water over its background with the first logo"},
-        {3, 2194, byTicks, "objects 0 and 1 spinning over the backdrop, the silhouette flying away"},
+        {1, 0, 0, "the opening knot flying away over black, then the particle picture"},
+        onTheCueSheet(2, "water over its background with the first logo"),
+        onTheCueSheet(3, "the gyroscope spinning over the backdrop, the silhouette flying away"),
         {4, cueTick(6), byMarks, "the rotating and zooming picture"},
-        {5, 6150, byTicks, "the wobbling picture"},
-        {6, 7245, byTicks, "the textured tunnel"},
-        {7, 10235, byTicks, "the radial tunnel"},
-        {8, 11335, byTicks, "the camera flight over the backdrop"},
-        {9, 13580, byTicks, "object 12 sinking in front of the backdrop"},
-        {10, 14157, byTicks, "object 12 turning"},
-        {11, 14940, byTicks, "object 15 rising"},
+        onTheCueSheet(5, "the wobbling picture"),
+        onTheCueSheet(6, "the textured tunnel"),
+        onTheCueSheet(7, "the radial tunnel"),
+        onTheCueSheet(8, "the camera flight over the backdrop"),
+        onTheCueSheet(9, "the gimbal sinking in front of the backdrop"),
+        onTheCueSheet(10, "the gimbal turning"),
+        onTheCueSheet(11, "the band rising"),
         {12, cueTick(48), byMarks, "the text panel in front of the large object"},
-        {13, cueTick(48) + textPanelTicks, byMarks, "object 16 sliding in"},
+        onTheCueSheet(13, "the ship sliding in"),
         {14, cueTick(96) + slideOutTicks, byMarks, "the bump-mapped picture"},
     };
 }
@@ -293,6 +318,39 @@ TEST(TimelineRun, PlaysTheScenesInOrderAtTheirTicks) {
     }
 }
 
+// Every moment the scenes announce is on the cue sheet the song is composed on, announced once,
+// and every line the cue sheet names is in the trace at its time: a moment moved in a scene, or
+// on the sheet, leaves the music's phrase for it behind and fails here.
+TEST(TimelineRun, TheMomentsMeetTheCueSheet) {
+    REQUIRE_DEMO();
+    const Trace& trace = wholeRun().trace;
+    ASSERT_FALSE(trace.moments.empty());
+    std::map<std::string, long> traced;
+    for (const SceneStart& start : trace.scenes) traced["scene " + std::to_string(start.scene)] = start.tick;
+    for (const TracedMoment& moment : trace.moments) {
+        const std::string line = "moment " + moment.name;
+        EXPECT_TRUE(traced.emplace(line, moment.tick).second) << line << " is announced twice";
+        EXPECT_GE(cueSheetTick(line), 0) << line << " is on no cue of the cue sheet";
+    }
+    for (const SceneCue& cue : sceneCueSheet) {
+        SCOPED_TRACE(std::string(cue.traced) + ", " + cue.what);
+        const auto line = traced.find(cue.traced);
+        if (line == traced.end()) {
+            ADD_FAILURE() << "the trace has no such line";
+            continue;
+        }
+        EXPECT_NEAR(line->second, std::lround(cue.seconds * 100), momentTolerance);
+    }
+}
+
+long tracedMoment(const Trace& trace, const std::string& name) {
+    for (const TracedMoment& moment : trace.moments) {
+        if (moment.name == name) return moment.tick;
+    }
+    ADD_FAILURE() << "no moment " << name << " in the trace";
+    return -1;
+}
+
 long firstTickWithSync(const Trace& trace, long value) {
     for (const TracedFrame& frame : trace.frames) {
         if (frame.sync >= value) return frame.tick;
@@ -331,7 +389,7 @@ TEST(TimelineRun, TheMarksComeWhenTheScenesAreReadyForThem) {
     const auto sceneStart = [&](int scene) { return trace.scenes[scene - 1].tick; };
     constexpr long fadeTicks = 256;   // 64 steps of 4 ticks
 
-    // The title, faded in after scene 1, is held at least a second before tick 1200.
+    // The title, faded in after scene 1, is held at least a second before scene 2.
     EXPECT_GE(sceneStart(2) - (lastFrameTickBefore(trace, sceneStart(2)) + fadeTicks), 100);
 
     struct Wait {
@@ -361,7 +419,7 @@ TEST(TimelineRun, TheMarksComeWhenTheScenesAreReadyForThem) {
 }
 
 // Scene 1 brightens its palette to white and scene 3 darkens it to black, one step per frame's
-// worth of ticks, scene 3 only once TickCount is past 3350.
+// worth of ticks, scene 3 only from its moment on.
 TEST(TimelineRun, TheFadesOfScenes1And3EndOnWhiteAndBlack) {
     REQUIRE_DEMO();
     const Trace& trace = wholeRun().trace;
@@ -383,12 +441,13 @@ TEST(TimelineRun, TheFadesOfScenes1And3EndOnWhiteAndBlack) {
     }
     ASSERT_TRUE(lastOfScene1 && firstDarker && lastOfScene3);
     EXPECT_TRUE(dacIsAll(*lastOfScene1, 63));
-    // The step made in the first tick past 3350 shows in the next frame.
-    EXPECT_GT(firstDarker->tick, 3351);
-    EXPECT_LE(firstDarker->tick, 3351 + 6);
+    // The first step is announced as its palette is set, and shows in the next frame.
+    const long fadeStarts = tracedMoment(trace, "spinningObjectsFade");
+    EXPECT_GT(firstDarker->tick, fadeStarts);
+    EXPECT_LE(firstDarker->tick, fadeStarts + 6);
     EXPECT_TRUE(dacIsAll(*lastOfScene3, 0));
     // 65 steps of 6 ticks, the last of which finds nothing left to darken.
-    EXPECT_NEAR(lastOfScene3->tick, 3351 + 64 * 6, 6);
+    EXPECT_NEAR(lastOfScene3->tick, fadeStarts + 64 * 6, 6);
 }
 
 TEST(TimelineRun, EscInsideEverySceneEndsRightAfterThatFrame) {
@@ -400,7 +459,7 @@ TEST(TimelineRun, EscInsideEverySceneEndsRightAfterThatFrame) {
         moments.emplace_back("scene " + std::to_string(start.scene), start.tick + 60);
     }
     // The title's hold and the fade-in before scene 4 wait without drawing.
-    moments.emplace_back("title hold", 1100);
+    moments.emplace_back("title hold", whole.trace.scenes[1].tick - 100);
     moments.emplace_back("fade before scene 4", whole.trace.scenes[3].tick - 150);
     for (const auto& [where, tick] : moments) {
         SCOPED_TRACE(where + " at tick " + std::to_string(tick));

@@ -98,7 +98,7 @@ protected:
         objectCount = saved.count;
         TickCount.store(saved.ticks);
     }
-    SceneObject objects[17] = {};
+    SceneObject objects[objectSlotCount] = {};
     struct {
         SceneObject* table;
         std::int32_t capacity, count, ticks;
@@ -106,7 +106,7 @@ protected:
 };
 
 TEST_F(SceneObjects, RadialTunnelReturnsToExactlyZeroAndRunsForwardAgain) {
-    SceneObject& object = objects[7];
+    SceneObject& object = objects[radialStarObject];
     object.posZ = -100;
     RadialTunnelScene scene;
     int returnsToZero = 0;
@@ -130,7 +130,7 @@ TEST_F(SceneObjects, RadialTunnelReturnsToExactlyZeroAndRunsForwardAgain) {
 }
 
 TEST_F(SceneObjects, RadialTunnelWaitsForTheObjectBeforeMoving) {
-    SceneObject& object = objects[7];
+    SceneObject& object = objects[radialStarObject];
     object.posZ = -100;
     RadialTunnelScene scene;
     // 160 ticks to depth 60 and 64 to tilt: the pattern stands still until then.
@@ -144,27 +144,27 @@ TEST_F(SceneObjects, RadialTunnelWaitsForTheObjectBeforeMoving) {
 }
 
 TEST_F(SceneObjects, RotatingSceneHandsOverToObject3InTheSameTick) {
-    TickCount.store(5300);
-    objects[2].posZ = 0.5;
-    objects[2].flags = objectShown;
-    objects[3].posZ = 0;
+    TickCount.store(tumblerLeaves + 1);
+    objects[tumblingStarObject].posZ = 0.5;
+    objects[tumblingStarObject].flags = objectShown;
+    objects[returningTorusObject].posZ = 0;
     RotatingPictureScene scene;
     rotatingPictureTick(&scene);
     EXPECT_EQ(scene.turnSpeed, -2);
-    EXPECT_EQ(scene.current, 3);
+    EXPECT_EQ(scene.current, returningTorusObject);
     EXPECT_EQ(scene.state, 3);
-    EXPECT_EQ(objects[2].posZ, -0.5);
-    EXPECT_EQ(objects[3].posZ, 1.0);
-    EXPECT_EQ(objects[2].flags & objectShown, 0);
-    EXPECT_EQ(objects[3].flags & objectShown, objectShown);
-    // Object 3 flies to depth 56 and rests there, still tumbling.
+    EXPECT_EQ(objects[tumblingStarObject].posZ, -0.5);
+    EXPECT_EQ(objects[returningTorusObject].posZ, 1.0);
+    EXPECT_EQ(objects[tumblingStarObject].flags & objectShown, 0);
+    EXPECT_EQ(objects[returningTorusObject].flags & objectShown, objectShown);
+    // The torus flies to depth 56 and rests there, still tumbling.
     for (int tick = 0; tick < 100; ++tick) rotatingPictureTick(&scene);
     EXPECT_EQ(scene.state, 0);
-    EXPECT_EQ(objects[3].posZ, 56);
-    const Angle8 angle = objects[3].angleX;
+    EXPECT_EQ(objects[returningTorusObject].posZ, 56);
+    const Angle8 angle = objects[returningTorusObject].angleX;
     rotatingPictureTick(&scene);
-    EXPECT_EQ(objects[3].posZ, 56);
-    EXPECT_EQ(objects[3].angleX, Angle8(angle + 1));
+    EXPECT_EQ(objects[returningTorusObject].posZ, 56);
+    EXPECT_EQ(objects[returningTorusObject].angleX, Angle8(angle + 1));
 }
 
 TEST_F(SceneObjects, RotatingSceneZoomSwingsBetweenItsBounds) {
@@ -184,30 +184,30 @@ TEST_F(SceneObjects, RotatingSceneZoomSwingsBetweenItsBounds) {
 
 TEST_F(SceneObjects, TunnelSceneMakesEveryDueChangeOfOneFrameInOrder) {
     TunnelScene scene;
-    objects[6].posZ = -15;      // object 6 has already left
-    objects[6].flags = objectShown;
-    objects[13].posZ = 500;
-    TickCount.store(9600);      // past both departures of objects 6 and 13
+    objects[tunnelStarObject].posZ = -15;   // the star has already left
+    objects[tunnelStarObject].flags = objectShown;
+    objects[tunnelKnotObject].posZ = 500;
+    TickCount.store(secondVisitorDeparts + 1);   // past both departures
     tunnelSceneTransitions(&scene);
-    // 0 -> 1 (tick), 1 -> 2 (object 6 gone), 2 -> 3 (tick); object 13 is still far away.
+    // 0 -> 1 (tick), 1 -> 2 (the star gone), 2 -> 3 (tick); the knot is still far away.
     EXPECT_EQ(scene.state, 3);
-    EXPECT_EQ(scene.current, 13);
-    EXPECT_EQ(objects[6].flags & objectShown, 0);
-    EXPECT_EQ(objects[13].flags & objectShown, objectShown);
+    EXPECT_EQ(scene.current, tunnelKnotObject);
+    EXPECT_EQ(objects[tunnelStarObject].flags & objectShown, 0);
+    EXPECT_EQ(objects[tunnelKnotObject].flags & objectShown, objectShown);
 }
 
 TEST_F(SceneObjects, TunnelVisitorsRestAtDepth46UntilTheirDeparture) {
     TunnelScene scene;
-    objects[6].posZ = 500;
+    objects[tunnelStarObject].posZ = 500;
     TickCount.store(7300);
     for (int tick = 0; tick < 600; ++tick) tunnelSceneTick(&scene);
-    EXPECT_EQ(objects[6].posZ, 46);
-    TickCount.store(8236);
+    EXPECT_EQ(objects[tunnelStarObject].posZ, 46);
+    TickCount.store(firstVisitorDeparts + 1);
     tunnelSceneTransitions(&scene);
     for (int tick = 0; tick < 61; ++tick) tunnelSceneTick(&scene);
-    EXPECT_EQ(objects[6].posZ, -15);
+    EXPECT_EQ(objects[tunnelStarObject].posZ, -15);
     tunnelSceneTransitions(&scene);
-    EXPECT_EQ(scene.current, 13);
+    EXPECT_EQ(scene.current, tunnelKnotObject);
     EXPECT_EQ(scene.state, 2);
     // The offset moves by 257 per tick: one step in depth and one in angle.
     TunnelScene fresh;

@@ -51,7 +51,8 @@ constexpr const char* usage =
     "                         H.264 and Opus; .webm: VP9 and Opus); needs the ffmpeg program\n"
     "  --trace FILE           one line per shown frame: frame, TickCount, SyncValue,\n"
     "                         XXH3-64 of the shown picture, XXH3-64 of the DAC;\n"
-    "                         and \"scene N tick T\" as each scene begins\n"
+    "                         \"scene N tick T\" as each scene begins, and \"moment NAME\n"
+    "                         tick T\" at each moment the music follows\n"
     "  --max-ticks N          give up with exit code 3 if the demo is still running at tick N\n"
     "  --data DIR             read data.dat and tolvin.xm from DIR (the installed ones are in\n"
     "                         " TOLVIN_INSTALLED_DATA "); the outputs still go where you are\n"
@@ -232,6 +233,7 @@ int main(int argc, char** argv) {
         return 4;
     }
     sceneObserver = recorderMarkScene;
+    momentObserver = recorderMarkMoment;
     // --timings: the engine reports every renderScene to the recorder's profile.
     if (options.profile) renderSceneTimer = frameProfileRenderTimed;
     runDemo();

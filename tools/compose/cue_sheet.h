@@ -3,6 +3,8 @@
 // that the timeline fixes by its ticks. Move a time here and the song is rebuilt around it.
 #pragma once
 
+#include <string_view>
+
 namespace compose {
 
 struct Cue {
@@ -28,58 +30,69 @@ inline constexpr Cue markCueSheet[] = {
 
 // Moments that run on ticks alone and carry no mark, as the recorder shows them: the tick of
 // each scene's first frame, or of the first frame that shows the event. A phrase of the song
-// starts on every one of them.
+// starts on every one of them. Each names the line of the recorder's trace that the timeline
+// writes for it, a scene's start ("scene N", driver/clock.h's beginScene) or a moment ("moment
+// NAME", driver/timeline.h), and the trace of the whole demo is held to these times.
 struct SceneCue {
     const char* what;
     double seconds;
+    const char* traced;
 };
 
 inline constexpr SceneCue sceneCueSheet[] = {
-    {"water", 12.01},
-    {"the first logo falls into the water", 14.44},
-    {"the second logo appears", 17.01},
-    {"the second logo falls into the water", 19.41},
-    {"spinning objects", 21.94},
-    {"the spinning objects fade to black", 33.57},
-    {"the rotating picture fades in", 37.40},
-    {"the star enters the rotating picture", 43.54},
-    {"the star turns back towards the viewer", 52.51},
-    {"wobbling picture", 61.51},
-    {"the silhouette comes back", 69.54},
-    {"tunnel", 72.45},
-    {"the first tunnel object flies past", 82.37},
-    {"the second tunnel object flies past", 95.37},
-    {"radial tunnel", 102.38},
-    {"camera flight", 113.37},
-    {"sinking object", 135.80},
-    {"turning object", 141.57},
-    {"the turning object stops and comes closer", 148.00},
-    {"rising object", 149.40},
+    {"water", 12.01, "scene 2"},
+    {"the first logo falls into the water", 14.44, "moment firstLogoFalls"},
+    {"the second logo appears", 17.01, "moment secondLogoAppears"},
+    {"the second logo falls into the water", 19.41, "moment secondLogoFalls"},
+    {"spinning objects", 21.94, "scene 3"},
+    {"the spinning objects fade to black", 33.57, "moment spinningObjectsFade"},
+    {"the rotating picture fades in", 37.40, "moment rotatingPictureFadesIn"},
+    {"the star enters the rotating picture", 43.54, "moment starEntersPicture"},
+    {"the star turns back towards the viewer", 52.51, "moment starTurnsBack"},
+    {"wobbling picture", 61.51, "scene 5"},
+    {"the silhouette comes back", 69.54, "moment silhouetteReturns"},
+    {"tunnel", 72.45, "scene 6"},
+    {"the first tunnel object flies past", 82.37, "moment firstVisitorLeaves"},
+    {"the second tunnel object flies past", 95.37, "moment secondVisitorLeaves"},
+    {"radial tunnel", 102.38, "scene 7"},
+    {"camera flight", 113.37, "scene 8"},
+    {"sinking object", 135.80, "scene 9"},
+    {"turning object", 141.57, "scene 10"},
+    {"the turning object stops and comes closer", 148.00, "moment gimbalComesCloser"},
+    {"rising object", 149.40, "scene 11"},
     // The text panel's lines, 400 ticks apart from the first change on.
-    {"text line 2", 159.12},
-    {"text line 3", 163.12},
-    {"text line 4", 167.12},
-    {"text line 5", 171.12},
-    {"text line 6", 175.12},
-    {"text line 7", 179.12},
-    {"text line 8", 183.12},
-    {"text line 9", 187.12},
-    {"text line 10", 191.12},
-    {"text line 11", 195.12},
-    {"text line 12", 199.12},
-    {"text line 13", 203.12},
-    {"text line 14", 207.12},
-    {"text line 15", 211.12},
-    {"text line 16", 215.12},
-    {"text line 17", 219.12},
-    {"text line 18", 223.12},
-    {"text line 19", 227.12},
-    {"text line 20", 231.12},
-    {"text line 21", 235.12},
-    {"text line 22", 239.12},
-    {"the camera flies through the panel", 243.12},
-    {"sliding object", 245.11},
+    {"text line 2", 159.12, "moment textLine2"},
+    {"text line 3", 163.12, "moment textLine3"},
+    {"text line 4", 167.12, "moment textLine4"},
+    {"text line 5", 171.12, "moment textLine5"},
+    {"text line 6", 175.12, "moment textLine6"},
+    {"text line 7", 179.12, "moment textLine7"},
+    {"text line 8", 183.12, "moment textLine8"},
+    {"text line 9", 187.12, "moment textLine9"},
+    {"text line 10", 191.12, "moment textLine10"},
+    {"text line 11", 195.12, "moment textLine11"},
+    {"text line 12", 199.12, "moment textLine12"},
+    {"text line 13", 203.12, "moment textLine13"},
+    {"text line 14", 207.12, "moment textLine14"},
+    {"text line 15", 211.12, "moment textLine15"},
+    {"text line 16", 215.12, "moment textLine16"},
+    {"text line 17", 219.12, "moment textLine17"},
+    {"text line 18", 223.12, "moment textLine18"},
+    {"text line 19", 227.12, "moment textLine19"},
+    {"text line 20", 231.12, "moment textLine20"},
+    {"text line 21", 235.12, "moment textLine21"},
+    {"text line 22", 239.12, "moment textLine22"},
+    {"the camera flies through the panel", 243.12, "moment cameraFliesThrough"},
+    {"sliding object", 245.11, "scene 13"},
 };
+
+// The time the sheet gives a line of the trace ("scene 7", "moment starTurnsBack"); -1 for none.
+constexpr double sceneCueSeconds(std::string_view traced) {
+    for (const SceneCue& cue : sceneCueSheet) {
+        if (traced == cue.traced) return cue.seconds;
+    }
+    return -1;
+}
 
 // How far the music may land from a cue: a phrase within a few milliseconds of tempo
 // rounding, well inside one frame of the picture; a mark inside the 10-ms tick of its cue.

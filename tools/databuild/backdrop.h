@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The text panel's backdrop (slot 4), textured from the corners of the panel's texture that the
+// The text panel's backdrop (panelBackdropObject), textured from the corners of the panel's texture that the
 // lens never shows: a night sky all around the viewer, which the scene never clears, and inside
 // it a large star of fourteen spikes, turning behind the lens. Textured faces take no light in the
 // engine, so the star's light is in its texture: each face maps a flat patch of the tone its

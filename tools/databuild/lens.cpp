@@ -10,9 +10,7 @@
 namespace databuild {
 namespace {
 
-constexpr int lensSlot = 5;
-
-double radius() { return objectSetup[lensSlot].size; }
+double radius() { return objectSetup[textPanelObject].size; }
 
 }  // namespace
 

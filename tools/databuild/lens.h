@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The text panel's lens (slot 5): a plain mirror ball. The engine reflects by the vertex normals,
+// The text panel's lens (textPanelObject): a plain mirror ball. The engine reflects by the vertex normals,
 // 128 texels to a unit of the normal's lean, and a ball held three of its radii from the camera
 // shows its middle 128 pixels to a unit of lean as well: the middle of the panel's texture comes
 // out one texel to a pixel, at every turn, for a ball's reflection does not change as it turns.

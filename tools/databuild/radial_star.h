@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The star of the radial tunnel (object slot 7) and the texels of the plasma it reflects.
+// The star of the radial tunnel (radialStarObject) and the texels of the plasma it reflects.
 // The star and the tunnel map one texture, so the star keeps to a band of texel columns
 // that holds only its own ramp: a facet samples one texel, the one its normal names, and the
 // normals lean so little from the star's axis that, face-on, every facet's texel lies within

@@ -81,7 +81,7 @@ V3 rotorAxle() {
     return {std::cos(a), 0, -std::sin(a)};
 }
 
-// Slot 0: the stand that holds the rotor (object 1, whose centre is 15 units above this
+// gyroscopeStandObject: the stand that holds the rotor (gyroscopeRotorObject, whose centre is 15 units above this
 // object's origin; objects 0 and 1 stand at heights -5 and 10): a yoke under the wheel
 // whose two arms end in bearings on the rotor's axle, on a slender pedestal. Start-up
 // scales the object to a radius of 50; the pedestal's foot, on the axis, sets that radius,
@@ -112,7 +112,7 @@ Mesh gyroscopeStand() {
     return stand;
 }
 
-// Slot 9: the plain of the camera flight. Its origin stands 5 below the camera's zero;
+// flightPlainObject: the plain of the camera flight. Its origin stands 5 below the camera's zero;
 // the flight keeps to |x| <= 15 and runs from 66 behind to 61 beyond the origin, so the
 // valley floor is flat there and hills rise at its sides and ends.
 Mesh plain() {
@@ -139,7 +139,7 @@ Mesh plain() {
     return m;
 }
 
-// Slot 10: two rows of stone pillars along the valley, two gates across it.
+// flightColonnadeObject: two rows of stone pillars along the valley, two gates across it.
 Mesh colonnade() {
     Mesh m;
     for (int k = 0; k < 10; ++k) {
@@ -151,7 +151,7 @@ Mesh colonnade() {
     return m;
 }
 
-// Slot 11: the silhouette, drawn flat in colour 0, that flies away spinning in one scene and
+// silhouetteObject: the silhouette, drawn flat in colour 0, that flies away spinning in one scene and
 // comes back spinning in a later one: a boomerang. The scenes spin it in the plane of the
 // screen, so its outline must read at every turn; it turns about its elbow, which also
 // fills the view at the start. Eighteen points, for the budget of 47 vertices and faces.
@@ -206,7 +206,7 @@ Mesh bandRing(int segments, double radius, double width, double thickness, V3 u,
     return m;
 }
 
-// Slot 12: a gimbal, seen turning about its upright axis: an upright outer band, an inner
+// gimbalObject: a gimbal, seen turning about its upright axis: an upright outer band, an inner
 // band tipped towards the horizontal, and a spiked core. At rest the outer band stands at
 // an angle to the screen and the inner one shows as an open ellipse, so even the scene in
 // which it does not turn sees it in depth; when it turns the bands swing from face-on to
@@ -224,7 +224,7 @@ Mesh gimbal() {
     return m;
 }
 
-// Slot 1: the rotor the stand holds: a flywheel with a heavy rim, five spokes and a hub
+// gyroscopeRotorObject: the rotor the stand holds: a flywheel with a heavy rim, five spokes and a hub
 // on a long axle, which lies along this object's x axis. The scene spins the object about
 // that axis, so the wheel turns on its axle in the stand's bearings, and the spokes show
 // the spin. The axle's tips, 1 from the centre, set the size; the wheel keeps within 0.54 so
@@ -278,7 +278,7 @@ std::vector<V3> evenlySpaced(const std::vector<V3>& fine, int count) {
     return out;
 }
 
-// Slots 8 and 13: torus knots in a round tube of six sides. Six sides and fewer, longer
+// openingKnotObject and tunnelKnotObject: torus knots in a round tube of six sides. Six sides and fewer, longer
 // segments keep the outline round where five sides showed their corners, in the same room;
 // the segments are of equal length, where equal steps of the knot's parameter would make
 // those on its outer loops, which draw the outline, the longest.
@@ -294,7 +294,7 @@ Mesh upright(Mesh m) {
     return m;
 }
 
-// Slot 16: the ship of the sliding scene, in a field of stars. The scene slides the object
+// slidingShipObject: the ship of the sliding scene, in a field of stars. The scene slides the object
 // from x 50 to -40 at depth 50, where the screen is 62 units wide and 39 high, turning it
 // about the upright a half turn every 256 ticks. The ship climbs, nose straight up, so the
 // turn is its roll and the screen's height takes its length; its wings then sweep from
@@ -358,32 +358,34 @@ Mesh slidingShip() {
 
 }  // namespace
 
-Mesh sceneObject(int slot) {
+// The maker of each slot, by name: a slot without its case does not compile (-Wswitch).
+Mesh sceneObject(ObjectSlot slot) {
     switch (slot) {
-    case 0: return gyroscopeStand();
-    case 1: return rotor();
-    case 2: return spikyIcosahedron(0.9);
-    case 3: return smoothTorus();
-    case 4: return backdropMesh();
-    case 5: return lensMesh();
-    case 6: return spikyOctahedron(1.2);
-    case 7: return radialStar();
+    case ::gyroscopeStandObject: return gyroscopeStand();
+    case ::gyroscopeRotorObject: return rotor();
+    case ::tumblingStarObject: return spikyIcosahedron(0.9);
+    case ::returningTorusObject: return smoothTorus();
+    case ::panelBackdropObject: return backdropMesh();
+    case ::textPanelObject: return lensMesh();
+    case ::tunnelStarObject: return spikyOctahedron(1.2);
+    case ::radialStarObject: return radialStar();
     // The first scene's knot stops about 58 units away with its centre 56 pixels below the
     // top of the screen, where the full size would reach 110 pixels; at 0.46 it clears the
     // top edge at every turn once it has arrived.
-    case 8: return roundKnot(34, 2, 3, 0.45, 0.28, 0.46);
-    case 9: return plain();
-    case 10: return colonnade();
-    case 11: return boomerang();
-    case 12: return gimbal();
+    case ::openingKnotObject: return roundKnot(34, 2, 3, 0.45, 0.28, 0.46);
+    case ::flightPlainObject: return plain();
+    case ::flightColonnadeObject: return colonnade();
+    case ::silhouetteObject: return boomerang();
+    case ::gimbalObject: return gimbal();
     // The tunnel's knot waits at depth 46, where the full size would reach 139 pixels from
     // the centre of the screen: at 0.64 it stays within the frame's height.
-    case 13: return roundKnot(48, 2, 5, 0.4, 0.17, 0.64);
-    case 14: return upright(brilliant());
-    case 15: return twistedBand(64, 1.0, 0.55, 2);
-    case 16: return slidingShip();
-    default: throw std::out_of_range("no object slot " + std::to_string(slot));
+    case ::tunnelKnotObject: return roundKnot(48, 2, 5, 0.4, 0.17, 0.64);
+    case ::tunnelBrilliantObject: return upright(brilliant());
+    case ::risingBandObject: return twistedBand(64, 1.0, 0.55, 2);
+    case ::slidingShipObject: return slidingShip();
+    case ::objectSlotCount: break;
     }
+    throw std::out_of_range("no object slot " + std::to_string(slot));
 }
 
 }  // namespace databuild

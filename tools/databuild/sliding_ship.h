@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The craft of the sliding scene (object slot 16): a fighter of gold with a glass canopy and
+// The craft of the sliding scene (slidingShipObject): a fighter of gold with a glass canopy and
 // two engines that burn. The scene turns it only about the upright, which leaves the upright
 // part of every view-space normal as it is: so the canopy and the flames, whose normals keep
 // an upright part of their own, each reflect one row of the gold texture, a row that no
