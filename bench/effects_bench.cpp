@@ -18,6 +18,8 @@
 #include "gfxlib/types.h"
 #include "gfxlib/video.h"
 
+using namespace tolvin;
+
 namespace {
 
 // The tables, pictures and frames the effects draw with, built once.

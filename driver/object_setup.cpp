@@ -6,6 +6,8 @@
 #include "engine3d/attributes.h"
 #include "engine3d/camera.h"
 
+using namespace tolvin;
+
 void sizeSceneObjects() {
     for (int slot = 0; slot < objectSlotCount; ++slot) {
         if (objectSetup[slot].size > 0) setObjectSize(slot, objectSetup[slot].size);

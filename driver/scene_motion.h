@@ -12,7 +12,7 @@
 // step a tick until the song's first mark; from the second mark on it turns on its x and y
 // angles by an 8.8 step a tick.
 constexpr std::int32_t firstKnotSlot = 8;
-constexpr Vec3 firstKnotStart{0, 10, -6};
+constexpr tolvin::Vec3 firstKnotStart{0, 10, -6};
 constexpr double firstKnotFlightStep = 0.435;
 constexpr std::int32_t firstKnotTurnStep = 192;
 

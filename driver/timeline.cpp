@@ -3,6 +3,8 @@
 
 #include "driver/scenes.h"
 
+using namespace tolvin;
+
 void (*sceneObserver)(int scene) = nullptr;
 
 void announceScene(int scene) {

@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// One flying pixel of the particle picture.
 struct Particle {
@@ -34,3 +37,5 @@ ErrorCode particlesInit(const Picture* picture);
 void particlesStep();
 /// Plots every active particle into backBuffer in colour 255 (a 320 x 200 mode).
 void particlesDraw();
+
+}  // namespace tolvin

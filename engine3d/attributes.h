@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// Scales the object's vertices once, for good, so that its farthest vertex lies size units
 /// from its origin. An object whose vertices all lie at the origin keeps its size.
@@ -36,3 +39,5 @@ void setShading(std::int32_t slot, std::uint8_t mode, std::uint8_t base, std::ui
 /// The texture of every polygon of the object: 256 x 256 palette indices, not copied (the
 /// caller keeps it alive while the object is drawn).
 void setTexture(std::int32_t slot, const std::uint8_t* texture);
+
+}  // namespace tolvin

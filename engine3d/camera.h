@@ -7,6 +7,9 @@
 
 #include "engine3d/math3d.h"
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The viewer: where it stands and how it is turned.
 struct Camera {
@@ -33,3 +36,5 @@ void updateCamera(Camera* camera);
 /// equal points give a light that adds nothing.
 void setLight(std::int32_t index, double fromX, double fromY, double fromZ, double toX, double toY,
               double toZ);
+
+}  // namespace tolvin

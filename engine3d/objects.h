@@ -14,6 +14,9 @@
 
 #include "engine3d/math3d.h"
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The bits of SceneObject::flags.
 enum : std::uint8_t {
@@ -95,3 +98,5 @@ void engineRelease();
 ErrorCode loadObject(const char* fileName, std::int32_t slot, std::int32_t offset);
 /// Sets the slot's boundingRadius from its vertices (loadObject and setObjectSize do so).
 void computeBoundingRadius(std::int32_t slot);
+
+}  // namespace tolvin

@@ -13,6 +13,9 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// Reads an uncompressed 8-bit BMP that starts offset bytes into the file (0 for a file of its
 /// own): the picture and its 256-colour palette (components shifted down to 6 bits).
@@ -37,3 +40,5 @@ ErrorCode readRaw(const char* fileName, Picture* picture, std::int32_t width, st
 /// @return 0; errNotKft for a file of another format, errBadPictureSize, errNoMemory, or
 ///         the platform's error.
 ErrorCode readFont(const char* fileName, Font* font, Palette* palette);
+
+}  // namespace tolvin

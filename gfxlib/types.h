@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The result of an operation that can fail (the readers, the video set-up, the object
 /// loader...): 0 is success; errors.h lists the other codes and printError prints them.
@@ -33,3 +36,5 @@ struct Font {
     std::uint8_t storage = 0;          ///< 0: 1 bit per pixel in the file, 1: 1 byte per pixel
     std::uint8_t* glyphs = nullptr;    ///< 256 x glyphWidth x glyphHeight bytes, glyph by glyph, 0 = background
 };
+
+}  // namespace tolvin

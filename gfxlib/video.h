@@ -11,6 +11,9 @@
 #include "gfxlib/types.h"
 #include "gfxlib/version.h"
 #include "gfxlib/video_memory.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// Switches to a graphics mode and gives it a back buffer.
 ///
@@ -36,3 +39,5 @@ void setBiosMode(std::uint8_t mode);
 /// The page of video memory the display shows now, for hosts that scan it out; pixels is
 /// nullptr in text mode.
 ScanoutView visibleScreen();
+
+}  // namespace tolvin

@@ -14,6 +14,9 @@
 #include <cstdint>
 
 #include "sound/sound_error_codes.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 struct SoundModule;   ///< a loaded module; nullptr means none
 
@@ -74,3 +77,5 @@ int soundFreeModule(SoundModule* module);
 int soundRemoveTimer();
 /// Stops the music, closes the output, stops the timer and frees every module. @return 1.
 int soundClose();
+
+}  // namespace tolvin

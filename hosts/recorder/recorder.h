@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <string>
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// What the recorder records and how it answers the program; recorderStart takes them.
 struct RecorderOptions {
@@ -57,3 +60,5 @@ bool recorderFinish();
 /// the video too while ffmpeg is still writing it. Async-signal-safe: meant for the handler of
 /// SIGINT, SIGTERM and SIGHUP.
 void recorderInterrupt(int signalNumber);
+
+}  // namespace tolvin

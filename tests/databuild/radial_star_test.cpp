@@ -19,6 +19,8 @@
 #include "tools/databuild/palettes.h"
 #include "tests/engine3d/screen_geometry.h"
 
+using namespace tolvin;
+
 namespace {
 
 constexpr int starSlot = 7;

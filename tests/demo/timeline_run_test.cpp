@@ -22,6 +22,8 @@
 #include "recorder_run.h"
 #include "tools/compose/cue_sheet.h"
 
+using namespace tolvin;
+
 using namespace compose;
 
 namespace fs = std::filesystem;
