@@ -69,6 +69,38 @@ while IFS= read -r header; do
 done < <(find "$prefix/include/tolvin" -name '*.h' | sort)
 [ "$headers_ok" = 1 ] && pass "every installed header compiles on its own"
 
+# The names are the libraries' own, in namespace tolvin: X11's global Font beside plexo's,
+# the plain names still there for a program written without the namespace, and hidden by
+# TOLVIN_NO_GLOBAL_NAMES; every symbol the archives define is in the namespace.
+names_build() {   # SOURCE [FLAGS...]: compiles one of the name tests on the installed headers
+  local source=$1
+  shift
+  c++ -std=c++20 -Wall -Wextra -Werror -I"$prefix/include/tolvin" "$@" -c "$here/names/$source" \
+    -o "$work/names.o" 2>"$work/names.log"
+}
+names_build x11_names.cpp && pass "X11's Font and tolvin::Font are declared side by side" \
+  || fail "X11 before plexo" "$(head -n 5 "$work/names.log")"
+names_build plain_names.cpp && pass "a program written with the plain names builds" \
+  || fail "plain names" "$(head -n 5 "$work/names.log")"
+names_build plain_names.cpp -DTOLVIN_NO_GLOBAL_NAMES \
+  && fail "TOLVIN_NO_GLOBAL_NAMES" "the plain names are still seen with the switch defined" \
+  || pass "TOLVIN_NO_GLOBAL_NAMES hides the plain names"
+# The two conventions of success cannot be mixed up: succeeded takes plexo's ErrorCode (0 is
+# success) and soundSucceeded the sound system's results (non-zero is success), each refusing
+# the other's.
+mixed=0
+for call in 'succeeded(soundInit())' 'soundSucceeded(videoInit(mode13h, 0))'; do
+  printf '#include "gfxlib/plexo.h"\n#include "sound/sound.h"\nbool f() { return %s; }\n' "$call" |
+    c++ -std=c++20 -fsyntax-only -I"$prefix/include/tolvin" -x c++ - 2>/dev/null && mixed=1
+done
+[ "$mixed" = 0 ] && pass "succeeded and soundSucceeded each refuse the other library's result" \
+  || fail "success predicates" "one of them takes the other convention's result"
+outside=$(for archive in "$prefix"/lib/libtolvin-*.a; do
+  nm -g --defined-only "$archive" 2>/dev/null | awk '$2 ~ /^[TDBR]$/ && $3 !~ /6tolvin/ { print $3 }'
+done | sort -u | head -n 5 | tr '\n' ' ')
+[ -z "$outside" ] && pass "every symbol the archives define is in namespace tolvin" \
+  || fail "symbols outside namespace tolvin" "$outside"
+
 # The example, out of the tree, with find_package and only the scratch prefix to look in.
 cp -r "$top/examples/first-scene" "$work/first-scene"
 if cmake -S "$work/first-scene" -B "$work/first-scene/build" -DCMAKE_BUILD_TYPE=Release \
