@@ -14,7 +14,8 @@ namespace tolvin {
 /// Scales the object's vertices once, for good, so that its farthest vertex lies size units
 /// from its origin. An object whose vertices all lie at the origin keeps its size.
 void setObjectSize(std::int32_t slot, double size);
-/// Places the object's origin at (x, y, z): x right, y up, z away from the camera.
+/// Places the object's origin at (x, y, z): x right, y up, z away from the camera. setLight and
+/// a mesh's vertices take the engine's own frame instead, y down.
 void setObjectPosition(std::int32_t slot, double x, double y, double z);
 /// Turns the object by ax about x, then ay about y, then az about z (256 steps a turn).
 void setObjectAngles(std::int32_t slot, Angle8 ax, Angle8 ay, Angle8 az);

@@ -37,7 +37,7 @@ struct Mesh3D {
 ///         slot lies outside it; errNoVertices or errNoPolygons for an empty mesh;
 ///         errBadVertexIndex for a corner the mesh does not have; errNoMemory. On failure the slot
 ///         holds nothing.
-ErrorCode loadMeshObject(std::int32_t slot, const Mesh3D& mesh);
+[[nodiscard]] ErrorCode loadMeshObject(std::int32_t slot, const Mesh3D& mesh);
 
 /// A cube of edge 2 x halfSize about the origin: 8 vertices shared by 12 triangles, each face
 /// mapped over the whole texture.

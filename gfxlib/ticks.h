@@ -32,7 +32,7 @@ extern std::atomic<std::int32_t> SyncValue;
 /// timer at a time.
 /// @return 0 on success; errTimerUnavailable when the host's timer is already running or
 ///         the host cannot start one.
-ErrorCode startTickTimer();
+[[nodiscard]] ErrorCode startTickTimer();
 /// Stops the timer that startTickTimer started; TickCount keeps its value.
 void stopTickTimer();
 

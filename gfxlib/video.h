@@ -26,7 +26,7 @@ namespace tolvin {
 ///         adapter, errNoDisplay when the host cannot open its display, or one of the VESA
 ///         codes (errVesaNotDetected, errVesaModeNotSupported, errVesaFunctionNotSupported)
 ///         for a VESA mode. On failure the library stays in text mode.
-ErrorCode videoInit(std::int32_t mode, std::uint8_t verbose);
+[[nodiscard]] ErrorCode videoInit(std::int32_t mode, std::uint8_t verbose);
 /// Releases the back buffer, closes the host's display and returns to the text screen
 /// (currentMode = modeText). Call it once after a successful videoInit.
 void videoClose();
