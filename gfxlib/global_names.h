@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 /// @file
 /// The one switch between the libraries' namespace and the plain names. Every public header
-/// includes this one, so a program that includes any of them may write `Picture`, `setMode`
+/// includes this one, so a program that includes any of them may write `Picture`, `videoInit`
 /// or `host::quitRequested` as well as `tolvin::Picture`: the names stay in namespace tolvin,
 /// and the using-directive below makes them visible from the global scope too. A program
 /// whose own names or other libraries' collide with them (X11's Font, another engine's
