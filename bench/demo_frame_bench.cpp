@@ -20,6 +20,8 @@
 #include "engine3d/engine.h"
 #include "tests/engine3d/screen_geometry.h"
 
+using namespace tolvin;
+
 namespace {
 
 // What the camera flight (scene 8) shows: the temple's two objects over picture 0.

@@ -10,9 +10,9 @@
 class DrawingThreadsArgument {
 public:
     explicit DrawingThreadsArgument(const benchmark::State& state) {
-        setDrawingThreads(static_cast<std::int32_t>(state.range(0)));
+        tolvin::setDrawingThreads(static_cast<std::int32_t>(state.range(0)));
     }
-    ~DrawingThreadsArgument() { setDrawingThreads(1); }
+    ~DrawingThreadsArgument() { tolvin::setDrawingThreads(1); }
     DrawingThreadsArgument(const DrawingThreadsArgument&) = delete;
     DrawingThreadsArgument& operator=(const DrawingThreadsArgument&) = delete;
 };

@@ -18,6 +18,8 @@
 #include "gfxlib/types.h"
 #include "gfxlib/video.h"
 
+using namespace tolvin;
+
 namespace {
 
 // The tables, pictures and frames the effects draw with, built once.
@@ -147,7 +149,10 @@ void waterUpdateDraw(benchmark::State& state) {
 void particlesDraw(benchmark::State& state) {
     Scenery& s = scenery();
     RandomState = 0;
-    particlesInit(&s.particlePicture);
+    if (!succeeded(particlesInit(&s.particlePicture))) {
+        state.SkipWithError("particlesInit refused the particle picture");
+        return;
+    }
     for (int step = 0; step < 64; ++step) particlesStep();
     for (auto _ : state) {
         ::particlesDraw();

@@ -14,6 +14,8 @@
 #include "tests/engine3d/kob_writer.h"
 #include "tests/engine3d/screen_geometry.h"
 
+using namespace tolvin;
+
 // Every allocation in the program is counted, so a frame that allocates shows in its counter.
 namespace {
 std::atomic<long> allocations{0};

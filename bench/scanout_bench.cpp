@@ -14,6 +14,8 @@
 #include "gfxlib/scanout.h"
 #include "hosts/recorder/frame_hash.h"
 
+using namespace tolvin;
+
 namespace {
 
 struct TestFrame {

@@ -10,6 +10,8 @@
 #include "sound/player.h"
 #include "tests/sound/xm_writer.h"
 
+using namespace tolvin;
+
 static void mixOneTick(benchmark::State& state) {
     xmtest::Song song;
     song.channels = 8;

@@ -10,6 +10,8 @@
 #include "gfxlib/plexo.h"
 #include "gfxlib/vbe_test_interface.h"
 
+using namespace tolvin;
+
 namespace {
 
 enum Path { banked = 0, linearCopy = 1, flip = 2 };

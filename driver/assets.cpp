@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "driver/assets.h"
 
+using namespace tolvin;
+
 Picture pictures[pictureSlotCount];
 Palette picturePalettes[picturePaletteSlotCount];
 Picture textures[textureSlotCount];

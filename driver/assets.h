@@ -10,17 +10,17 @@
 #include "gfxlib/types.h"
 #include "sound/sound.h"
 
-extern Picture pictures[pictureSlotCount];
-extern Palette picturePalettes[picturePaletteSlotCount];
-extern Picture textures[textureSlotCount];
-extern Palette texturePalettes[textureSlotCount];
-extern Palette& workPalette;              // picturePalettes[workPaletteSlot], stepped by the first scenes
+extern tolvin::Picture pictures[pictureSlotCount];
+extern tolvin::Palette picturePalettes[picturePaletteSlotCount];
+extern tolvin::Picture textures[textureSlotCount];
+extern tolvin::Palette texturePalettes[textureSlotCount];
+extern tolvin::Palette& workPalette;      // picturePalettes[workPaletteSlot], stepped by the first scenes
 
 extern std::uint8_t* textPanelPixels;     // 65536 bytes: the text panel's texture
-extern Picture LightMap;                  // pixels: 65536 bytes
+extern tolvin::Picture LightMap;          // pixels: 65536 bytes
 extern std::int32_t* TunnelDepthTable;    // 64000 entries
 extern std::int32_t* TunnelRadiusTable;   // 64000 entries
 
-extern Camera sceneCamera;
-extern SoundModule* musicModule;
+extern tolvin::Camera sceneCamera;
+extern tolvin::SoundModule* musicModule;
 extern std::int32_t musicPlayHandle;

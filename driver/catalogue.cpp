@@ -7,6 +7,8 @@
 #include "gfxlib/errors.h"
 #include "gfxlib/readers.h"
 
+using namespace tolvin;
+
 namespace {
 constexpr auto pcx = PictureFormat::pcx;
 constexpr auto bmp = PictureFormat::bmp;

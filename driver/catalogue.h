@@ -43,7 +43,7 @@ struct ObjectEntry {
 struct ObjectSetup {
     ObjectSlot slot;
     double x, y, z;
-    Angle8 angleX, angleY, angleZ;
+    tolvin::Angle8 angleX, angleY, angleZ;
     std::uint8_t renderType;
     std::int32_t texture;
     std::uint8_t flags;
@@ -63,13 +63,13 @@ extern const ObjectEntry objectCatalogue[objectEntryCount];
 extern const ObjectSetup objectSetup[objectSlotCount];
 
 // The picture and palette slots an entry reads into.
-Picture* pictureSlot(const PictureEntry& entry);
-Palette* paletteSlot(const PictureEntry& entry);
+tolvin::Picture* pictureSlot(const PictureEntry& entry);
+tolvin::Palette* paletteSlot(const PictureEntry& entry);
 
 // The size check of a picture against its use: 0 or errPictureWrongSize.
-ErrorCode checkPictureUse(const Picture& picture, PictureUse use);
+tolvin::ErrorCode checkPictureUse(const tolvin::Picture& picture, PictureUse use);
 
 // Reads one entry of the file into its slots with the entry's reader and checks it against
 // its use: 0, or the code start-up stops with. A picture of the wrong size is released again,
 // so after any failure the picture slot is as it was and nothing stays allocated.
-ErrorCode readPictureEntry(const char* fileName, const PictureEntry& entry);
+tolvin::ErrorCode readPictureEntry(const char* fileName, const PictureEntry& entry);

@@ -5,6 +5,8 @@
 #include "gfxlib/host.h"
 #include "gfxlib/keyboard.h"
 
+using namespace tolvin;
+
 std::int32_t frameTick = 0;
 
 std::int32_t onTimerTick() {

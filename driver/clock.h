@@ -16,7 +16,7 @@
 extern std::int32_t frameTick;                // TickCount as the previous frame took it
 
 // The frame clock started afresh: the next frame waits for the next tick.
-inline void restartFrameClock() { frameTick = TickCount.load(); }
+inline void restartFrameClock() { frameTick = tolvin::TickCount.load(); }
 
 // How a scene's frame clock starts: afresh, so that its first frame waits for the next tick, or
 // carried on from the scene before, so that its first frame also applies the ticks since that

@@ -4,6 +4,8 @@
 #include "driver/demo.h"
 #include "gfxlib/program.h"
 
+using namespace tolvin;
+
 int main() {
     setProgramIdentity("tolvin", "Tolvin", 960, 720);
     runDemo();

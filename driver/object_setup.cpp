@@ -6,6 +6,8 @@
 #include "engine3d/attributes.h"
 #include "engine3d/camera.h"
 
+using namespace tolvin;
+
 void sizeSceneObjects() {
     for (const ObjectSetup& setup : objectSetup) {
         if (setup.size > 0) setObjectSize(setup.slot, setup.size);

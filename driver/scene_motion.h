@@ -11,7 +11,7 @@
 // Scene 1: the knot starts just behind the viewer, above the centre, and flies away by a fixed
 // step a tick until the song's first mark; from the second mark on it turns on its x and y
 // angles by an 8.8 step a tick.
-constexpr Vec3 firstKnotStart{0, 10, -6};
+constexpr tolvin::Vec3 firstKnotStart{0, 10, -6};
 constexpr double firstKnotFlightStep = 0.435;
 constexpr std::int32_t firstKnotTurnStep = 192;
 

@@ -81,7 +81,7 @@ struct RadialTunnelScene {
     std::int32_t offsetAccumulator = 0;   // 8.8; moves by 257 x 256 a tick, so it returns to 0
 };
 constexpr std::int32_t radialTunnelTurnBack = 32896000;
-void radialTunnelTick(RadialTunnelScene* scene, SceneObject* object);
+void radialTunnelTick(RadialTunnelScene* scene, tolvin::SceneObject* object);
 std::uint16_t radialTunnelOffset(const RadialTunnelScene& scene);
 
 // Scene 8: the camera between two keys of cameraPath, angles in 16.16.

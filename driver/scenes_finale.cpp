@@ -20,6 +20,8 @@
 #include "gfxlib/video.h"
 #include "sound/sound.h"
 
+using namespace tolvin;
+
 namespace {
 
 constexpr std::int32_t textLineTicks = 400;

@@ -16,6 +16,8 @@
 #include "gfxlib/palette.h"
 #include "gfxlib/video.h"
 
+using namespace tolvin;
+
 namespace {
 
 constexpr std::int32_t rotatingSceneEnds = 6149;      // runs while TickCount <= this

@@ -20,6 +20,8 @@
 #include "gfxlib/plexo.h"
 #include "sound/sound.h"
 
+using namespace tolvin;
+
 namespace {
 
 constexpr const char* dataFile = "data.dat";

@@ -5,6 +5,8 @@
 
 #include "driver/scenes.h"
 
+using namespace tolvin;
+
 void (*sceneObserver)(int scene) = nullptr;
 void (*momentObserver)(const char* name) = nullptr;
 

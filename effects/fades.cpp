@@ -6,6 +6,8 @@
 #include "gfxlib/palette.h"
 #include "gfxlib/ticks.h"
 
+namespace tolvin {
+
 namespace {
 
 void (*escapeRoutine)() = nullptr;
@@ -63,3 +65,5 @@ void fadeFromWhite(const Palette* target, std::uint8_t delay) {
 void setFadeEscape(void (*routine)()) {
     escapeRoutine = routine;
 }
+
+}  // namespace tolvin

@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// Fades the DAC from black (every component 0) to target.
 ///
@@ -29,3 +32,5 @@ void fadeFromWhite(const Palette* target, std::uint8_t delay);
 /// out, which need not return (the demo gives its exitDemo). nullptr, the default, makes a fade
 /// simply stop at Esc. Set it on the main thread, before the fades that should use it.
 void setFadeEscape(void (*routine)());
+
+}  // namespace tolvin

@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 template <class Offset>
 inline void gatherBytes(const std::uint8_t* __restrict pixels, const Offset* __restrict offsets,
                         std::uint8_t* __restrict out, int count) {
 #pragma GCC unroll 8
     for (int k = 0; k < count; ++k) out[k] = pixels[offsets[k]];
 }
+
+}  // namespace tolvin

@@ -5,6 +5,8 @@
 #include "gfxlib/errors.h"
 #include "gfxlib/video.h"
 
+namespace tolvin {
+
 Particle Particles[ParticleCount];
 
 namespace {
@@ -58,3 +60,5 @@ void particlesDraw() {
         backBuffer[row * 320 + column] = 255;
     }
 }
+
+}  // namespace tolvin

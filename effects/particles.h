@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// One flying pixel of the particle picture.
 struct Particle {
@@ -28,9 +31,11 @@ extern Particle Particles[ParticleCount];
 /// the first width x height records and leaves the rest as they are.
 /// @return 0, or errParticlePictureTooLarge for a picture wider than 218, taller than 50 or of
 ///         more than 4756 pixels (the draws are not clipped, so it must land on the screen).
-ErrorCode particlesInit(const Picture* picture);
+[[nodiscard]] ErrorCode particlesInit(const Picture* picture);
 /// Moves every active particle one step. The picture is complete after 128 steps; further
 /// steps carry the particles on, off the screen, where particlesDraw does not clip.
 void particlesStep();
 /// Plots every active particle into backBuffer in colour 255 (a 320 x 200 mode).
 void particlesDraw();
+
+}  // namespace tolvin

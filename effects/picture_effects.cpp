@@ -14,6 +14,8 @@
 #include "effects/tables.h"
 #include "gfxlib/video.h"
 
+namespace tolvin {
+
 namespace {
 
 constexpr int frameWidth = 320;
@@ -317,3 +319,5 @@ void stampRect(const Picture* sheet, std::uint8_t* texture, std::int32_t x1, std
         stampRow(from + firstJ, to + firstJ, lastJ - firstJ + 1, colour, apart);
     }
 }
+
+}  // namespace tolvin

@@ -11,6 +11,9 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// Draws source (320 x 200 pixels) into backBuffer, each row shifted by WobbleTable[(phaseY +
 /// y) & 255] lines and each column by WobbleTable[(phaseX + x) & 255] columns. A pixel whose
@@ -39,3 +42,5 @@ void zoomMaskDraw(const Picture* mask, std::int32_t scale);
 /// x1 or y2 < y1; nothing is clipped, so both rectangles must lie inside their pictures.
 void stampRect(const Picture* sheet, std::uint8_t* texture, std::int32_t x1, std::int32_t y1,
                std::int32_t x2, std::int32_t y2, std::int32_t dx, std::int32_t dy, std::uint8_t colour);
+
+}  // namespace tolvin

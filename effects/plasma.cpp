@@ -3,6 +3,8 @@
 
 #include "effects/tables.h"
 
+namespace tolvin {
+
 namespace {
 
 // SineTable holds 256 sin in 8.8: four of them add up to -1024..1024, a quarter of which is a
@@ -26,3 +28,5 @@ void plasmaDraw(std::uint8_t* destination, std::int32_t width, std::int32_t heig
         }
     }
 }
+
+}  // namespace tolvin

@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// Draws the plasma of moment time into destination, width x height pixels whose rows lie pitch
 /// bytes apart (320, 200 and 320 for a mode 13h back buffer). Pixel (x, y) gets the low byte of
@@ -16,3 +19,5 @@
 /// one smooth motion. The same time gives the same picture.
 void plasmaDraw(std::uint8_t* destination, std::int32_t width, std::int32_t height, std::int32_t pitch,
                 std::int32_t time);
+
+}  // namespace tolvin

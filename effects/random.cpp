@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "effects/random.h"
 
+namespace tolvin {
+
 std::uint64_t RandomState = 0;
 
 std::int32_t nextRandom() {
@@ -8,3 +10,5 @@ std::int32_t nextRandom() {
     RandomState = RandomState * 25214903917ull + 11u;
     return static_cast<std::int32_t>((RandomState >> 16) & 0x7FFFFFFFu);
 }
+
+}  // namespace tolvin

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "effects/rounded_trig.h"
 
+namespace tolvin {
+
 // Double-double arithmetic: a value is hi + lo, kept to about 106 bits. Every step is an IEEE
 // operation on doubles rounded on its own (the build forbids fused multiply-adds), so the bits
 // of every intermediate are the same on every machine.
@@ -109,3 +111,5 @@ DoubleDouble cosDoubleDouble(double x) { return sinOrCos(x, 1); }
 // A normalised pair has hi == hi + lo rounded to nearest.
 double roundedSin(double x) { return sinDoubleDouble(x).hi; }
 double roundedCos(double x) { return cosDoubleDouble(x).hi; }
+
+}  // namespace tolvin

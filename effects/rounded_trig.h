@@ -6,6 +6,8 @@
 // the next. The angle tables are built with them.
 #pragma once
 
+namespace tolvin {
+
 // |x| up to 2^20; the result is the double nearest the true value, unless that value lies
 // within about 2^-100 of it of a point halfway between two doubles (the tables' test shows
 // that none of their angles does).
@@ -20,3 +22,5 @@ struct DoubleDouble {
 };
 DoubleDouble sinDoubleDouble(double x);
 DoubleDouble cosDoubleDouble(double x);
+
+}  // namespace tolvin

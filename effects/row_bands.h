@@ -9,6 +9,8 @@
 #include "gfxlib/byte_ranges.h"
 #include "gfxlib/drawing_threads.h"
 
+namespace tolvin {
+
 // Bands for an effect's rows: one, on the caller, when the rows read what they write
 // (overlapping).
 inline std::int32_t effectBands(std::int32_t rows, bool overlapping) {
@@ -22,3 +24,5 @@ template <class DrawRows>
 void drawEffectRows(std::int32_t first, std::int32_t last, bool overlapping, const DrawRows& drawRows) {
     drawRowsInBands(first, last, effectBands(last - first + 1, overlapping), drawRows);
 }
+
+}  // namespace tolvin

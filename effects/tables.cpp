@@ -5,6 +5,8 @@
 
 #include "effects/rounded_trig.h"
 
+namespace tolvin {
+
 std::int8_t WobbleTable[256];
 std::int32_t SineTable[256];
 std::int32_t CosineTable[256];
@@ -87,3 +89,5 @@ void buildTunnelTable(std::uint8_t mode, std::int32_t* table) {
         }
     }
 }
+
+}  // namespace tolvin

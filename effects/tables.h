@@ -10,6 +10,9 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 extern std::int8_t WobbleTable[256];     ///< 25 sin(2 pi i / 256), truncated: -25..25
 extern std::int32_t SineTable[256];      ///< 256 sin(2 pi i / 256), truncated: 8.8 fixed point
@@ -35,3 +38,5 @@ void buildLightMap(Picture* lightMap);
 /// byte, as 3500 / radius when mode is non-zero (a tunnel seen down its length) or as the
 /// radius when mode is 0 (a flat, radial tunnel).
 void buildTunnelTable(std::uint8_t mode, std::int32_t* table);
+
+}  // namespace tolvin

@@ -12,6 +12,8 @@
 #include "effects/tables.h"
 #include "gfxlib/video.h"
 
+namespace tolvin {
+
 std::int32_t WaterField[2][64000];
 std::uint8_t WaterPage = 0;
 std::uint8_t WaterDamping = 4;
@@ -300,3 +302,5 @@ void waterStamp(const Picture* mask, std::int32_t x, std::int32_t y) {
         }
     }
 }
+
+}  // namespace tolvin

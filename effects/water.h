@@ -9,6 +9,9 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The two pages of heights, 320 x 200 each, row-major; zero at program start.
 extern std::int32_t WaterField[2][64000];
@@ -27,3 +30,5 @@ void waterUpdateDraw(const Picture* background);
 /// Sets height 2000 in the previous page under every non-zero pixel of mask (any size), its
 /// top left corner at (x, y); the mask must lie inside the 320 x 200 field.
 void waterStamp(const Picture* mask, std::int32_t x, std::int32_t y);
+
+}  // namespace tolvin

@@ -3,6 +3,8 @@
 
 #include "engine3d/objects.h"
 
+namespace tolvin {
+
 namespace {
 // The setters store what they are given; a slot outside the table is the one thing refused,
 // since there is no record there to store into.
@@ -78,3 +80,5 @@ void setShading(std::int32_t slot, std::uint8_t mode, std::uint8_t base, std::ui
 void setTexture(std::int32_t slot, const std::uint8_t* texture) {
     forEachPolygon(slot, [texture](Polygon* polygon) { polygon->texture = texture; });
 }
+
+}  // namespace tolvin

@@ -7,11 +7,15 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// Scales the object's vertices once, for good, so that its farthest vertex lies size units
 /// from its origin. An object whose vertices all lie at the origin keeps its size.
 void setObjectSize(std::int32_t slot, double size);
-/// Places the object's origin at (x, y, z): x right, y up, z away from the camera.
+/// Places the object's origin at (x, y, z): x right, y up, z away from the camera. setLight and
+/// a mesh's vertices take the engine's own frame instead, y down.
 void setObjectPosition(std::int32_t slot, double x, double y, double z);
 /// Turns the object by ax about x, then ay about y, then az about z (256 steps a turn).
 void setObjectAngles(std::int32_t slot, Angle8 ax, Angle8 ay, Angle8 az);
@@ -36,3 +40,5 @@ void setShading(std::int32_t slot, std::uint8_t mode, std::uint8_t base, std::ui
 /// The texture of every polygon of the object: 256 x 256 palette indices, not copied (the
 /// caller keeps it alive while the object is drawn).
 void setTexture(std::int32_t slot, const std::uint8_t* texture);
+
+}  // namespace tolvin

@@ -3,6 +3,8 @@
 
 #include "engine3d/objects.h"
 
+namespace tolvin {
+
 void cameraInit(Camera* camera) {
     camera->posX = camera->posY = camera->posZ = 0.0;
     camera->angleX = camera->angleY = camera->angleZ = 0;
@@ -38,3 +40,5 @@ void setLight(std::int32_t index, double fromX, double fromY, double fromZ, doub
     lightDirections[index] =
         length == 0.0 ? Vec3{0.0, 0.0, 0.0} : Vec3{d.x / length, d.y / length, d.z / length};
 }
+
+}  // namespace tolvin

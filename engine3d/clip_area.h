@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 // Inclusive: the clip rectangle, or one band of its rows when a frame is drawn in bands side by
 // side.
 struct ClipArea {
@@ -12,3 +14,5 @@ struct ClipArea {
 
 // The clip rectangle of gfxlib/screen.h as it stands.
 ClipArea currentClipArea();
+
+}  // namespace tolvin

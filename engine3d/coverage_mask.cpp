@@ -6,6 +6,8 @@
 
 #include "gfxlib/video.h"
 
+namespace tolvin {
+
 bool coverageMaskStart(CoverageMask* mask, const ClipArea& area) {
     if (!backBuffer || area.left < 0 || area.top < 0 || area.left > area.right || area.top > area.bottom ||
         area.bottom >= maxScreenLines || area.right - area.left >= CoverageMask::maxColumns) {
@@ -41,3 +43,5 @@ bool boxCovered(CoverageMask* mask, const ClipArea& area, std::int32_t left, std
     }
     return true;
 }
+
+}  // namespace tolvin

@@ -12,6 +12,8 @@
 #include "engine3d/clip_area.h"
 #include "gfxlib/screen.h"
 
+namespace tolvin {
+
 struct CoverageMask {
     static constexpr std::int32_t maxColumns = 2048;
     std::int32_t left = 0, top = 0, wordsPerRow = 0;   // rows from the area's top, columns from its left
@@ -81,3 +83,5 @@ void forEachRunOfBits(std::uint64_t bits, std::int32_t column, const Write& writ
         bits &= ~std::uint64_t{0} << end;
     }
 }
+
+}  // namespace tolvin

@@ -15,3 +15,8 @@
 #include "engine3d/math3d.h"
 #include "engine3d/objects.h"
 #include "engine3d/render.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
+
+}  // namespace tolvin

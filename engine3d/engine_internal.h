@@ -8,6 +8,8 @@
 #include "engine3d/coverage_mask.h"
 #include "engine3d/objects.h"
 
+namespace tolvin {
+
 // One polygon of the frame on its way into the draw list: its depth made into an unsigned
 // integer that orders the same way, far first, and the object's polygon it copies.
 struct DepthKey {
@@ -48,3 +50,5 @@ void fillTexturedTriangle(const ClipArea& area, CoverageMask* nearer, std::int32
                           std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint8_t u0,
                           std::uint8_t v0, std::uint8_t u1, std::uint8_t v1, std::uint8_t u2, std::uint8_t v2,
                           const std::uint8_t* texture);
+
+}  // namespace tolvin

@@ -11,6 +11,8 @@
 #include "engine3d/engine_internal.h"
 #include "gfxlib/video.h"
 
+namespace tolvin {
+
 namespace {
 
 // The fillers' quotients, ((end - start) x 65536) / steps truncated toward zero, are mostly
@@ -329,3 +331,5 @@ void setClipRect(std::int32_t left, std::int32_t top, std::int32_t right, std::i
     clipRight = std::min(right, screenWidth - 1);
     clipBottom = std::min(bottom, lines - 1);
 }
+
+}  // namespace tolvin

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// Fills the triangle (x0, y0), (x1, y1), (x2, y2) with colour.
 void fillFlatTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
@@ -23,3 +26,5 @@ void fillTexturedTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std
 /// Sets the clip rectangle, inclusive, held to the screen: left and top at least 0, right and
 /// bottom at most screenWidth - 1 and screenHeight - 1.
 void setClipRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+
+}  // namespace tolvin

@@ -12,6 +12,8 @@
 #include "gfxlib/errors.h"
 #include "gfxlib/file_handle.h"
 
+namespace tolvin {
+
 namespace {
 
 enum : std::uint8_t {
@@ -148,3 +150,5 @@ ErrorCode loadObject(const char* fileName, std::int32_t slot, std::int32_t offse
     computeBoundingRadius(slot);
     return 0;
 }
+
+}  // namespace tolvin

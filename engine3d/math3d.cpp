@@ -7,6 +7,8 @@
 #include "effects/tables.h"
 #include "gfxlib/video.h"
 
+namespace tolvin {
+
 std::int32_t focalLength = 256;
 
 void matIdentity(Matrix4* m) {
@@ -101,3 +103,5 @@ double dot3(const Vec3& a, const Vec3& b) {
 double length3(const Vec3& a) {
     return std::sqrt(dot3(a, a));
 }
+
+}  // namespace tolvin

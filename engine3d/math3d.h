@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// A point or direction in 3D.
 struct Vec3 {
@@ -50,3 +53,5 @@ void projectPoints(const Vec3* in, ScreenPoint* out, int count);
 double dot3(const Vec3& a, const Vec3& b);
 /// The length of a.
 double length3(const Vec3& a);
+
+}  // namespace tolvin

@@ -9,6 +9,8 @@
 #include "engine3d/objects.h"
 #include "gfxlib/errors.h"
 
+namespace tolvin {
+
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
@@ -166,3 +168,5 @@ Mesh3D torusMesh(double ringRadius, double tubeRadius, int segments, int sides) 
     }
     return mesh;
 }
+
+}  // namespace tolvin

@@ -11,6 +11,9 @@
 
 #include "engine3d/math3d.h"
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// One triangle of a mesh: its corners, indices into the vertices, and each corner's texture
 /// coordinates (0..255, used by render type 2).
@@ -34,7 +37,7 @@ struct Mesh3D {
 ///         slot lies outside it; errNoVertices or errNoPolygons for an empty mesh;
 ///         errBadVertexIndex for a corner the mesh does not have; errNoMemory. On failure the slot
 ///         holds nothing.
-ErrorCode loadMeshObject(std::int32_t slot, const Mesh3D& mesh);
+[[nodiscard]] ErrorCode loadMeshObject(std::int32_t slot, const Mesh3D& mesh);
 
 /// A cube of edge 2 x halfSize about the origin: 8 vertices shared by 12 triangles, each face
 /// mapped over the whole texture.
@@ -47,3 +50,5 @@ Mesh3D sphereMesh(double radius, int rings, int segments);
 /// A torus about the y axis: a tube of tubeRadius around a circle of ringRadius, segments steps
 /// around the ring and sides steps around the tube (at least 3 each).
 Mesh3D torusMesh(double ringRadius, double tubeRadius, int segments, int sides);
+
+}  // namespace tolvin

@@ -9,6 +9,8 @@
 #include "engine3d/engine_internal.h"
 #include "gfxlib/errors.h"
 
+namespace tolvin {
+
 SceneObject* objectTable = nullptr;
 std::int32_t objectCapacity = 0;
 std::int32_t objectCount = 0;
@@ -147,3 +149,5 @@ void computeBoundingRadius(std::int32_t slot) {
     }
     object->boundingRadius = std::sqrt(largest);
 }
+
+}  // namespace tolvin

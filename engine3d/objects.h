@@ -14,6 +14,9 @@
 
 #include "engine3d/math3d.h"
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The bits of SceneObject::flags.
 enum : std::uint8_t {
@@ -80,7 +83,7 @@ extern Vec3* viewLightDirections;         ///< the lights' directions in view sp
 /// draw list of maxPolygons entries (the most polygons a frame draws; the rest are left out)
 /// and lights directional lights. A second call releases the first table.
 /// @return 0, or errNoMemory (the engine is then empty).
-ErrorCode engineInit(std::int32_t maxObjects, std::int32_t maxPolygons, std::int32_t lights);
+[[nodiscard]] ErrorCode engineInit(std::int32_t maxObjects, std::int32_t maxPolygons, std::int32_t lights);
 /// Frees every object, the table, the draw list and the lights.
 void engineRelease();
 /// Reads the KOB object that starts offset bytes into fileName into slot (0 for a file of its
@@ -92,6 +95,8 @@ void engineRelease();
 ///         errObjectTruncated or errBadVertexIndex for a chunk it cannot take; errNoMemory; or
 ///         the platform's error for the file (errFileNotFound when missing). On failure the
 ///         slot holds nothing.
-ErrorCode loadObject(const char* fileName, std::int32_t slot, std::int32_t offset);
+[[nodiscard]] ErrorCode loadObject(const char* fileName, std::int32_t slot, std::int32_t offset);
 /// Sets the slot's boundingRadius from its vertices (loadObject and setObjectSize do so).
 void computeBoundingRadius(std::int32_t slot);
+
+}  // namespace tolvin

@@ -13,6 +13,8 @@
 #include "gfxlib/drawing_threads.h"
 #include "gfxlib/video.h"
 
+namespace tolvin {
+
 namespace {
 
 void classifyObjects(const Camera* camera) {
@@ -333,3 +335,4 @@ void drawPolygonList() {
     for (std::int32_t i = 0; i < drawCount; ++i) drawEntry(DrawList[i], area, nullptr);
 }
 
+}  // namespace tolvin

@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "engine3d/camera.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 constexpr double nearDistance = 3.0;     ///< objects nearer the camera than this are tested polygon by polygon
 constexpr double farDistance = 1000.0;   ///< objects farther than this are not drawn
@@ -25,3 +28,5 @@ using RenderSceneTimer = void (*)(std::uint64_t nanoseconds, std::int32_t polygo
 /// When set, every renderScene reports how long it took (steady clock, nanoseconds) and how
 /// many polygons it drew; the recorder's profile uses it. Unset, renderScene reads no clock.
 extern RenderSceneTimer renderSceneTimer;
+
+}  // namespace tolvin

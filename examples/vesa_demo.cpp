@@ -19,6 +19,8 @@
 #include "gfxlib/plexo.h"
 #include "gfxlib/vbe_test_interface.h"
 
+using namespace tolvin;
+
 namespace {
 
 enum class FramePath { banked, linear, flip };

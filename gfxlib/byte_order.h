@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 inline std::uint16_t littleEndian16(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
@@ -32,3 +34,5 @@ inline void putLittleEndian32(std::uint8_t* bytes, std::uint32_t value) {
     putLittleEndian16(bytes, static_cast<std::uint16_t>(value));
     putLittleEndian16(bytes + 2, static_cast<std::uint16_t>(value >> 16));
 }
+
+}  // namespace tolvin

@@ -9,6 +9,8 @@
 
 #include "gfxlib/program.h"
 
+namespace tolvin {
+
 namespace {
 
 bool failureReported = false;
@@ -61,3 +63,5 @@ void consolePrintf(const char* format, ...) {
 void consoleFlush() {
     noteConsoleResult(std::fflush(stdout) == 0 && !std::ferror(stdout));
 }
+
+}  // namespace tolvin

@@ -3,6 +3,10 @@
 /// The text screen: every line the demo prints goes through here.
 #pragma once
 
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
+
 /// Writes text to standard output; the byte 254 (a small filled square on a PC text screen)
 /// comes out as U+25A0 in UTF-8. Every other byte is written as it stands.
 /// The exit codes stay the program's own, but standard output that refuses what is written (a
@@ -23,3 +27,5 @@ void consoleClear();
 
 /// Waits until a key is pending on the console and consumes it without echo.
 void consoleWaitKey();
+
+}  // namespace tolvin

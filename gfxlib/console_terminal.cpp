@@ -7,6 +7,8 @@
 
 #include "gfxlib/host.h"
 
+namespace tolvin {
+
 bool consoleIsTerminal(int fd) {
     return host::streamIsTerminal(fd);
 }
@@ -22,3 +24,5 @@ void consoleWaitKey() {
     consoleFlush();
     host::waitKey();
 }
+
+}  // namespace tolvin

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gfxlib/conventional_memory.h"
 
+namespace tolvin {
+
 namespace {
 // The extender keeps its transfer buffer at segment 9000h, below the VGA window.
 constexpr std::uint32_t transferAddress = 0x90000;
@@ -22,3 +24,5 @@ std::uint8_t* conventionalMemory(std::uint16_t segment, std::uint16_t offset, st
     if (start > transferBufferBytes || length > transferBufferBytes - start) return nullptr;
     return transferBlock + start;
 }
+
+}  // namespace tolvin

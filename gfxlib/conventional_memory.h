@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tolvin {
+
 // The transfer buffer: a block of conventional memory that real-mode code can reach.
 constexpr std::size_t transferBufferBytes = 8192;
 std::uint8_t* transferBuffer();
@@ -14,3 +16,5 @@ std::uint32_t transferBufferAddress();   // real-mode linear address, a multiple
 // Resolves a real-mode segment:offset for length bytes; nullptr when the range is not all inside
 // the conventional memory the extender owns (the transfer buffer).
 std::uint8_t* conventionalMemory(std::uint16_t segment, std::uint16_t offset, std::size_t length);
+
+}  // namespace tolvin

@@ -4,6 +4,8 @@
 #include "gfxlib/vbe_bios.h"
 #include "gfxlib/vbe_test_interface.h"
 
+namespace tolvin {
+
 void realModeInterrupt(std::uint8_t vector, RealModeRegisters* registers) {
     if (vector == 0x10) videoBiosInterrupt(registers);
 }
@@ -15,3 +17,5 @@ bool mapPhysicalRegion(std::uint32_t physical, std::uint32_t size, std::uint8_t*
     *linear = memory;
     return true;
 }
+
+}  // namespace tolvin

@@ -6,6 +6,8 @@
 #include "gfxlib/screen.h"
 #include "gfxlib/video.h"
 
+namespace tolvin {
+
 namespace {
 
 // Writes the width x height block of source (rows sourcePitch bytes apart) at (x, y), cut to
@@ -69,3 +71,5 @@ void blitTransparent(const Picture* picture, std::int32_t x, std::int32_t y, std
     drawBlock(picture->pixels, picture->width, picture->height, picture->width, x, y,
               [transparent](std::uint8_t value) { return value == transparent ? -1 : int{value}; });
 }
+
+}  // namespace tolvin

@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// Writes text with its top-left corner at (x, y): each byte is the glyph of that character,
 /// placed glyphWidth pixels after the one before; "\n" starts the next line glyphHeight pixels
@@ -22,3 +25,5 @@ std::int32_t textWidth(const Font* font, const char* text);
 /// Copies picture to (x, y), its top-left corner, leaving the back buffer as it was wherever the
 /// picture holds transparent: a sprite over whatever was drawn before.
 void blitTransparent(const Picture* picture, std::int32_t x, std::int32_t y, std::uint8_t transparent);
+
+}  // namespace tolvin

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace tolvin {
+
 namespace {
 
 // What a thread does while it waits a moment for something another thread is about to do.
@@ -194,3 +196,5 @@ std::int32_t bandsFor(std::int32_t rows) {
     if (threads == 1 || rows <= 1) return 1;
     return std::min(rows, threads * bandsPerThread);
 }
+
+}  // namespace tolvin

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// How many threads may draw, the caller included: 1, the default, starts no thread; at most
 /// maxDrawingThreads, and always 1 in the web build, which has no threads. Gives the number now
@@ -63,3 +66,5 @@ void drawRowsInBands(std::int32_t firstRow, std::int32_t lastRow, std::int32_t b
 /// Bands for a frame of this many rows: a few per thread, so that a slow band is not waited on
 /// alone, and 1 when there is no thread to share them with.
 std::int32_t bandsFor(std::int32_t rows);
+
+}  // namespace tolvin

@@ -5,6 +5,8 @@
 
 #include "gfxlib/console.h"
 
+namespace tolvin {
+
 const char* errorMessage(ErrorCode code) {
     switch (code) {
     case errFileNotFound: return "File not exist.\n";
@@ -60,3 +62,5 @@ ErrorCode errorFromErrno(int error) {
     if (code == errFileNotFound || code == 0) code = lastPlatformCode;
     return static_cast<ErrorCode>(code);
 }
+
+}  // namespace tolvin

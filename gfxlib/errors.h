@@ -6,6 +6,9 @@
 #pragma once
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The codes. 1..135 other than 22 are platform error numbers (errno of a failed open or
 /// read, see errorFromErrno); the library's own start at 136.
@@ -51,3 +54,5 @@ void printError(const char* prefix, ErrorCode code);
 /// Turns the errno of a failed open or read into a code: a missing file gives 22, everything
 /// else its low 8 bits, kept below 136 and away from 22.
 ErrorCode errorFromErrno(int error);
+
+}  // namespace tolvin

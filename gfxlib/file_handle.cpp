@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tolvin {
+
 namespace {
 
 const char* kindOf(mode_t mode) {
@@ -63,3 +65,5 @@ std::size_t readRetrying(std::FILE* file, void* destination, std::size_t count) 
     }
     return done;
 }
+
+}  // namespace tolvin

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace tolvin {
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -24,3 +26,5 @@ std::FILE* openRegularFile(const char* fileName, const char** kind = nullptr);
 // without SA_RESTART makes the read fail with EINTR): returns the bytes read, fewer only at the
 // end of the file or on a real error, which the file's error indicator and errno then tell.
 std::size_t readRetrying(std::FILE* file, void* destination, std::size_t count);
+
+}  // namespace tolvin

@@ -8,6 +8,8 @@
 #include "gfxlib/errors.h"
 #include "gfxlib/file_handle.h"
 
+namespace tolvin {
+
 ErrorCode openForReading(FileReader* reader, const char* fileName) {
     errno = 0;
     reader->file = openRegularFile(fileName);
@@ -67,3 +69,5 @@ ErrorCode handOverPicture(Picture* picture, std::int32_t width, std::int32_t hei
 void shiftToDac(std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(bytes[i] >> 2);
 }
+
+}  // namespace tolvin

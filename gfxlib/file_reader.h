@@ -10,6 +10,8 @@
 #include "gfxlib/byte_order.h"
 #include "gfxlib/types.h"
 
+namespace tolvin {
+
 // Width and height above this on a side are taken as a broken file, not as a picture.
 constexpr std::int32_t maxPictureSide = 16384;
 
@@ -58,3 +60,5 @@ ErrorCode handOverPicture(Picture* picture, std::int32_t width, std::int32_t hei
 
 // Each of count palette bytes shifted from the file's 8 bits to the DAC's 6.
 void shiftToDac(std::uint8_t* bytes, std::size_t count);
+
+}  // namespace tolvin

@@ -11,6 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The platform functions a host defines for plexo.
 namespace host {
@@ -59,3 +62,5 @@ void waitKey();
 [[noreturn]] void exitProcess(int code);
 
 }  // namespace host
+
+}  // namespace tolvin

@@ -3,6 +3,8 @@
 
 #include "gfxlib/host.h"
 
+namespace tolvin {
+
 std::atomic<std::uint8_t> lastScanCode{0};
 std::atomic<std::uint8_t> keyDown[128];
 
@@ -33,3 +35,5 @@ void installKeyboard() {
 void removeKeyboard() {
     host::keySource(false);
 }
+
+}  // namespace tolvin

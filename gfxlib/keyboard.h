@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The make code of Esc in scan code set 1.
 constexpr std::uint8_t scanEsc = 1;
@@ -53,3 +56,5 @@ bool keyPressed(std::uint8_t key);
 /// clears keyDown[byte - 128] (a break code or the 0xE0 prefix). Safe to call from a thread
 /// other than the main one.
 void keyboardInterrupt(std::uint8_t byte);
+
+}  // namespace tolvin

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 
+namespace tolvin {
+
 std::uint8_t dacTable[768];
 static std::atomic<std::uint32_t> dacChanges{0};
 
@@ -52,3 +54,5 @@ void makeGradient(std::uint8_t first, std::uint8_t last, std::uint32_t from, std
         }
     }
 }
+
+}  // namespace tolvin

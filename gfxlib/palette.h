@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The DAC as the display reads it: 256 x (red, green, blue), the low 6 bits of each in force.
 extern std::uint8_t dacTable[768];
@@ -37,3 +40,5 @@ void makeGradient(std::uint8_t first, std::uint8_t last, std::uint32_t from, std
 /// The number of changes of the DAC so far (it wraps); a host compares it with what it saw
 /// last to tell when the picture must be scanned out again.
 std::uint32_t dacGeneration();
+
+}  // namespace tolvin

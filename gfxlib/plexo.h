@@ -19,3 +19,8 @@
 #include "gfxlib/types.h"
 #include "gfxlib/vesa.h"
 #include "gfxlib/video.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
+
+}  // namespace tolvin

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace tolvin {
+
 namespace {
 
 // Plain arrays, not strings: a signal handler may read the name while the program ends.
@@ -40,3 +42,5 @@ const char* programName() {
 const char* programWindowTitle() { return title[0] ? title : programName(); }
 int programWindowWidth() { return width; }
 int programWindowHeight() { return height; }
+
+}  // namespace tolvin

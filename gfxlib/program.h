@@ -6,6 +6,10 @@
 /// window 960 x 720.
 #pragma once
 
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
+
 /// Sets the program's name, its window's title and its window's first size in pixels (values
 /// of 0 or less keep 960 x 720). Null or empty texts keep what was there. The texts are copied;
 /// a name or title longer than 63 bytes is cut there.
@@ -19,3 +23,5 @@ const char* programWindowTitle();
 int programWindowWidth();
 /// The window's height when it first opens.
 int programWindowHeight();
+
+}  // namespace tolvin

@@ -6,6 +6,8 @@
 #include "gfxlib/file_reader.h"
 #include "gfxlib/readers.h"
 
+namespace tolvin {
+
 namespace {
 constexpr int headerBytes = 54;   // file header and information header
 constexpr int colourTableBytes = 1024;
@@ -54,3 +56,5 @@ ErrorCode readBmp(const char* fileName, Picture* picture, Palette* palette, std:
     }
     return handOverPicture(picture, width, static_cast<std::int32_t>(height), pixels, error);
 }
+
+}  // namespace tolvin

@@ -8,6 +8,8 @@
 #include "gfxlib/file_reader.h"
 #include "gfxlib/readers.h"
 
+namespace tolvin {
+
 namespace {
 
 constexpr int headerBytes = 40;
@@ -72,3 +74,5 @@ ErrorCode readFont(const char* fileName, Font* font, Palette* palette) {
     font->glyphs = glyphs;
     return 0;
 }
+
+}  // namespace tolvin

@@ -7,6 +7,8 @@
 #include "gfxlib/file_reader.h"
 #include "gfxlib/readers.h"
 
+namespace tolvin {
+
 namespace {
 
 constexpr int paletteBytes = 768;
@@ -106,3 +108,5 @@ ErrorCode readLbm(const char* fileName, Picture* picture, Palette* palette) {
     if (!error && !(haveColours && haveBody)) error = errBadLbm;
     return handOverPicture(picture, width, height, pixels, error);
 }
+
+}  // namespace tolvin

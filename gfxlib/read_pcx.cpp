@@ -7,6 +7,8 @@
 #include "gfxlib/file_reader.h"
 #include "gfxlib/readers.h"
 
+namespace tolvin {
+
 namespace {
 constexpr int headerBytes = 128;
 constexpr int paletteBytes = 768;
@@ -65,3 +67,5 @@ ErrorCode readPcx(const char* fileName, Picture* picture, Palette* palette, std:
     }
     return handOverPicture(picture, width, height, pixels, error);
 }
+
+}  // namespace tolvin

@@ -4,6 +4,8 @@
 #include "gfxlib/file_reader.h"
 #include "gfxlib/readers.h"
 
+namespace tolvin {
+
 ErrorCode readRaw(const char* fileName, Picture* picture, std::int32_t width, std::int32_t height) {
     if (!plausiblePictureSize(width, height)) return errBadPictureSize;
     FileReader reader;
@@ -14,3 +16,5 @@ ErrorCode readRaw(const char* fileName, Picture* picture, std::int32_t width, st
     // A short file is not an error: the pixels it does not cover stay 0.
     return handOverPicture(picture, width, height, pixels, readBytes(&reader, pixels, total));
 }
+
+}  // namespace tolvin

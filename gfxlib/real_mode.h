@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 // The registers of a real-mode interrupt call; the callee updates them in place.
 struct RealModeRegisters {
     std::uint16_t ax = 0;
@@ -15,3 +17,5 @@ struct RealModeRegisters {
     std::uint16_t di = 0;
     std::uint16_t es = 0;
 };
+
+}  // namespace tolvin

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace tolvin {
+
 namespace {
 
 constexpr std::int64_t retracesPerSecond = 70;
@@ -44,3 +46,5 @@ void scanoutToPacked(const ScanoutView& view, std::uint8_t* packed) {
                     packed + static_cast<std::size_t>(y) * width);
     }
 }
+
+}  // namespace tolvin

@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "gfxlib/video.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The DAC keeps 6 bits per component; a display shows 8 (v << 2 | v >> 4 maps 63 to 255).
 constexpr std::uint8_t dacTo8Bit(std::uint8_t v) {
@@ -31,3 +34,5 @@ void scanoutToPacked(const ScanoutView& view, std::uint8_t* packed);
 /// The picture as 0xAARRGGBB pixels through colours, into rows targetPitch bytes apart.
 void scanoutToArgb(const ScanoutView& view, const std::uint32_t colours[256], void* target,
                    int targetPitch);
+
+}  // namespace tolvin

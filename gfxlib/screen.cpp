@@ -5,6 +5,8 @@
 
 #include "gfxlib/host.h"
 
+namespace tolvin {
+
 std::int32_t currentMode = modeText;
 std::int32_t screenWidth = 0;
 std::int32_t screenHeight = 0;
@@ -22,3 +24,5 @@ void showFrameMode13h() {
     std::copy_n(backBuffer, 64000, screenBase);
     host::frameShown();
 }
+
+}  // namespace tolvin

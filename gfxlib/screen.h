@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The mode number of the text screen (BIOS mode 3), where no back buffer exists.
 constexpr std::int32_t modeText = 3;
@@ -63,3 +66,5 @@ struct ScanoutView {
     int height = 0;                         ///< visible lines
     int pitch = 0;                          ///< bytes from one line to the next
 };
+
+}  // namespace tolvin

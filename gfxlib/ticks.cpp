@@ -4,6 +4,8 @@
 #include "gfxlib/errors.h"
 #include "gfxlib/host.h"
 
+namespace tolvin {
+
 std::atomic<std::int32_t> TickCount{0};
 std::atomic<std::int32_t> SyncValue{0};
 
@@ -40,3 +42,5 @@ std::int32_t waitForTicks(std::int32_t* last) {
 void stopTickTimer() {
     host::stopTimer();
 }
+
+}  // namespace tolvin

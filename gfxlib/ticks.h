@@ -17,6 +17,9 @@
 #include <cstdint>
 
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// Ticks of 1/100 s, counted by the program's timer routine since the program last set it
 /// to 0.
@@ -29,7 +32,7 @@ extern std::atomic<std::int32_t> SyncValue;
 /// timer at a time.
 /// @return 0 on success; errTimerUnavailable when the host's timer is already running or
 ///         the host cannot start one.
-ErrorCode startTickTimer();
+[[nodiscard]] ErrorCode startTickTimer();
 /// Stops the timer that startTickTimer started; TickCount keeps its value.
 void stopTickTimer();
 
@@ -44,3 +47,5 @@ std::int32_t advanceTickCount();
 /// end) or the user asked the program to end (host::quitRequested: the window closed, SIGINT,
 /// SIGTERM).
 std::int32_t waitForTicks(std::int32_t* last);
+
+}  // namespace tolvin

@@ -5,10 +5,23 @@
 #pragma once
 
 #include <cstdint>
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The result of an operation that can fail (the readers, the video set-up, the object
 /// loader...): 0 is success; errors.h lists the other codes and printError prints them.
+///
+/// The libraries' two conventions: plexo, the effects and the 3D engine return an ErrorCode,
+/// 0 for success (test it with succeeded); the sound system returns a SoundResult, non-zero
+/// for success (test it with soundSucceeded, sound/sound.h). Each signature says which it
+/// gives, and the compiler warns where a result that must be looked at is dropped.
 using ErrorCode = std::uint8_t;
+
+/// Whether an operation that returns an ErrorCode succeeded: code is 0.
+[[nodiscard]] constexpr bool succeeded(ErrorCode code) { return code == 0; }
+/// A sound system result is not an ErrorCode (its success is non-zero): soundSucceeded tests it.
+bool succeeded(int soundResult) = delete;
 
 /// An angle as a byte: 256 steps per full turn, wrapping.
 using Angle8 = std::uint8_t;
@@ -33,3 +46,5 @@ struct Font {
     std::uint8_t storage = 0;          ///< 0: 1 bit per pixel in the file, 1: 1 byte per pixel
     std::uint8_t* glyphs = nullptr;    ///< 256 x glyphWidth x glyphHeight bytes, glyph by glyph, 0 = background
 };
+
+}  // namespace tolvin

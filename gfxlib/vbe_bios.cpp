@@ -11,6 +11,8 @@
 #include "gfxlib/vbe_test_interface.h"
 #include "gfxlib/video_memory.h"
 
+namespace tolvin {
+
 namespace {
 
 struct VbeMode {
@@ -355,3 +357,5 @@ VbeTestState vbeTestState() {
     return {std::uint16_t(a.mode ? a.mode->number : 0), a.linear, a.windowPosition, a.displayLine,
             a.displayPixel};
 }
+
+}  // namespace tolvin

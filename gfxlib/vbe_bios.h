@@ -7,6 +7,8 @@
 
 #include "gfxlib/real_mode.h"
 
+namespace tolvin {
+
 // Interrupt 10h. VBE functions return AL = 4Fh when the function exists and AH = 0 on success;
 // a card without the extension leaves AX as it was.
 void videoBiosInterrupt(RealModeRegisters* registers);
@@ -30,3 +32,5 @@ VbeScanout vbeScanout();
 // Where the adapter decodes physical address physical for size bytes (its linear frame
 // buffer), or nullptr when that range is not all on the card.
 std::uint8_t* vbePhysicalMemory(std::uint32_t physical, std::uint32_t size);
+
+}  // namespace tolvin

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The simulated card: what its BIOS offers.
 struct VbeTestCard {
@@ -51,3 +54,5 @@ struct VbeTestState {
 };
 /// The adapter's registers now.
 VbeTestState vbeTestState();
+
+}  // namespace tolvin

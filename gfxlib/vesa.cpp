@@ -14,6 +14,8 @@
 #include "gfxlib/video_memory.h"
 #include "gfxlib/video_steps.h"
 
+namespace tolvin {
+
 std::uint8_t* linearBase = nullptr;
 int pageCount = 0;
 std::uint8_t flipPage = 0;
@@ -270,3 +272,5 @@ int vesaModeList(const std::uint8_t* info512, std::uint16_t* modes, int capacity
     }
     return 0;   // no end mark inside the block
 }
+
+}  // namespace tolvin

@@ -12,6 +12,9 @@
 
 #include "gfxlib/screen.h"
 #include "gfxlib/types.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// VBE function 4F00h: copies the controller's 512-byte information block (signature "VESA",
 /// version, OEM string, mode list, memory in 64 KB units) into block512, asking for the VBE 2.0
@@ -78,3 +81,5 @@ void vesaOemString(const std::uint8_t* info512, char* text, std::size_t capacity
 /// most capacity of them. @return the number of modes listed (0 for a list without an end mark
 /// inside the block), which may exceed capacity.
 int vesaModeList(const std::uint8_t* info512, std::uint16_t* modes, int capacity);
+
+}  // namespace tolvin

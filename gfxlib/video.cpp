@@ -8,6 +8,8 @@
 #include "gfxlib/vesa.h"
 #include "gfxlib/video_steps.h"
 
+namespace tolvin {
+
 ErrorCode videoInit(std::int32_t mode, std::uint8_t verbose) {
     if (mode != mode13h) return vesaVideoInit(mode, verbose);
     if (verbose) printLibraryBanner();
@@ -61,3 +63,5 @@ ScanoutView visibleScreen() {
     if (currentMode == mode13h) return {screenBase, 320, 200, 320};
     return vesaVisibleScreen();
 }
+
+}  // namespace tolvin

@@ -11,6 +11,9 @@
 #include "gfxlib/types.h"
 #include "gfxlib/version.h"
 #include "gfxlib/video_memory.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// Switches to a graphics mode and gives it a back buffer.
 ///
@@ -23,7 +26,7 @@
 ///         adapter, errNoDisplay when the host cannot open its display, or one of the VESA
 ///         codes (errVesaNotDetected, errVesaModeNotSupported, errVesaFunctionNotSupported)
 ///         for a VESA mode. On failure the library stays in text mode.
-ErrorCode videoInit(std::int32_t mode, std::uint8_t verbose);
+[[nodiscard]] ErrorCode videoInit(std::int32_t mode, std::uint8_t verbose);
 /// Releases the back buffer, closes the host's display and returns to the text screen
 /// (currentMode = modeText). Call it once after a successful videoInit.
 void videoClose();
@@ -36,3 +39,5 @@ void setBiosMode(std::uint8_t mode);
 /// The page of video memory the display shows now, for hosts that scan it out; pixels is
 /// nullptr in text mode.
 ScanoutView visibleScreen();
+
+}  // namespace tolvin

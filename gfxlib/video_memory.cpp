@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+namespace tolvin {
+
 namespace {
 // Taken from the heap when first needed, so that a machine short of memory fails the mode set
 // instead of the program.
@@ -19,3 +21,5 @@ std::uint8_t* videoMemory() {
 std::uint32_t videoMemorySize() {
     return adapterMemoryBytes;
 }
+
+}  // namespace tolvin

@@ -5,9 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The adapter's video memory, videoMemorySize() bytes, zeroed when first asked for; nullptr
 /// when the machine has no memory for it (videoInit then fails with errNoMemory).
 std::uint8_t* videoMemory();
 /// The size of the adapter's video memory in bytes (4 MB).
 std::uint32_t videoMemorySize();
+
+}  // namespace tolvin

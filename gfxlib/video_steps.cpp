@@ -8,6 +8,8 @@
 #include "gfxlib/screen.h"
 #include "gfxlib/version.h"
 
+namespace tolvin {
+
 const float libraryVersion = 0.51f;
 
 namespace {
@@ -42,3 +44,5 @@ void publishScreenGeometry(std::int32_t mode) {
     centerX = screenWidth >> 1;
     centerY = screenHeight >> 1;
 }
+
+}  // namespace tolvin

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 // Step 1: the banner, then a key press.
 void printLibraryBanner();
 
@@ -14,3 +16,5 @@ void releaseBackBuffer();
 
 // Steps 8 to 11 once the display is switched: clip rectangle, rowOffset, currentMode, centre.
 void publishScreenGeometry(std::int32_t mode);
+
+}  // namespace tolvin

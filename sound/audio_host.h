@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "sound/sound.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 struct SetupMenu;
 
@@ -108,3 +111,5 @@ void syncReached(std::size_t byteOffset, SyncRoutine routine, std::int32_t value
                  std::int32_t position, std::int32_t row);
 
 }  // namespace audiohost
+
+}  // namespace tolvin

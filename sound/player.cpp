@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace tolvin {
+
 namespace {
 
 // libxmp's player volume runs 0..200 with 100 as the module's own level.
@@ -140,3 +142,5 @@ void playerRender(Player* player, void* out, std::size_t bytes) {
 std::uint64_t playerFramesOut(const Player* player) {
     return player->bytesOut / static_cast<std::uint64_t>(audiohost::frameBytes(player->format));
 }
+
+}  // namespace tolvin

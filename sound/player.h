@@ -17,6 +17,8 @@
 #include "sound/sound.h"
 #include "sound/xm_sync.h"
 
+namespace tolvin {
+
 struct Player {
     xmp_context context = nullptr;             // the playing module, or nullptr
     const std::vector<SyncMark>* marks = nullptr;   // sorted by sortSyncMarks
@@ -55,3 +57,5 @@ void playerRender(Player* player, void* out, std::size_t bytes);
 // Sample frames handed out since playerStart; inside the sync routine, the first frame of
 // the row that sent the mark.
 std::uint64_t playerFramesOut(const Player* player);
+
+}  // namespace tolvin

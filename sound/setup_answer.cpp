@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace tolvin {
+
 namespace {
 
 constexpr const auto& modes = setupModes;
@@ -150,3 +152,5 @@ int readSetupAnswer(std::FILE* in, int deviceCount, SoundSettings* settings, std
     *settings = answer.settings;
     return 1;
 }
+
+}  // namespace tolvin

@@ -11,6 +11,8 @@
 #include "sound/setup_menu.h"
 #include "sound/sound_settings.h"
 
+namespace tolvin {
+
 // What one answer line chose: the settings, or why the line is not understood.
 struct SetupAnswer {
     bool understood = false;
@@ -35,3 +37,5 @@ inline constexpr std::size_t maxSetupAnswerBytes = 4096;
 // Reads one line from in, going on after a signal: 1 accepted, 0 cancelled (end of input before
 // anything was read), -1 not understood, too long or unreadable (message in error).
 int readSetupAnswer(std::FILE* in, int deviceCount, SoundSettings* settings, std::string* error);
+
+}  // namespace tolvin

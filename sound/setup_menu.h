@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "sound/audio_host.h"
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// The mixing rates offered, in hertz, in the order of the menu.
 inline constexpr int setupRates[] = {48000, 44100, 32000, 22050, 11025};
@@ -162,3 +165,5 @@ inline SetupMenuTexts setupMenuTexts(const SetupMenu& menu) {
     texts.help = "↑↓ field   ←→ change   Enter start   Esc quit";
     return texts;
 }
+
+}  // namespace tolvin

@@ -9,6 +9,8 @@
 #include "sound/setup_menu.h"
 #include "sound/sound_errors.h"
 
+namespace tolvin {
+
 
 int askForSettings() {
     clearSoundError();
@@ -47,3 +49,5 @@ SoundSettings* soundSettings() {
     static SoundSettings settings;
     return &settings;
 }
+
+}  // namespace tolvin

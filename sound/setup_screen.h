@@ -5,6 +5,8 @@
 #include "sound/setup_menu.h"
 #include "sound/sound_settings.h"
 
+namespace tolvin {
+
 // The settings soundInit opens the output with; soundStartup resets them.
 SoundSettings* soundSettings();
 
@@ -13,3 +15,5 @@ SoundSettings* soundSettings();
 // audiohost::showSetupMenu). 1 accepted, 0 cancelled or failed (the sound system's error says
 // which).
 int askForSettings();
+
+}  // namespace tolvin

@@ -23,6 +23,8 @@
 #include "sound/xm_extent.h"
 #include "sound/xm_sync.h"
 
+namespace tolvin {
+
 // A loaded module; a host that finds the marks ahead also plays a second copy of it.
 struct SoundModule {
     xmp_context context = nullptr;
@@ -440,3 +442,5 @@ int soundClose() {
     modules.clear();
     return 1;
 }
+
+}  // namespace tolvin

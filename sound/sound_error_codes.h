@@ -3,6 +3,10 @@
 /// The sound system's error codes, and how a program reads the last one.
 #pragma once
 
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
+
 /// The numbered errors of the sound system: soundLastError gives the last one set,
 /// soundErrorText its message.
 enum SoundError : int {
@@ -35,3 +39,4 @@ int soundLastError();
 /// table's text ("Unknown sound system error" for a number outside it).
 const char* soundErrorText(int error);
 
+}  // namespace tolvin

@@ -2,6 +2,8 @@
 // Error numbers and the texts a user sees after "error: ".
 #include "sound/sound_errors.h"
 
+namespace tolvin {
+
 namespace {
 
 int lastError = soundErrNone;
@@ -46,3 +48,5 @@ const char* soundErrorText(int error) {
     if (error < 0 || error >= soundErrCount) return "Unknown sound system error";
     return messages[error];
 }
+
+}  // namespace tolvin

@@ -8,6 +8,8 @@
 
 #include "sound/sound_error_codes.h"
 
+namespace tolvin {
+
 // Sets the error returned by soundLastError; detail, when given, replaces the table's text.
 void setSoundError(int error, std::string detail = {});
 void clearSoundError();
@@ -23,3 +25,5 @@ Result failingWithoutMemory(Result failed, Body body) {
         return failed;
     }
 }
+
+}  // namespace tolvin

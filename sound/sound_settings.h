@@ -4,6 +4,8 @@
 
 #include "sound/audio_host.h"
 
+namespace tolvin {
+
 struct SoundSettings {
     int device = -1;             // an index of audiohost::deviceNames(), or -1 for "No sound"
     audiohost::Format format;    // 44100 Hz, 16-bit stereo unless chosen otherwise
@@ -16,3 +18,5 @@ inline SoundSettings defaultSoundSettings(int deviceCount) {
     settings.format = audiohost::Format{};
     return settings;
 }
+
+}  // namespace tolvin

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sound/tick_pacing.h"
 
+namespace tolvin {
+
 std::uint64_t ticksHeard(std::uint64_t heardFrames, std::uint64_t songStart, int sampleRate,
                          std::int32_t rate) {
     if (heardFrames <= songStart || sampleRate <= 0 || rate <= 0) return 0;
@@ -14,3 +16,5 @@ std::uint64_t ticksHeard(std::uint64_t heardFrames, std::uint64_t songStart, int
     const std::uint64_t rest = frames % perSecond * milliHertz;        // over perSecond
     return inSeconds / 1000 + (inSeconds % 1000 * perSecond + rest) / (perSecond * 1000);
 }
+
+}  // namespace tolvin

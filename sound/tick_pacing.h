@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 // How many ticks of a timer of rate thousandths of a hertz are due once the output has been
 // heard up to (not including) frame heardFrames of its stream, at sampleRate frames a second,
 // the song having begun at stream frame songStart: tick n (from 1) is due once
@@ -14,3 +16,5 @@
 // (11025 Hz gives 110.25 frames a tick); 0 before the song is heard.
 std::uint64_t ticksHeard(std::uint64_t heardFrames, std::uint64_t songStart, int sampleRate,
                          std::int32_t rate);
+
+}  // namespace tolvin

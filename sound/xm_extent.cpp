@@ -5,6 +5,8 @@
 
 #include "gfxlib/byte_order.h"
 
+namespace tolvin {
+
 namespace {
 
 constexpr std::size_t headerSizeOffset = 60;     // the module header's size is counted from here
@@ -80,3 +82,5 @@ bool xmIsWhole(const std::uint8_t* data, std::size_t size, std::string* why) {
     }
     return true;
 }
+
+}  // namespace tolvin

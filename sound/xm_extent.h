@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+namespace tolvin {
+
 // Walks the module header, every pattern (header and packed data), every instrument header, its
 // sample headers and its sample data. False with what reaches past the end of the file.
 bool xmIsWhole(const std::uint8_t* data, std::size_t size, std::string* why);
+
+}  // namespace tolvin

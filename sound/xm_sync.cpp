@@ -7,6 +7,8 @@
 
 #include "gfxlib/byte_order.h"
 
+namespace tolvin {
+
 namespace {
 
 constexpr std::uint8_t syncEffect = 32;   // 'W' in the tracker's effect column
@@ -109,3 +111,5 @@ bool scanXmSyncMarks(const std::uint8_t* data, std::size_t size, std::vector<Syn
     *marks = std::move(found);
     return true;
 }
+
+}  // namespace tolvin

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvin {
+
 struct SyncMark {
     int pattern = 0;
     int row = 0;
@@ -17,3 +19,5 @@ struct SyncMark {
 // Scans every packed pattern cell of every channel. False with a message on a malformed file.
 bool scanXmSyncMarks(const std::uint8_t* data, std::size_t size, std::vector<SyncMark>* marks,
                      std::string* error);
+
+}  // namespace tolvin

@@ -13,6 +13,8 @@
 #include "engine3d/engine.h"
 #include "gfxlib/plexo.h"
 
+using namespace tolvin;
+
 namespace {
 
 // The palette: a sky ramp, a ground ramp and the cube's 64 shades.

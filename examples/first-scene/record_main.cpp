@@ -9,6 +9,8 @@
 #include "first_scene.h"
 #include "hosts/recorder/recorder.h"
 
+using namespace tolvin;
+
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: first-scene-record DIR [TICKS]\n");

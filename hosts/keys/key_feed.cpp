@@ -3,6 +3,8 @@
 
 #include "gfxlib/keyboard.h"
 
+namespace tolvin {
+
 namespace {
 
 void deliverClose(KeyFeed* feed) {
@@ -27,3 +29,5 @@ void keyFeedClose(KeyFeed* feed) {
     feed->closing = true;
     deliverClose(feed);
 }
+
+}  // namespace tolvin

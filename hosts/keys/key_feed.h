@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 struct KeyFeed {
     bool on = false;               // installKeyboard has switched the source on
     bool closing = false;          // the window was closed
@@ -17,3 +19,5 @@ void keyFeedBytes(KeyFeed* feed, const std::uint8_t* bytes, int count);
 // The window was closed: Esc goes down (now, or when the source comes on) and no later byte,
 // not even its own break code, may replace it before a frame has seen it.
 void keyFeedClose(KeyFeed* feed);
+
+}  // namespace tolvin

@@ -3,6 +3,8 @@
 
 #include <array>
 
+namespace tolvin {
+
 namespace {
 
 // One entry per usage number: the set-1 make code, and whether the 0xE0 prefix leads it.
@@ -143,3 +145,5 @@ int scanCodeBytes(int usageCode, bool pressed, std::uint8_t out[maxScanBytes]) {
     out[count++] = pressed ? entry.code : static_cast<std::uint8_t>(entry.code | 0x80);
     return count;
 }
+
+}  // namespace tolvin

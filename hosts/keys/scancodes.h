@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 // Longest sequence one key event produces (Pause: E1 1D 45 E1 9D C5).
 constexpr int maxScanBytes = 6;
 
@@ -12,3 +14,5 @@ constexpr int maxScanBytes = 6;
 // count: 0 for keys the PC keyboard does not have, and for the release of Pause, which sends
 // nothing.
 int scanCodeBytes(int usageCode, bool pressed, std::uint8_t out[maxScanBytes]);
+
+}  // namespace tolvin

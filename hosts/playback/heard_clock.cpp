@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tolvin {
+
 namespace {
 
 // The device asks for the next block once its queue is down to the latency, so a report ahead
@@ -74,3 +76,5 @@ std::uint64_t heardClockFrames(HeardClock* clock, std::int64_t nowNs) {
     clock->heard = std::max(clock->heard, static_cast<std::uint64_t>(frames));
     return clock->heard;
 }
+
+}  // namespace tolvin

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 struct HeardClock {
     int rate = 44100;               // frames per second
     double latency = 0;             // frames the audio system holds at a callback, unheard
@@ -41,3 +43,5 @@ void heardClockUnmeasured(HeardClock* clock);
 // Frames heard by nowNs: 0 before the first report, at most what was handed out, never fewer
 // than the previous answer.
 std::uint64_t heardClockFrames(HeardClock* clock, std::int64_t nowNs);
+
+}  // namespace tolvin

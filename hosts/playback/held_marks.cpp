@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/playback/held_marks.h"
 
+namespace tolvin {
+
 void holdMark(HeldMarks* marks, const HeldMark& mark) {
     marks->waiting.push_back(mark);
 }
@@ -16,3 +18,5 @@ int deliverHeardMarks(HeldMarks* marks, std::uint64_t heardFrame) {
     }
     return sent;
 }
+
+}  // namespace tolvin

@@ -10,6 +10,8 @@
 
 #include "sound/sound.h"
 
+namespace tolvin {
+
 struct HeldMark {
     std::uint64_t frame = 0;   // sample frame of the output stream where the row begins
     SyncRoutine routine = nullptr;
@@ -25,3 +27,5 @@ struct HeldMarks {
 void holdMark(HeldMarks* marks, const HeldMark& mark);
 // Sends every waiting mark whose frame is before heardFrame, in order; returns how many.
 int deliverHeardMarks(HeldMarks* marks, std::uint64_t heardFrame);
+
+}  // namespace tolvin

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tolvin {
+
 // The music of the opened device is also written to path (empty: discarded).
 void recorderSetWavPath(const std::string& path);
 // Whether songs are mixed off the main thread with their marks found ahead (the default), or
@@ -19,3 +21,5 @@ std::uint64_t recorderAudioFrames();
 bool recorderAudioFinish(std::string* error = nullptr);
 // Closes the device and forgets the WAV path (for tests).
 void recorderAudioReset();
+
+}  // namespace tolvin

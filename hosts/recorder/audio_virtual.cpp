@@ -20,6 +20,8 @@
 #include "hosts/recorder/wav_writer.h"
 #include "sound/audio_host.h"
 
+namespace tolvin {
+
 namespace {
 
 constexpr std::size_t markLead = 256;   // ticks the marks may be found ahead of the clock
@@ -361,3 +363,5 @@ void audiohost::syncReached(std::size_t /*byteOffset*/, SyncRoutine routine, std
     // Each tick's samples are mixed as the tick passes, so the mark is heard now.
     routine(value, position, row);
 }
+
+}  // namespace tolvin

@@ -8,6 +8,8 @@
 
 #include "gfxlib/drawing_threads.h"
 
+namespace tolvin {
+
 namespace {
 
 constexpr std::int64_t largestCount = 0x7FFFFFFF;
@@ -103,3 +105,5 @@ RecorderCommandLine parseRecorderCommandLine(int argc, const char* const* argv) 
     }
     return line;
 }
+
+}  // namespace tolvin

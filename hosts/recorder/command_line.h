@@ -7,6 +7,8 @@
 
 #include "hosts/recorder/recorder.h"
 
+namespace tolvin {
+
 struct RecorderCommandLine {
     enum class Action { record, help, badUsage };
     Action action = Action::record;
@@ -18,3 +20,5 @@ struct RecorderCommandLine {
 // The options in order; the first word that is not understood stops the reading, and --help
 // stops it wherever it comes. A later option of the same name replaces the earlier one.
 RecorderCommandLine parseRecorderCommandLine(int argc, const char* const* argv);
+
+}  // namespace tolvin

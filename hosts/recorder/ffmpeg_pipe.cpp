@@ -16,6 +16,8 @@
 
 extern char** environ;
 
+namespace tolvin {
+
 namespace {
 
 bool isExecutableFile(const std::string& path) {
@@ -244,3 +246,5 @@ void ffmpegEndAllNow() {
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
     }
 }
+
+}  // namespace tolvin

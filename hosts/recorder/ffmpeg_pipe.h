@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace tolvin {
+
 // The first executable file called name in the folders of path (a PATH value: folders apart by
 // ':', an empty entry is the current folder); empty if there is none.
 std::string findProgram(const char* name, const char* path);
@@ -43,3 +45,5 @@ bool runProgram(const std::string& program, const std::vector<std::string>& argu
 // Kills every child started here that has not been waited for, and waits for it: for a signal
 // that ends the recorder at once. Async-signal-safe.
 void ffmpegEndAllNow();
+
+}  // namespace tolvin

@@ -17,6 +17,8 @@
 #include "gfxlib/scanout.h"
 #include "hosts/recorder/png_writer.h"
 
+namespace tolvin {
+
 namespace {
 
 struct Job {
@@ -207,3 +209,5 @@ void frameFilesAbandonNow() {
         if (now.writing.exchange(false)) unlink(now.path);
     }
 }
+
+}  // namespace tolvin

@@ -9,6 +9,8 @@
 
 #include "gfxlib/video.h"
 
+namespace tolvin {
+
 // What a series holds: the frames the program shows, or the picture of every retrace (what the
 // monitor shows, palette changes between frames included).
 enum class FrameSeries { shown, retraces };
@@ -24,3 +26,5 @@ bool frameFilesFinish(FrameSeries series);
 // For a signal that ends the recorder at once: the picture being written now, in either series,
 // is removed rather than left cut off. Async-signal-safe.
 void frameFilesAbandonNow();
+
+}  // namespace tolvin

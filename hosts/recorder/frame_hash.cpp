@@ -7,6 +7,8 @@
 
 #include "gfxlib/scanout.h"
 
+namespace tolvin {
+
 std::uint64_t hashBytes(const void* bytes, std::size_t count) {
     return XXH3_64bits(bytes, count);
 }
@@ -21,3 +23,5 @@ std::uint64_t hashScanout(const ScanoutView& view) {
     scanoutToPacked(view, rows.data());
     return hashBytes(rows.data(), rows.size());
 }
+
+}  // namespace tolvin

@@ -8,9 +8,13 @@
 
 #include "gfxlib/video.h"
 
+namespace tolvin {
+
 // The 64-bit XXH3 hash (xxHash, seed 0) of count bytes.
 std::uint64_t hashBytes(const void* bytes, std::size_t count);
 
 // The hash of the visible rows only (the pitch may be wider than the picture): hashBytes of
 // the rows one after the other.
 std::uint64_t hashScanout(const ScanoutView& view);
+
+}  // namespace tolvin

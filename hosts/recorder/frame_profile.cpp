@@ -5,6 +5,8 @@
 #include <chrono>
 #include <vector>
 
+namespace tolvin {
+
 namespace {
 
 struct SceneTimes {
@@ -124,3 +126,5 @@ void frameProfilePrint(std::FILE* out) {
         }
     }
 }
+
+}  // namespace tolvin

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace tolvin {
+
 // Starts collecting.
 void frameProfileStart();
 // Stops collecting and forgets everything.
@@ -28,3 +30,5 @@ void frameProfileRenderTimed(std::uint64_t nanoseconds, std::int32_t polygons);
 // Per scene: frames, median, 99th percentile and maximum of the drawing time and of
 // renderScene, and the heaviest frame by polygons drawn.
 void frameProfilePrint(std::FILE* out);
+
+}  // namespace tolvin

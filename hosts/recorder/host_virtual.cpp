@@ -30,6 +30,8 @@
 #include "hosts/recorder/wav_writer.h"
 #include "sound/audio_host.h"
 
+namespace tolvin {
+
 namespace {
 
 // Time counts in units of 1/70 ns: the 70 Hz retrace falls on multiples of 10^9 units and a
@@ -427,3 +429,5 @@ bool recorderFinish() {
     if (videoRecordingActive() && !videoRecordingFinish(wavWritten)) h.outputsOk = false;
     return h.outputsOk;
 }
+
+}  // namespace tolvin

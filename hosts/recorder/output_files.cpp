@@ -13,6 +13,8 @@
 #include "hosts/recorder/recorder.h"
 #include "hosts/recorder/video_recording.h"
 
+namespace tolvin {
+
 namespace {
 
 bool fail(std::string* why, const std::string& reason) {
@@ -116,3 +118,5 @@ bool recorderOutputsWritable(const RecorderOptions& options, std::string* error)
     }
     return true;
 }
+
+}  // namespace tolvin

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace tolvin {
+
 // Whether path can be created (its folder exists and takes new files) or, when it exists,
 // written: a regular file or a device such as /dev/null. A folder, a FIFO or a socket is
 // refused, the last two because opening them could wait for ever. False with the reason in why.
@@ -24,3 +26,5 @@ bool recorderOutputsWritable(const RecorderOptions& options, std::string* error)
 // Opens path for writing, created or emptied, in blocking mode once it is open; a FIFO or a
 // socket is refused without waiting for a reader. The descriptor, or -1 with the reason in why.
 int openOutputFile(const std::string& path, std::string* why);
+
+}  // namespace tolvin

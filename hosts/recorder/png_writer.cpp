@@ -16,6 +16,8 @@
 #include "gfxlib/scanout.h"
 #include "hosts/recorder/output_files.h"
 
+namespace tolvin {
+
 namespace {
 
 struct PngWrite {
@@ -147,3 +149,5 @@ bool writeFramePng(const char* path, const ScanoutView& view, const std::uint8_t
     }
     return writeWholeFile(path, png, error);
 }
+
+}  // namespace tolvin

@@ -8,6 +8,8 @@
 
 #include "gfxlib/video.h"
 
+namespace tolvin {
+
 // view as an 8-bit indexed PNG whose 256-entry palette is the DAC (6-bit components widened as
 // a display shows them): lossless, since every pixel is an index. Fast compression, no row
 // filters (they seldom pay on palette indices). False with a message on failure.
@@ -20,3 +22,5 @@ bool writeWholeFile(const char* path, const std::vector<std::uint8_t>& bytes, st
 // Both of the above.
 bool writeFramePng(const char* path, const ScanoutView& view, const std::uint8_t dac[768],
                    std::string* error);
+
+}  // namespace tolvin

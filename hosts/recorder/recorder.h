@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <string>
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// What the recorder records and how it answers the program; recorderStart takes them.
 struct RecorderOptions {
@@ -35,7 +38,7 @@ struct RecorderOptions {
 /// Tries every output first (the folders of the pictures must exist and take files; the trace,
 /// the WAV and the video must be files it can make), then sets the options and opens the
 /// trace; false, with "PATH: cannot WHAT: WHY" and nothing done, when an output cannot be made.
-bool recorderStart(const RecorderOptions& options, std::string* error);
+[[nodiscard]] bool recorderStart(const RecorderOptions& options, std::string* error);
 
 /// Back to virtual time 0 with no timer, no audio device and no outputs (for tests).
 void recorderReset();
@@ -60,3 +63,5 @@ bool recorderFinish();
 /// the video too while ffmpeg is still writing it. Async-signal-safe: meant for the handler of
 /// SIGINT, SIGTERM and SIGHUP.
 void recorderInterrupt(int signalNumber);
+
+}  // namespace tolvin

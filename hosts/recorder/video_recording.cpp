@@ -13,6 +13,8 @@
 #include "gfxlib/program.h"
 #include "gfxlib/scanout.h"
 
+namespace tolvin {
+
 namespace {
 
 // "ultrafast" encodes in a third of the time of "veryfast". Its frames, flat areas of a few
@@ -403,3 +405,5 @@ void videoRecordingReset() {
     }
     r = VideoRecording{};
 }
+
+}  // namespace tolvin

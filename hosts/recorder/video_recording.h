@@ -9,6 +9,8 @@
 
 #include "gfxlib/video.h"
 
+namespace tolvin {
+
 // The picture that goes to the encoder; ffmpeg enlarges it four times each way, nearest
 // neighbour, and the file says its pixels are 5:6, so that players show the 4:3 of a CRT.
 constexpr int videoSourceWidth = 320;
@@ -76,3 +78,5 @@ bool videoRecordingFinish(bool wavWritten);
 void videoRecordingAbandonNow();
 // Stops any encoder and removes the partial files (for tests).
 void videoRecordingReset();
+
+}  // namespace tolvin

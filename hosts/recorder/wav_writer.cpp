@@ -14,6 +14,8 @@
 #include "gfxlib/byte_order.h"
 #include "hosts/recorder/output_files.h"
 
+namespace tolvin {
+
 namespace {
 
 constexpr std::size_t headerBytes = 44;
@@ -203,3 +205,5 @@ bool wavFinish(WavWriter* wav) {
     wav->fd = -1;
     return !wav->failed;
 }
+
+}  // namespace tolvin

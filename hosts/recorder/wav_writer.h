@@ -9,6 +9,8 @@
 
 #include "sound/audio_host.h"
 
+namespace tolvin {
+
 struct WavWriter {
     int fd = -1;
     audiohost::Format format;
@@ -39,3 +41,5 @@ bool wavFinish(WavWriter* wav);
 // frames that reached it and its header made to tell them (samples still held in memory are
 // lost). Async-signal-safe.
 void wavSealNow();
+
+}  // namespace tolvin

@@ -22,6 +22,8 @@
 #include "hosts/sdl/pulse_latency.h"
 #include "sound/audio_host.h"
 
+namespace tolvin {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -322,3 +324,5 @@ void audiohost::syncReached(std::size_t byteOffset, SyncRoutine routine, std::in
     const auto frame = audio.fillStart + byteOffset / static_cast<std::size_t>(frameBytes(audio.format));
     holdMark(&audio.marks, {frame, routine, value, position, row});
 }
+
+}  // namespace tolvin

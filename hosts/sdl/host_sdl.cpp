@@ -24,6 +24,8 @@
 #include "hosts/sdl/retrace_latch.h"
 #include "sound/audio_host.h"
 
+namespace tolvin {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -370,3 +372,5 @@ void host::keySource(bool on) {
     std::fflush(stdout);
     std::exit(code);
 }
+
+}  // namespace tolvin

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+namespace tolvin {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -165,3 +167,5 @@ void stopPulseLatency() {
         asker.thread.join();
     }
 }
+
+}  // namespace tolvin

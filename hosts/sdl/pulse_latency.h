@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 // Starts asking; measured(microseconds) is called on that thread with each answer in which
 // nothing was handed to the output while the server looked (handedOut, the frames handed out so
 // far, read before and after, tells), and unmeasured() if the server cannot be asked after all.
@@ -15,3 +17,5 @@ bool startPulseLatency(void (*measured)(std::int64_t microseconds), void (*unmea
                        std::uint64_t (*handedOut)());
 // Stops asking; measured is not called once this returns.
 void stopPulseLatency();
+
+}  // namespace tolvin

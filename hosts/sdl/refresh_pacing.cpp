@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tolvin {
+
 namespace {
 
 // How much of a refresh's timing error the phase and the period take each time.
@@ -124,3 +126,4 @@ void pacingPresented(DisplayPacing* pacing, std::int64_t issuedNs, std::int64_t 
     if (pacing->locked) pacing->grid = lockedGrid(pacing->refresh, pacing->lockIndexOffset);
 }
 
+}  // namespace tolvin

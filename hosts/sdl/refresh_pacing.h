@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 // The retrace grid: boundary k falls at originNs + (k - baseIndex) * periodNs. On its own the
 // grid ticks at 70 Hz on the steady clock; locked to a display near 70 Hz, its boundaries are
 // that display's refreshes.
@@ -99,3 +101,4 @@ std::int64_t pacingNextIssue(const DisplayPacing& pacing, std::int64_t now);
 // A present issued at issuedNs came back at backNs: one that waited tells the refresh's time.
 void pacingPresented(DisplayPacing* pacing, std::int64_t issuedNs, std::int64_t backNs);
 
+}  // namespace tolvin

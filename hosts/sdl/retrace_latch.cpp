@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/sdl/retrace_latch.h"
 
+namespace tolvin {
+
 void latchFrameShown(RetraceLatch* latch) {
     latch->frameDirty = true;
 }
@@ -15,3 +17,5 @@ bool latchAtWait(RetraceLatch* latch, std::int64_t boundary, std::uint32_t dac) 
     latch->takenDac = dac;
     return true;
 }
+
+}  // namespace tolvin

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 struct RetraceLatch {
     std::int64_t handledBoundary = -1;   // the last boundary whose picture was decided
     bool frameDirty = true;              // showFrame put up a frame since the last picture taken
@@ -22,3 +24,5 @@ void latchFrameShown(RetraceLatch* latch);
 // frame or the DAC changed since the last picture. Changes made after that wait belong to the
 // next boundary's picture.
 bool latchAtWait(RetraceLatch* latch, std::int64_t boundary, std::uint32_t dac);
+
+}  // namespace tolvin

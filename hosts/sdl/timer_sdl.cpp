@@ -10,6 +10,8 @@
 
 #include "gfxlib/host.h"
 
+namespace tolvin {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -77,3 +79,5 @@ void host::stopTimer() {
         timer.thread.join();
     }
 }
+
+}  // namespace tolvin

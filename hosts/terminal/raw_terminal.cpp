@@ -10,6 +10,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace tolvin {
+
 namespace {
 
 // One raw terminal at a time: what the signal handler and exit() put back.
@@ -102,3 +104,5 @@ RawTerminal::~RawTerminal() {
     restoreTerminal();
     if (active) restoreSignals();
 }
+
+}  // namespace tolvin

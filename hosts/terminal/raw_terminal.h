@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tolvin {
+
 struct RawTerminal {
     bool active = false;   // raw now; false when it could not be switched (error says why)
 
@@ -18,3 +20,5 @@ struct RawTerminal {
     RawTerminal(const RawTerminal&) = delete;
     RawTerminal& operator=(const RawTerminal&) = delete;
 };
+
+}  // namespace tolvin

@@ -19,6 +19,8 @@
 #include <term.h>   // defines macros such as lines and columns: none of those names below
 #endif
 
+namespace tolvin {
+
 namespace {
 
 // What the menu writes, from the terminal database: a terminal without cursor addressing or a
@@ -271,3 +273,5 @@ int runTerminalMenu(int inputFd, int outputFd, SetupMenu* menu, std::string* err
         if (outcome == SetupOutcome::cancelled) return 0;
     }
 }
+
+}  // namespace tolvin

@@ -7,7 +7,11 @@
 
 #include "sound/setup_menu.h"
 
+namespace tolvin {
+
 // Shows menu on the terminal of inputFd (its keys) and outputFd (its screen) until Enter or
 // Esc, redrawn whenever the terminal changes size, and leaves the terminal as it found it on
 // every way out: 1 accepted, 0 cancelled, -1 when this terminal cannot show it (error says why).
 int runTerminalMenu(int inputFd, int outputFd, SetupMenu* menu, std::string* error);
+
+}  // namespace tolvin

@@ -14,6 +14,8 @@
 #include "hosts/terminal/setup_menu_view.h"
 #include "sound/audio_host.h"
 
+namespace tolvin {
+
 // Compiled to WebAssembly and run under Node, the C library takes every standard stream for a
 // terminal, a file or a pipe too, so Node's own test decides there; in a browser (no Node) the
 // C library's answer stands.
@@ -49,3 +51,5 @@ int audiohost::showSetupMenu(SetupMenu* menu, std::string* error) {
     if (answer < 0) *error = "The set-up screen cannot drive this terminal: " + why;
     return answer;
 }
+
+}  // namespace tolvin

@@ -18,6 +18,8 @@
 #include "sound/audio_host.h"
 #include "sound/setup_screen.h"
 
+namespace tolvin {
+
 namespace {
 
 // How far the mix runs ahead of what the output has taken: enough to cover a long frame of
@@ -255,3 +257,5 @@ void audiohost::syncReached(std::size_t byteOffset, SyncRoutine routine, std::in
 extern "C" EMSCRIPTEN_KEEPALIVE void tolvin_audio_wanted() {
     webAudioPump();
 }
+
+}  // namespace tolvin

@@ -25,6 +25,8 @@
 #include "hosts/web/web_host.h"
 #include "sound/audio_host.h"
 
+namespace tolvin {
+
 namespace {
 
 struct Display {
@@ -222,3 +224,5 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* tolvin_status() {
 }
 
 }  // extern "C"
+
+}  // namespace tolvin

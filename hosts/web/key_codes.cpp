@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace tolvin {
+
 namespace {
 
 struct KeyName {
@@ -59,3 +61,5 @@ int usageForKeyCode(const char* code) {
     }
     return 0;
 }
+
+}  // namespace tolvin

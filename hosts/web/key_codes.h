@@ -3,5 +3,9 @@
 // "NumpadEnter"); scanCodeBytes (hosts/keys) takes the USB HID usage number of that place.
 #pragma once
 
+namespace tolvin {
+
 // The usage number of a KeyboardEvent.code, or 0 for a name the PC keyboard has no key for.
 int usageForKeyCode(const char* code);
+
+}  // namespace tolvin

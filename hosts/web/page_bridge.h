@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 extern "C" {
 
 // Gives the page to the browser for ms milliseconds; the demo goes on where it stopped.
@@ -39,3 +41,5 @@ void tolvin_page_audio_push(const float* left, const float* right, int frames);
 void tolvin_page_audio_close();
 
 }  // extern "C"
+
+}  // namespace tolvin

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace tolvin {
+
 namespace {
 
 float sampleAt(const std::uint8_t* bytes, std::size_t index, int bits) {
@@ -26,3 +28,5 @@ void samplesToStereoFloat(const std::uint8_t* bytes, std::size_t frames,
         }
     }
 }
+
+}  // namespace tolvin

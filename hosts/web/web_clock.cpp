@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "hosts/web/web_clock.h"
 
+namespace tolvin {
+
 namespace {
 
 constexpr std::int64_t stallNs = 1000000000;
@@ -27,3 +29,5 @@ int tickScheduleDue(TickSchedule* schedule, std::int64_t nowNs) {
     }
     return due;
 }
+
+}  // namespace tolvin

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 // A periodic routine on the monotonic clock, paced like the desktop host's timer thread: one
 // call for every period that passed, and after a stall of more than a second (a hidden tab, a
 // suspended machine) a fresh start instead of a burst of catching up.
@@ -19,3 +21,5 @@ void tickScheduleStart(TickSchedule* schedule, std::int64_t periodNs, std::int64
 void tickScheduleStop(TickSchedule* schedule);
 // How many calls are due at nowNs; the schedule moves past them.
 int tickScheduleDue(TickSchedule* schedule, std::int64_t nowNs);
+
+}  // namespace tolvin

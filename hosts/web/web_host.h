@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tolvin {
+
 // The browser's monotonic clock (performance.now) in nanoseconds.
 std::int64_t webNowNs();
 
@@ -13,3 +15,5 @@ void webAudioPump();
 // Sample frames mixed so far and sync marks sent, for the page's status readout.
 std::uint64_t webAudioFramesMixed();
 std::uint64_t webAudioMarksSent();
+
+}  // namespace tolvin

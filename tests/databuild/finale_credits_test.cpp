@@ -17,6 +17,8 @@
 #include "gfxlib/video.h"
 #include "tools/databuild/art.h"
 
+using namespace tolvin;
+
 namespace {
 
 using namespace databuild;

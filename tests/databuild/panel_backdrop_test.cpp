@@ -15,6 +15,8 @@
 #include "tools/databuild/backdrop.h"
 #include "tools/databuild/lens.h"
 
+using namespace tolvin;
+
 namespace {
 
 using namespace databuild;

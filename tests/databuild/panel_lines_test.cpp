@@ -20,6 +20,8 @@
 #include "tools/databuild/lens.h"
 #include "tools/databuild/scene_objects.h"
 
+using namespace tolvin;
+
 namespace {
 
 using namespace databuild;

@@ -20,6 +20,8 @@
 #include "tools/databuild/palettes.h"
 #include "tests/engine3d/screen_geometry.h"
 
+using namespace tolvin;
+
 namespace {
 
 constexpr ObjectSlot starSlot = radialStarObject;

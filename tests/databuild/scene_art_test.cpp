@@ -21,6 +21,8 @@
 #include "tests/databuild/scratch_file.h"
 #include "tests/engine3d/screen_geometry.h"
 
+using namespace tolvin;
+
 using namespace compose;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "tools/databuild/mesh.h"
 #include "tools/databuild/scene_objects.h"
 
+using namespace tolvin;
+
 namespace {
 
 using databuild::Mesh;

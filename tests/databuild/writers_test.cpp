@@ -17,6 +17,8 @@
 #include "tools/databuild/shapes.h"
 #include "tests/databuild/scratch_file.h"
 
+using namespace tolvin;
+
 namespace {
 
 using namespace databuild;

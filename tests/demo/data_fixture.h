@@ -24,9 +24,9 @@ inline std::vector<std::uint8_t> readBytes(const std::string& path) {
 }
 
 struct ReadPicture {
-    ErrorCode code = 0;
-    Picture picture;
-    Palette palette;
+    tolvin::ErrorCode code = 0;
+    tolvin::Picture picture;
+    tolvin::Palette palette;
 };
 
 // Every picture of the catalogue through the library's own readers, owned here.
@@ -37,8 +37,8 @@ struct Pictures {
             const PictureEntry& e = pictureCatalogue[i];
             ReadPicture& r = entries[i];
             r.code = e.format == PictureFormat::pcx
-                         ? readPcx(dataPath().c_str(), &r.picture, &r.palette, e.offset, e.length)
-                         : readBmp(dataPath().c_str(), &r.picture, &r.palette, e.offset);
+                         ? tolvin::readPcx(dataPath().c_str(), &r.picture, &r.palette, e.offset, e.length)
+                         : tolvin::readBmp(dataPath().c_str(), &r.picture, &r.palette, e.offset);
         }
     }
     ~Pictures() {
@@ -56,7 +56,7 @@ inline const Pictures& pictures() {
     return all;
 }
 
-inline int brightness(const Palette& p, int index) {
+inline int brightness(const tolvin::Palette& p, int index) {
     return p.rgb[index * 3] * 3 + p.rgb[index * 3 + 1] * 6 + p.rgb[index * 3 + 2];
 }
 

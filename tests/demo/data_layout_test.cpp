@@ -8,6 +8,8 @@
 #include "data_fixture.h"
 #include "scratch_folder.h"
 
+using namespace tolvin;
+
 namespace {
 
 using datafile::brightness;

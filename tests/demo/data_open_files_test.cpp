@@ -14,6 +14,8 @@
 #include "data_fixture.h"
 #include "scratch_folder.h"
 
+using namespace tolvin;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -6,6 +6,8 @@
 #include "data_fixture.h"
 #include "driver/finale_tables.h"
 
+using namespace tolvin;
+
 namespace {
 
 bool inside(const TextLineRect& r, int x, int y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }

@@ -24,6 +24,8 @@
 #include "hosts/recorder/ffmpeg_pipe.h"
 #include "recorder_run.h"
 
+using namespace tolvin;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,6 +15,8 @@
 #include "gfxlib/video.h"
 #include "tools/compose/cue_sheet.h"
 
+using namespace tolvin;
+
 using namespace compose;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "sound/xm_sync.h"
 #include "tools/compose/cue_sheet.h"
 
+using namespace tolvin;
+
 using namespace compose;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "data_fixture.h"
 #include "scratch_folder.h"
 
+using namespace tolvin;
+
 namespace {
 
 struct Case {

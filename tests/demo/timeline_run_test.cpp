@@ -23,6 +23,8 @@
 #include "recorder_run.h"
 #include "tools/compose/cue_sheet.h"
 
+using namespace tolvin;
+
 using namespace compose;
 
 namespace fs = std::filesystem;

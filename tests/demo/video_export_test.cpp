@@ -17,6 +17,8 @@
 #include "recorder_run.h"
 #include "hosts/recorder/ffmpeg_pipe.h"
 
+using namespace tolvin;
+
 namespace {
 
 namespace fs = std::filesystem;

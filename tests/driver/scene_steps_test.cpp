@@ -11,6 +11,8 @@
 #include "driver/scenes.h"
 #include "engine3d/objects.h"
 
+using namespace tolvin;
+
 namespace {
 
 // Frames of uneven length, as a loaded machine gives them; one of 37 ticks.

@@ -14,6 +14,8 @@
 #include "gfxlib/ticks.h"
 #include "hosts/recorder/recorder.h"
 
+using namespace tolvin;
+
 namespace {
 
 using Dac = std::array<std::uint8_t, 768>;

@@ -17,10 +17,10 @@ struct FrameTest : ::testing::Test {
     std::uint8_t* savedBackBuffer = nullptr;
 
     void SetUp() override {
-        savedBackBuffer = backBuffer;
-        backBuffer = frame.data();
+        savedBackBuffer = tolvin::backBuffer;
+        tolvin::backBuffer = frame.data();
     }
-    void TearDown() override { backBuffer = savedBackBuffer; }
+    void TearDown() override { tolvin::backBuffer = savedBackBuffer; }
 
     std::uint8_t at(int x, int y) const { return frame[y * 320 + x]; }
 };
@@ -28,13 +28,13 @@ struct FrameTest : ::testing::Test {
 // A picture that owns its pixels, filled by value(x, y).
 struct OwnedPicture {
     std::vector<std::uint8_t> storage;
-    Picture picture;
+    tolvin::Picture picture;
 
     template <class Fn>
     OwnedPicture(int width, int height, Fn value) : storage(std::size_t(width) * height) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) storage[std::size_t(y) * width + x] = std::uint8_t(value(x, y));
-        picture = Picture{width, height, storage.data()};
+        picture = tolvin::Picture{width, height, storage.data()};
     }
     std::uint8_t at(int x, int y) const { return storage[std::size_t(y) * picture.width + x]; }
 };

@@ -9,6 +9,8 @@
 #include "frame_fixture.h"
 #include "gfxlib/errors.h"
 
+using namespace tolvin;
+
 namespace {
 
 struct ParticleTest : FrameTest {

@@ -9,6 +9,8 @@
 #include "effects/tables.h"
 #include "frame_fixture.h"
 
+using namespace tolvin;
+
 namespace {
 
 struct PictureEffects : FrameTest {

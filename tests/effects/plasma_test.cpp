@@ -8,6 +8,8 @@
 #include "effects/plasma.h"
 #include "effects/tables.h"
 
+using namespace tolvin;
+
 namespace {
 
 TEST(Plasma, FillsEveryPixelSmoothlyAndMovesWithTime) {

@@ -15,6 +15,8 @@
 #include "frame_fixture.h"
 #include "gfxlib/drawing_threads.h"
 
+using namespace tolvin;
+
 namespace {
 
 // The pictures and tables the cases draw from, built once.

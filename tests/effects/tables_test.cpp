@@ -9,6 +9,8 @@
 #include "effects/rounded_trig.h"
 #include "effects/tables.h"
 
+using namespace tolvin;
+
 namespace {
 
 struct Tables : ::testing::Test {

@@ -9,6 +9,8 @@
 #include "effects/water.h"
 #include "frame_fixture.h"
 
+using namespace tolvin;
+
 namespace {
 
 struct Water : FrameTest {

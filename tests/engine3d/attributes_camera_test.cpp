@@ -5,6 +5,8 @@
 
 #include "engine_fixture.h"
 
+using namespace tolvin;
+
 namespace {
 
 using Attributes = kob::EngineTest;

@@ -17,25 +17,25 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { start(4, 64, 1); }
     void TearDown() override {
-        engineRelease();
-        backBuffer = nullptr;
+        tolvin::engineRelease();
+        tolvin::backBuffer = nullptr;
     }
 
     void start(std::int32_t objects, std::int32_t polygons, std::int32_t lights) {
-        engineRelease();
-        ASSERT_EQ(engineInit(objects, polygons, lights), 0);
+        tolvin::engineRelease();
+        ASSERT_EQ(tolvin::engineInit(objects, polygons, lights), 0);
         ensureAngleTables();
-        focalLength = 256;
+        tolvin::focalLength = 256;
         useScreen();
         clearScreen(0);
-        cameraInit(&camera);
+        tolvin::cameraInit(&camera);
     }
 
     // Loads a model into a slot and reports the loader's code.
-    ErrorCode load(const Model& model, std::int32_t slot) {
+    tolvin::ErrorCode load(const Model& model, std::int32_t slot) {
         TempFile file(chunk(model));
         EXPECT_TRUE(file.written);
-        return loadObject(file.path.c_str(), slot, 0);
+        return tolvin::loadObject(file.path.c_str(), slot, 0);
     }
 
     void useScreen() {
@@ -43,10 +43,12 @@ protected:
         useMode13hGeometry(screen.data());
     }
 
-    void clearScreen(std::uint8_t value) { std::memset(backBuffer, value, static_cast<std::size_t>(screenSize)); }
-    std::uint8_t pixel(int x, int y) const { return backBuffer[rowOffset[y] + x]; }
+    void clearScreen(std::uint8_t value) {
+        std::memset(tolvin::backBuffer, value, static_cast<std::size_t>(tolvin::screenSize));
+    }
+    std::uint8_t pixel(int x, int y) const { return tolvin::backBuffer[tolvin::rowOffset[y] + x]; }
 
-    Camera camera{};
+    tolvin::Camera camera{};
     std::vector<std::uint8_t> screen;
 };
 

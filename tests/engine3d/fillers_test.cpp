@@ -8,6 +8,8 @@
 #include "engine3d/engine_internal.h"
 #include "engine_fixture.h"
 
+using namespace tolvin;
+
 namespace {
 
 class Fillers : public kob::EngineTest {

@@ -18,14 +18,14 @@ namespace kob {
 
 struct Triangle {
     std::uint16_t a, b, c;
-    Vec3 normal;
+    tolvin::Vec3 normal;
     std::uint8_t uv[6];
 };
 
 struct Model {
     std::uint8_t sections = 0x0F;
-    std::vector<Vec3> vertices;
-    std::vector<Vec3> vertexNormals;   // one per vertex
+    std::vector<tolvin::Vec3> vertices;
+    std::vector<tolvin::Vec3> vertexNormals;   // one per vertex
     std::vector<Triangle> triangles;
 };
 
@@ -41,7 +41,7 @@ inline void putF32(std::vector<std::uint8_t>* out, double v) {
     out->insert(out->end(), bytes, bytes + 4);
 }
 
-inline void putVec(std::vector<std::uint8_t>* out, const Vec3& v) {
+inline void putVec(std::vector<std::uint8_t>* out, const tolvin::Vec3& v) {
     putF32(out, v.x);
     putF32(out, v.y);
     putF32(out, v.z);
@@ -51,7 +51,7 @@ inline void putVec(std::vector<std::uint8_t>* out, const Vec3& v) {
 inline std::vector<std::uint8_t> chunk(const Model& model) {
     std::vector<std::uint8_t> out{'K', 'O', 'B', model.sections};
     putU16(&out, static_cast<unsigned>(model.vertices.size()));
-    for (const Vec3& v : model.vertices) putVec(&out, v);
+    for (const tolvin::Vec3& v : model.vertices) putVec(&out, v);
     putU16(&out, static_cast<unsigned>(model.triangles.size()));
     for (const Triangle& t : model.triangles) {
         putU16(&out, t.a);
@@ -60,7 +60,7 @@ inline std::vector<std::uint8_t> chunk(const Model& model) {
     }
     for (const Triangle& t : model.triangles) putVec(&out, t.normal);
     for (std::size_t i = 0; i < model.vertices.size(); ++i) {
-        putVec(&out, i < model.vertexNormals.size() ? model.vertexNormals[i] : Vec3{0, 0, -1});
+        putVec(&out, i < model.vertexNormals.size() ? model.vertexNormals[i] : tolvin::Vec3{0, 0, -1});
     }
     for (const Triangle& t : model.triangles) out.insert(out.end(), t.uv, t.uv + 6);
     return out;
@@ -89,10 +89,10 @@ inline Model tetrahedron() {
     const double k = 2.0 / std::sqrt(3.0);
     Model m;
     m.vertices = {{k, k, k}, {k, -k, -k}, {-k, k, -k}, {-k, -k, k}};
-    for (const Vec3& v : m.vertices) m.vertexNormals.push_back({v.x / 2, v.y / 2, v.z / 2});
+    for (const tolvin::Vec3& v : m.vertices) m.vertexNormals.push_back({v.x / 2, v.y / 2, v.z / 2});
     const std::uint16_t faces[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
     for (const auto& f : faces) {
-        Vec3 n{0, 0, 0};
+        tolvin::Vec3 n{0, 0, 0};
         for (int corner = 0; corner < 3; ++corner) {
             n.x += m.vertices[f[corner]].x;
             n.y += m.vertices[f[corner]].y;
@@ -109,14 +109,14 @@ inline Model tetrahedron() {
 inline Model cube(double s) {
     Model m;
     for (int i = 0; i < 8; ++i) {
-        const Vec3 v{i & 1 ? s : -s, i & 2 ? s : -s, i & 4 ? s : -s};
+        const tolvin::Vec3 v{i & 1 ? s : -s, i & 2 ? s : -s, i & 4 ? s : -s};
         m.vertices.push_back(v);
         const double r = std::sqrt(3.0) * s;
         m.vertexNormals.push_back({v.x / r, v.y / r, v.z / r});
     }
     struct Face {
         int corners[4];   // counter-clockwise as seen from outside, in screen terms
-        Vec3 normal;
+        tolvin::Vec3 normal;
     };
     const Face faces[6] = {
         {{0, 1, 3, 2}, {0, 0, -1}},   // front, z = -s
@@ -154,7 +154,7 @@ inline Model torus(double ringRadius, double tubeRadius, int ring, int tube) {
             for (int t = 0; t < 2; ++t) {
                 const std::uint16_t a = q[0], b = q[t + 1], c = q[t + 2];
                 // The face normal: the mean of its corners' normals, made unit.
-                Vec3 n{0, 0, 0};
+                tolvin::Vec3 n{0, 0, 0};
                 for (std::uint16_t k : {a, b, c}) {
                     n.x += m.vertexNormals[k].x;
                     n.y += m.vertexNormals[k].y;
@@ -172,10 +172,10 @@ inline Model torus(double ringRadius, double tubeRadius, int ring, int tube) {
 
 // The angle tables the engine's rotations read; filled here if the engine start left them empty.
 inline void ensureAngleTables() {
-    if (AngleCos[0] == 1.0) return;
+    if (tolvin::AngleCos[0] == 1.0) return;
     for (int i = 0; i < 256; ++i) {
-        AngleSin[i] = std::sin(M_PI * i / 128.0);
-        AngleCos[i] = std::cos(M_PI * i / 128.0);
+        tolvin::AngleSin[i] = std::sin(M_PI * i / 128.0);
+        tolvin::AngleCos[i] = std::cos(M_PI * i / 128.0);
     }
 }
 

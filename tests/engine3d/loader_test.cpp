@@ -11,6 +11,8 @@
 #include "gfxlib/errors.h"
 #include "engine_fixture.h"
 
+using namespace tolvin;
+
 namespace {
 
 using kob::chunk;

@@ -6,6 +6,8 @@
 
 #include "engine_fixture.h"
 
+using namespace tolvin;
+
 namespace {
 
 using kob::ensureAngleTables;

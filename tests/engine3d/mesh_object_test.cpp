@@ -12,6 +12,8 @@
 #include "engine_fixture.h"
 #include "gfxlib/errors.h"
 
+using namespace tolvin;
+
 namespace {
 
 using MeshObjects = kob::EngineTest;

@@ -9,6 +9,8 @@
 #include "engine_fixture.h"
 #include "gfxlib/drawing_threads.h"
 
+using namespace tolvin;
+
 namespace {
 
 // One triangle facing the viewer (normal toward -z), 20 units wide, in the plane z = 0.

@@ -10,18 +10,18 @@
 namespace kob {
 
 inline void useMode13hGeometry(std::uint8_t* pixels) {
-    backBuffer = pixels;
-    screenWidth = 320;
-    screenHeight = 200;
-    bytesPerLine = 320;
-    screenSize = 64000;
-    for (int y = 0; y < 200; ++y) rowOffset[y] = y * 320;
-    clipLeft = 0;
-    clipTop = 0;
-    clipRight = 319;
-    clipBottom = 199;
-    centerX = 160;
-    centerY = 100;
+    tolvin::backBuffer = pixels;
+    tolvin::screenWidth = 320;
+    tolvin::screenHeight = 200;
+    tolvin::bytesPerLine = 320;
+    tolvin::screenSize = 64000;
+    for (int y = 0; y < 200; ++y) tolvin::rowOffset[y] = y * 320;
+    tolvin::clipLeft = 0;
+    tolvin::clipTop = 0;
+    tolvin::clipRight = 319;
+    tolvin::clipBottom = 199;
+    tolvin::centerX = 160;
+    tolvin::centerY = 100;
 }
 
 }  // namespace kob

@@ -7,6 +7,8 @@
 
 #include "engine_fixture.h"
 
+using namespace tolvin;
+
 namespace {
 
 class TexturedCube : public kob::EngineTest {

@@ -13,6 +13,8 @@
 #include "gfxlib/errors.h"
 #include "reader_checks.h"
 
+using namespace tolvin;
+
 namespace fuzz {
 namespace {
 

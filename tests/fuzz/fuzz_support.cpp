@@ -24,6 +24,8 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
                                                          void (*onFree)(const volatile void*));
 #endif
 
+using namespace tolvin;
+
 namespace fuzz {
 
 void broken(const char* reader, const std::string& what) {

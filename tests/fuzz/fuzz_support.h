@@ -32,12 +32,12 @@ long liveBlocks();
 bool wholeBlock(const void* block, std::size_t count);
 
 // A Picture and a Palette whose every field says "not written": what a failed reader must leave.
-Picture untouchedPicture();
-bool isUntouched(const Picture& picture);
-Palette sixBitPalette();   // every byte a valid DAC value, in a pattern
+tolvin::Picture untouchedPicture();
+bool isUntouched(const tolvin::Picture& picture);
+tolvin::Palette sixBitPalette();   // every byte a valid DAC value, in a pattern
 
 // The first of the palette's bytes above 63, or -1.
-int firstAbove63(const Palette& palette);
+int firstAbove63(const tolvin::Palette& palette);
 
 // Little-endian and big-endian fields of a byte string that may be shorter than the field:
 // missing bytes read as 0, as a reader that meets the end of its file sees them.

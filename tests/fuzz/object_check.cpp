@@ -14,6 +14,8 @@
 #include "reader_checks.h"
 #include "tests/engine3d/screen_geometry.h"
 
+using namespace tolvin;
+
 namespace fuzz {
 namespace {
 

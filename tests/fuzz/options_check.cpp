@@ -9,6 +9,8 @@
 #include "hosts/recorder/command_line.h"
 #include "reader_checks.h"
 
+using namespace tolvin;
+
 namespace fuzz {
 namespace {
 

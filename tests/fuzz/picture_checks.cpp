@@ -12,6 +12,8 @@
 #include "gfxlib/readers.h"
 #include "reader_checks.h"
 
+using namespace tolvin;
+
 namespace fuzz {
 namespace {
 

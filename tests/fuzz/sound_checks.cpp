@@ -17,6 +17,8 @@
 #include "sound/xm_extent.h"
 #include "sound/xm_sync.h"
 
+using namespace tolvin;
+
 namespace fuzz {
 
 void checkXmSync(const std::uint8_t* data, std::size_t size) {

@@ -10,6 +10,8 @@
 #include "gfxlib/screen.h"
 #include "gfxlib/video.h"
 
+using namespace tolvin;
+
 namespace {
 
 struct DrawingTest : ::testing::Test {

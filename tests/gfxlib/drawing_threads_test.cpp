@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tolvin;
+
 namespace {
 
 struct DrawingThreads : ::testing::Test {

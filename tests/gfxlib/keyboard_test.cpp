@@ -4,6 +4,8 @@
 
 #include "gfxlib/keyboard.h"
 
+using namespace tolvin;
+
 namespace {
 
 TEST(KeyPresses, ATapShorterThanAFrameIsSeenOnceAndLastScanCodeStaysAsItWas) {

@@ -8,6 +8,8 @@
 
 #include "gfxlib/plexo.h"
 
+using namespace tolvin;
+
 namespace {
 
 // Runs fn with standard output sent to a file and returns what it printed.

@@ -5,6 +5,8 @@
 
 #include "gfxlib/program.h"
 
+using namespace tolvin;
+
 namespace {
 
 // Run first in its own program: nothing has named it yet.

@@ -18,6 +18,8 @@
 #include "gfxlib/readers.h"
 #include "tests/support/interrupted_read.h"
 
+using namespace tolvin;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -11,6 +11,8 @@
 #include "sound/sound.h"
 #include "sound/sound_error_codes.h"
 
+using namespace tolvin;
+
 namespace {
 
 struct TickWait : ::testing::Test {

@@ -7,6 +7,8 @@
 #include "hosts/recorder/recorder.h"
 #include "gfxlib/video.h"
 
+using namespace tolvin;
+
 namespace {
 
 TEST(Mode13h, InitPublishesTheGeometryShowFrameCopiesAndCloseReturnsToText) {

@@ -4,6 +4,8 @@
 #include "hosts/keys/key_feed.h"
 #include "gfxlib/keyboard.h"
 
+using namespace tolvin;
+
 namespace {
 
 class KeyFeedTest : public ::testing::Test {

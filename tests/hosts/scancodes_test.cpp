@@ -7,6 +7,8 @@
 
 #include "hosts/keys/scancodes.h"
 
+using namespace tolvin;
+
 namespace {
 
 std::vector<int> bytesOf(int usage, bool pressed) {

@@ -15,6 +15,8 @@
 #include "hosts/sdl/refresh_pacing.h"
 #include "hosts/sdl/retrace_latch.h"
 
+using namespace tolvin;
+
 namespace {
 
 constexpr std::int64_t ms = 1000000;

@@ -18,6 +18,8 @@
 #include "hosts/terminal/setup_menu_view.h"
 #include "sound/setup_menu.h"
 
+using namespace tolvin;
+
 namespace {
 
 struct MenuRun {

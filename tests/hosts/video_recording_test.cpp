@@ -21,6 +21,8 @@
 #include "hosts/recorder/video_recording.h"
 #include "sound/audio_host.h"
 
+using namespace tolvin;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -21,6 +21,8 @@
 #include "sound/audio_host.h"
 #include "hosts/recorder/audio_recorder.h"
 
+using namespace tolvin;
+
 namespace {
 
 namespace fs = std::filesystem;

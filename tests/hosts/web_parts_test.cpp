@@ -15,6 +15,8 @@
 #include "hosts/web/sample_convert.h"
 #include "hosts/web/web_clock.h"
 
+using namespace tolvin;
+
 namespace {
 
 constexpr std::int64_t ms = 1000000;

@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: MIT
 # The libraries as a user of the installed package meets them: the Development component of a
 # build installed into a scratch prefix; every public header of the tree there, each compiled
-# on its own from there; examples/first-scene, copied out of the tree, configured and built
-# with find_package and only that prefix known; the same program built a second time with
-# pkg-config alone; the recorded run checked frame by frame, and the window under a virtual X
-# server; and the guide's examples built and run.
+# on its own from there; the names in namespace tolvin, beside X11's and as plain names;
+# examples/first-scene, copied out of the tree, configured and built with find_package and only
+# that prefix known; the same program built a second time with pkg-config alone; the recorded
+# run checked frame by frame, and the window under a virtual X server; examples/first-demo
+# built the same way, recorded twice, its frames and music checked; and the guide's examples
+# built and run.
 # Usage: tests/library/run.sh [BUILD]   (default build)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -68,6 +70,38 @@ while IFS= read -r header; do
   fi
 done < <(find "$prefix/include/tolvin" -name '*.h' | sort)
 [ "$headers_ok" = 1 ] && pass "every installed header compiles on its own"
+
+# The names are the libraries' own, in namespace tolvin: X11's global Font beside plexo's,
+# the plain names still there for a program written without the namespace, and hidden by
+# TOLVIN_NO_GLOBAL_NAMES; every symbol the archives define is in the namespace.
+names_build() {   # SOURCE [FLAGS...]: compiles one of the name tests on the installed headers
+  local source=$1
+  shift
+  c++ -std=c++20 -Wall -Wextra -Werror -I"$prefix/include/tolvin" "$@" -c "$here/names/$source" \
+    -o "$work/names.o" 2>"$work/names.log"
+}
+names_build x11_names.cpp && pass "X11's Font and tolvin::Font are declared side by side" \
+  || fail "X11 before plexo" "$(head -n 5 "$work/names.log")"
+names_build plain_names.cpp && pass "a program written with the plain names builds" \
+  || fail "plain names" "$(head -n 5 "$work/names.log")"
+names_build plain_names.cpp -DTOLVIN_NO_GLOBAL_NAMES \
+  && fail "TOLVIN_NO_GLOBAL_NAMES" "the plain names are still seen with the switch defined" \
+  || pass "TOLVIN_NO_GLOBAL_NAMES hides the plain names"
+# The two conventions of success cannot be mixed up: succeeded takes plexo's ErrorCode (0 is
+# success) and soundSucceeded the sound system's results (non-zero is success), each refusing
+# the other's.
+mixed=0
+for call in 'succeeded(soundInit())' 'soundSucceeded(videoInit(mode13h, 0))'; do
+  printf '#include "gfxlib/plexo.h"\n#include "sound/sound.h"\nbool f() { return %s; }\n' "$call" |
+    c++ -std=c++20 -fsyntax-only -I"$prefix/include/tolvin" -x c++ - 2>/dev/null && mixed=1
+done
+[ "$mixed" = 0 ] && pass "succeeded and soundSucceeded each refuse the other library's result" \
+  || fail "success predicates" "one of them takes the other convention's result"
+outside=$(for archive in "$prefix"/lib/libtolvin-*.a; do
+  nm -g --defined-only "$archive" 2>/dev/null | awk '$2 ~ /^[TDBR]$/ && $3 !~ /6tolvin/ { print $3 }'
+done | sort -u | head -n 5 | tr '\n' ' ')
+[ -z "$outside" ] && pass "every symbol the archives define is in namespace tolvin" \
+  || fail "symbols outside namespace tolvin" "$outside"
 
 # The example, out of the tree, with find_package and only the scratch prefix to look in.
 cp -r "$top/examples/first-scene" "$work/first-scene"
@@ -187,6 +221,66 @@ if [ -x "$window_program" ] && command -v Xvfb >/dev/null && command -v xdotool 
   xvfb_pid=""
 else
   fail "first-scene in a window" "Xvfb, xdotool or ImageMagick missing, or the X server did not start"
+fi
+
+# examples/first-demo, the example a newcomer builds first, out of the tree with find_package:
+# a torus made in memory over the plasma, white text, the song, Esc; recorded twice with Esc at
+# tick 300 (and the run given up at 400, exit code 3, should Esc not end it).
+cp -r "$top/examples/first-demo" "$work/first-demo"
+demo_record=$work/first-demo/build/first-demo-record
+if cmake -S "$work/first-demo" -B "$work/first-demo/build" -DCMAKE_BUILD_TYPE=Release \
+     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >"$work/demo-configure.log" 2>&1 &&
+   cmake --build "$work/first-demo/build" -j 8 >"$work/demo-build.log" 2>&1; then
+  pass "first-demo builds against the installed package (find_package)"
+else
+  fail "first-demo with find_package" "$(tail -n 15 "$work/demo-configure.log" "$work/demo-build.log")"
+fi
+demo_runs_ok=1
+for run in 1 2; do
+  mkdir -p "$work/demo-$run"
+  if ! { [ -x "$demo_record" ] && [ -f "$build/tolvin.xm" ] &&
+         timeout 60 "$demo_record" "$work/demo-$run" "$build/tolvin.xm" 300 >"$work/demo-$run.log" 2>&1; }; then
+    fail "first-demo-record (run $run)" "exit code $?: $(tail -n 5 "$work/demo-$run.log")"
+    demo_runs_ok=0
+  fi
+done
+if [ "$demo_runs_ok" = 1 ]; then
+  pass "first-demo-record plays until the Esc at tick 300 and ends on it"
+  demo=$work/demo-1
+  demo_count=$(find "$demo" -name 'frame-*.png' | wc -l)
+  # One frame a retrace, 70 a second, for 3 seconds.
+  [ "$demo_count" -ge 200 ] && [ "$demo_count" -le 220 ] && pass "first-demo shows $demo_count frames in 3 seconds" \
+    || fail "first-demo frame count" "$demo_count frames, expected about 210"
+  diff -r "$work/demo-1" "$work/demo-2" >/dev/null && pass "two recordings of first-demo are the same byte for byte" \
+    || fail "first-demo determinism" "the two recordings differ"
+  # Pixels of a crop (WxH+X+Y) of a frame: with any red (only the torus and the text have red;
+  # the plasma's blues have none), and pure white (only the text).
+  count_of() { convert "$2" -crop "$1" +repage "${@:3}" -format '%[fx:round(mean*w*h)]' info: 2>/dev/null; }
+  red_in() { count_of "$1" "$2" -channel R -separate +channel -threshold 0; }
+  white_in() { count_of "$1" "$2" -fill black +opaque white -fill white -opaque white; }
+  demo_frame() { printf '%s/frame-%06d.png' "$demo" "$1"; }
+  text_box=96x8+112+16   # "HELLO TOLVIN", 12 glyphs of 8 x 8 at (112, 16)
+  problems=""
+  for n in 20 100 200; do
+    f=$(demo_frame "$n")
+    text=$(white_in "$text_box" "$f")
+    all_white=$(white_in 320x200+0+0 "$f")
+    torus=$(red_in 200x120+60+50 "$f")
+    edges=$(($(red_in 40x200+0+0 "$f") + $(red_in 40x200+280+0 "$f")))
+    [ "${text:-0}" -ge 150 ] && [ "$all_white" = "$text" ] || problems="$problems frame $n: text ${text:-?} of ${all_white:-?} white pixels;"
+    [ "${torus:-0}" -ge 3000 ] && [ "$edges" = 0 ] || problems="$problems frame $n: torus ${torus:-?}, edges $edges;"
+  done
+  turned=$(different 200x120+60+50 "$(demo_frame 20)" "$(demo_frame 100)")
+  flowed=$(different 40x200+0+0 "$(demo_frame 20)" "$(demo_frame 100)")
+  [ "${turned:-0}" -gt 1000 ] && [ "${flowed:-0}" -gt 1000 ] || problems="$problems the torus changed ${turned:-?} pixels, the plasma ${flowed:-?};"
+  [ -z "$problems" ] && pass "first-demo's text stands where drawText put it and its torus turns over the moving plasma" \
+    || fail "first-demo's frames" "$problems"
+  rms=$(sox "$demo/music.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
+  length=$(sox "$demo/music.wav" -n stat 2>&1 | awk '/Length/ { print $3 }')
+  awk -v r="${rms:-0}" -v l="${length:-0}" 'BEGIN { exit !(r > 0.01 && l > 2.9 && l < 3.1) }' \
+    && pass "first-demo's music plays for the 3 seconds (RMS $rms)" \
+    || fail "first-demo's music" "RMS ${rms:-none}, ${length:-no} seconds"
 fi
 
 # The complete examples of the guide (docs/libraries/*.md), each code block saved under the

@@ -286,10 +286,11 @@ if [ -f "$dev_deb" ]; then
   missing=""
   # dh_compress packs the larger pages of the guide: either form is the page.
   for file in usr/share/doc/tolvin-dev/README.md usr/share/doc/tolvin-dev/hosts.md \
-              usr/share/doc/tolvin-dev/examples/first-scene/CMakeLists.txt; do
+              usr/share/doc/tolvin-dev/examples/first-scene/CMakeLists.txt \
+              usr/share/doc/tolvin-dev/examples/first-demo/first_demo.cpp; do
     [ -f "$dev_root/$file" ] || [ -f "$dev_root/$file.gz" ] || missing="$missing $file"
   done
-  [ -z "$missing" ] && pass "tolvin-dev holds the guide and examples/first-scene" \
+  [ -z "$missing" ] && pass "tolvin-dev holds the guide, examples/first-scene and examples/first-demo" \
     || fail "tolvin-dev documentation" "lacks$missing"
   programs=$(dpkg-deb -c "$dev_deb" | awk '{print $NF}' | grep -E '^\./usr/(games|bin|libexec)/' | head -n 3)
   [ -z "$programs" ] && pass "tolvin-dev holds no program" || fail "tolvin-dev holds no program" "$programs"

@@ -12,6 +12,8 @@
 #include "sound/xm_sync.h"
 #include "tests/sound/xm_writer.h"
 
+using namespace tolvin;
+
 namespace {
 
 struct Heard {

@@ -5,6 +5,8 @@
 #include "sound/setup_menu.h"
 #include "sound/setup_screen.h"
 
+using namespace tolvin;
+
 namespace {
 
 TEST(SetupMenuModel, OpensOnTheSettingsAndNoSoundIsTheLastChoice) {

@@ -20,6 +20,8 @@
 #include "sound/sound_errors.h"
 #include "tests/support/interrupted_read.h"
 
+using namespace tolvin;
+
 namespace {
 
 // The answer text as a readable stream, through a pipe as a shell would give it.

@@ -12,6 +12,8 @@
 #include "sound/sound_errors.h"
 #include "tests/sound/xm_writer.h"
 
+using namespace tolvin;
+
 namespace {
 
 std::vector<std::uint8_t> smallXm() {

@@ -9,6 +9,8 @@
 #include "sound/setup_screen.h"
 #include "sound/tick_pacing.h"
 
+using namespace tolvin;
+
 namespace {
 
 constexpr std::int32_t hundredHertz = 100000;   // the demo's tick, in thousandths of a hertz

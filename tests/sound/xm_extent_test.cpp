@@ -7,6 +7,8 @@
 #include "sound/xm_extent.h"
 #include "tests/sound/xm_writer.h"
 
+using namespace tolvin;
+
 namespace {
 
 // A pattern with a note, then an instrument whose sample data ends the file.

@@ -9,6 +9,8 @@
 #include "sound/xm_sync.h"
 #include "tests/sound/xm_writer.h"
 
+using namespace tolvin;
+
 namespace {
 
 // Two patterns, marks on several rows and channels, a note and other effects beside them.

@@ -15,36 +15,39 @@
 struct VesaTest : ::testing::Test {
     void SetUp() override { useCard({}); }
     void TearDown() override {
-        if (currentMode != modeText) videoClose();
-        vbeTestUseCard({});
+        if (tolvin::currentMode != tolvin::modeText) tolvin::videoClose();
+        tolvin::vbeTestUseCard({});
     }
 
-    static void useCard(const VbeTestCard& card) {
-        if (currentMode != modeText) videoClose();
-        vbeTestUseCard(card);
-        currentBank = 0;
+    static void useCard(const tolvin::VbeTestCard& card) {
+        if (tolvin::currentMode != tolvin::modeText) tolvin::videoClose();
+        tolvin::vbeTestUseCard(card);
+        tolvin::currentBank = 0;
     }
 
-    static VbeTestCard withoutLinear() {
-        VbeTestCard card;
+    static tolvin::VbeTestCard withoutLinear() {
+        tolvin::VbeTestCard card;
         card.linearFrameBuffer = false;
         return card;
     }
 
     // Fills the back buffer with a pattern in which neighbouring bytes and banks differ.
     static void drawPattern(int seed) {
-        for (std::int32_t i = 0; i < screenSize; ++i) {
-            backBuffer[i] = std::uint8_t((i * 7 + (i >> 16) * 31 + seed) & 255);
+        for (std::int32_t i = 0; i < tolvin::screenSize; ++i) {
+            tolvin::backBuffer[i] = std::uint8_t((i * 7 + (i >> 16) * 31 + seed) & 255);
         }
     }
 
     // True when every visible line shows the line of the given frame.
     static bool visibleShows(const std::vector<std::uint8_t>& frame) {
-        const ScanoutView view = visibleScreen();
-        if (!view.pixels || view.width != screenWidth || view.height != screenHeight) return false;
+        const tolvin::ScanoutView view = tolvin::visibleScreen();
+        if (!view.pixels || view.width != tolvin::screenWidth || view.height != tolvin::screenHeight) {
+            return false;
+        }
         for (int y = 0; y < view.height; ++y) {
             if (std::memcmp(view.pixels + std::size_t(y) * view.pitch,
-                            frame.data() + std::size_t(y) * bytesPerLine, std::size_t(view.width)) != 0) {
+                            frame.data() + std::size_t(y) * tolvin::bytesPerLine,
+                            std::size_t(view.width)) != 0) {
                 return false;
             }
         }
@@ -52,13 +55,13 @@ struct VesaTest : ::testing::Test {
     }
 
     static std::vector<std::uint8_t> backBufferCopy() {
-        return std::vector<std::uint8_t>(backBuffer, backBuffer + screenSize);
+        return std::vector<std::uint8_t>(tolvin::backBuffer, tolvin::backBuffer + tolvin::screenSize);
     }
 
     // DX of every 4F05h call in the log, in order.
     static std::vector<int> windowMoves() {
         std::vector<int> moves;
-        for (const VbeTestCall& call : vbeTestCalls()) {
+        for (const tolvin::VbeTestCall& call : tolvin::vbeTestCalls()) {
             if (call.ax == 0x4F05) moves.push_back(call.dx);
         }
         return moves;

@@ -7,6 +7,8 @@
 
 #include "gfxlib/byte_order.h"
 
+using namespace tolvin;
+
 namespace {
 
 using VesaFunctions = VesaTest;

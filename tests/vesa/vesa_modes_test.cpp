@@ -4,6 +4,8 @@
 
 #include <numeric>
 
+using namespace tolvin;
+
 namespace {
 
 using VesaModes = VesaTest;

@@ -30,6 +30,8 @@
 #include "hosts/recorder/recorder.h"
 #include "hosts/recorder/video_recording.h"
 
+using namespace tolvin;
+
 namespace {
 
 constexpr const char* usage =

@@ -10,6 +10,8 @@
 #include "tools/databuild/art.h"
 #include "tools/databuild/sliding_ship.h"
 
+using namespace tolvin;
+
 namespace databuild {
 
 PictureArt toneArt(std::string name, const DacPalette& palette, ToneImage tones, int levels) {

@@ -11,6 +11,8 @@
 #include "gfxlib/file_handle.h"
 #include "gfxlib/scanout.h"
 
+using namespace tolvin;
+
 namespace databuild {
 namespace {
 

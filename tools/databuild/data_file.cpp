@@ -7,6 +7,8 @@
 #include "tools/databuild/art.h"
 #include "tools/databuild/scene_objects.h"
 
+using namespace tolvin;
+
 namespace databuild {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "driver/catalogue.h"
 #include "tools/databuild/shapes.h"
 
+using namespace tolvin;
+
 namespace databuild {
 namespace {
 

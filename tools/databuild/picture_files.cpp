@@ -7,6 +7,8 @@
 
 #include "gfxlib/scanout.h"
 
+using namespace tolvin;
+
 namespace databuild {
 namespace {
 

@@ -11,6 +11,8 @@
 #include "gfxlib/host.h"
 #include "gfxlib/plexo.h"
 
+using namespace tolvin;
+
 namespace {
 
 void tick() {

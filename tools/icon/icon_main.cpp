@@ -16,6 +16,8 @@
 #include "driver/catalogue.h"
 #include "gfxlib/errors.h"
 
+using namespace tolvin;
+
 namespace {
 
 // The title scene copies picture slot 4 to the screen.

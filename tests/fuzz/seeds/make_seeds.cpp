@@ -13,6 +13,8 @@
 #include "driver/catalogue.h"
 #include "gfxlib/readers.h"
 
+using namespace tolvin;
+
 namespace {
 
 namespace fs = std::filesystem;
