@@ -117,7 +117,11 @@ void heaviestDemoFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["polygons_drawn"] = drawCount;
-    state.counters["pixels_drawn"] = static_cast<double>(coveredPixels());
+    const auto covered = static_cast<double>(coveredPixels());
+    state.counters["pixels_drawn"] = covered;
+    // The whole frame (objects turned, sorted, filled, and the backdrop copied) per pixel drawn.
+    state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * covered,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["flight_tick"] = heaviestTick;
     engineRelease();
 }
