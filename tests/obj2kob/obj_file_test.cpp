@@ -46,6 +46,8 @@ TEST(ObjFile, ReadsEveryFormOfFace) {
          "# made by hand\nmtllib a.mtl\no box\ng side\r\ns 1\nusemtl red\n" + std::string(fourVertices) +
              "  f\t1 2 3   # the first\n\nl 1 2\ns off\n",
          {{0, 1, 2}}},
+        {"a byte-order mark and numbers in every form", "\xEF\xBB\xBFv -.5 .5 1.\nv 1e0 +2 3\nv 0 0 0\nf +1 2 -1\n",
+         {{0, 1, 2}}},
     };
     for (const Case& c : cases) {
         Mesh3D mesh;

@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::printf("%s: %zu vertices, %zu triangles\n", files[1].c_str(), converted.vertices, converted.triangles);
+    std::printf("%s: %zu %s, %zu %s\n", files[1].c_str(), converted.vertices,
+                converted.vertices == 1 ? "vertex" : "vertices", converted.triangles,
+                converted.triangles == 1 ? "triangle" : "triangles");
     return 0;
 }

@@ -246,6 +246,8 @@ private:
 
 bool parseObj(std::string_view text, const std::string& name, Mesh3D* mesh, std::string* error) {
     *mesh = {};
+    // A byte-order mark, as some editors on Windows begin a text file with, is not a statement.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Reader reader(name, mesh, error);
     long number = 1;
     for (std::size_t start = 0; start < text.size(); ++number) {
