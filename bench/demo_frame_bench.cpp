@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,14 +31,11 @@ constexpr std::int32_t flightBackdrop = 0;
 
 std::vector<std::uint8_t> frame(64000);
 
-bool loadDemoData(std::string* error) {
-    const std::string data = std::string(TOLVIN_BUILD_DIR) + "/data.dat";
-    for (const PictureEntry& entry : pictureCatalogue) {
-        if (readPictureEntry(data.c_str(), entry) != 0) {
-            *error = data + ": a picture did not read (build the data first)";
-            return false;
-        }
-    }
+const std::string dataFile = std::string(TOLVIN_BUILD_DIR) + "/data.dat";
+
+// The engine started and the demo's objects loaded and set up, as the demo does at start.
+bool loadDemoObjects(std::string* error) {
+    const std::string& data = dataFile;
     if (engineInit(objectSlotCount, 3100, 1) != 0) {
         *error = "the engine did not start";
         return false;
@@ -52,7 +50,19 @@ bool loadDemoData(std::string* error) {
     focalLength = 256;
     sizeSceneObjects();
     setUpSceneObjects();
+    for (std::int32_t slot = 0; slot < objectSlotCount; ++slot) hideObject(slot);
+    for (std::int32_t slot : flightObjects) showObject(slot);
     return true;
+}
+
+bool loadDemoData(std::string* error) {
+    for (const PictureEntry& entry : pictureCatalogue) {
+        if (readPictureEntry(dataFile.c_str(), entry) != 0) {
+            *error = dataFile + ": a picture did not read (build the data first)";
+            return false;
+        }
+    }
+    return loadDemoObjects(error);
 }
 
 void placeCamera(const CameraFlight& flight) {
@@ -87,9 +97,6 @@ void heaviestDemoFrame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    for (std::int32_t slot = 0; slot < objectSlotCount; ++slot) hideObject(slot);
-    for (std::int32_t slot : flightObjects) showObject(slot);
-
     // The flight tick by tick, as the scene steps it; the heaviest camera is kept.
     CameraFlight flight, heaviest;
     cameraFlightStart(&flight);
@@ -112,10 +119,49 @@ void heaviestDemoFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["polygons_drawn"] = drawCount;
-    state.counters["pixels_drawn"] = static_cast<double>(coveredPixels());
+    const auto covered = static_cast<double>(coveredPixels());
+    state.counters["pixels_drawn"] = covered;
+    // The whole frame (objects turned, sorted, filled, and the backdrop copied) per pixel drawn.
+    state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * covered,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["flight_tick"] = heaviestTick;
     engineRelease();
 }
+
+// The same frame as the first the engine draws after its start and the objects' loading, as
+// the flight's heaviest frame is in the demo: what it costs to reach memory no frame has
+// touched yet. Only the frame is timed.
+void heaviestDemoFrameFirstDrawn(benchmark::State& state) {
+    kob::useMode13hGeometry(frame.data());
+    std::string error;
+    if (!loadDemoData(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CameraFlight flight, heaviest;
+    cameraFlightStart(&flight);
+    for (std::int32_t most = -1; !cameraFlightDone(flight); cameraFlightTick(&flight)) {
+        placeCamera(flight);
+        renderScene(&sceneCamera);
+        if (drawCount > most) most = drawCount, heaviest = flight;
+    }
+    for (auto _ : state) {
+        engineRelease();
+        if (!loadDemoObjects(&error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        cameraInit(&sceneCamera);
+        placeCamera(heaviest);
+        const auto start = std::chrono::steady_clock::now();
+        drawFlightFrame();
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["polygons_drawn"] = drawCount;
+    engineRelease();
+}
+BENCHMARK(heaviestDemoFrameFirstDrawn)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
 // Timed by the clock on the wall: with threads, the caller's own time is only its share.
 BENCHMARK(heaviestDemoFrame)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

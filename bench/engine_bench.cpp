@@ -153,9 +153,45 @@ void filler(benchmark::State& state) {
         static_cast<double>(state.iterations()) * static_cast<double>(tris.size()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pixels_per_triangle"] = static_cast<double>(pixels) / static_cast<double>(tris.size());
+    state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(pixels),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(filler<0>)->Name("fillFlatTriangle");
 BENCHMARK(filler<1>)->Name("fillGouraudTriangle");
 BENCHMARK(filler<2>)->Name("fillTexturedTriangle");
+
+// The floor the texture filler is measured against: nothing but its texel loop, the same
+// address arithmetic, over spans of a given length (the flight's heaviest frame averages about
+// 8 pixels a span), with no edges, clipping or coverage. 6000 spans of fixed coordinates.
+void bareTexelSpans(benchmark::State& state) {
+    const auto length = static_cast<std::int32_t>(state.range(0));
+    const std::vector<std::uint8_t> texture = pattern(4);
+    struct Span {
+        std::int32_t offset;
+        std::uint32_t u, v, gu, gv;
+    };
+    std::vector<Span> spans;
+    unsigned seed = 5;
+    const auto next = [&seed](unsigned n) { return ((seed = seed * 1664525u + 1013904223u) >> 16 & 0x7FFF) % n; };
+    for (int i = 0; i < 6000; ++i) {
+        spans.push_back({static_cast<std::int32_t>(next(200)) * 320 + static_cast<std::int32_t>(next(320 - 16)),
+                         next(256) << 16, next(256) << 16, next(65536) * 2, next(65536) * 2});
+    }
+    const std::uint8_t* const texels = texture.data();
+    for (auto _ : state) {
+        for (const Span& span : spans) {
+            std::uint8_t* out = screen.data() + span.offset;
+            std::uint32_t u = span.u, v = span.v;
+            for (std::int32_t k = 0; k < length; ++k, u += span.gu, v += span.gv) {
+                out[k] = texels[((v >> 8) & 0xFF00u) | (u >> 16)];
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_pixel"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(spans.size()) * length,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(bareTexelSpans)->Arg(4)->Arg(8)->Arg(16);
 
 }  // namespace

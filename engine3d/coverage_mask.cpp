@@ -38,8 +38,22 @@ bool boxCovered(CoverageMask* mask, const ClipArea& area, std::int32_t left, std
     top = std::max(top, area.top);
     bottom = std::min(bottom, area.bottom);
     if (left > right || top > bottom) return true;
-    for (std::int32_t y = top; y <= bottom; ++y) {
-        if (findUncovered(mask, y, left, right).from <= right) return false;
+    // Word by word: most boxes lie within one word of each row, one test a row.
+    const std::int32_t c0 = left - mask->left, c1 = right - mask->left;
+    const std::int32_t w0 = c0 >> 6, w1 = c1 >> 6;
+    const std::uint64_t firstWord = ~std::uint64_t{0} << (c0 & 63);
+    const std::uint64_t lastWord = ~std::uint64_t{0} >> (63 - (c1 & 63));
+    const std::uint64_t* row = mask->bits + static_cast<std::ptrdiff_t>(top - mask->top) * mask->wordsPerRow;
+    for (std::int32_t y = top; y <= bottom; ++y, row += mask->wordsPerRow) {
+        if (w0 == w1) {
+            const std::uint64_t needed = firstWord & lastWord;
+            if ((row[w0] & needed) != needed) return false;
+            continue;
+        }
+        if ((row[w0] & firstWord) != firstWord || (row[w1] & lastWord) != lastWord) return false;
+        for (std::int32_t w = w0 + 1; w < w1; ++w) {
+            if (row[w] != ~std::uint64_t{0}) return false;
+        }
     }
     return true;
 }

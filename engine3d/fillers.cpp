@@ -193,10 +193,6 @@ void scanTriangle(const ClipArea& area, CoverageMask* nearer, Vertex<N> p, Verte
     if (q.y > r.y) std::swap(q, r);
     if (p.y > q.y) std::swap(p, q);
     if (!fitsFixedPoint(p, q, r)) return;
-    // Every span lies between the vertices' columns and rows.
-    if (nearer && boxCovered(nearer, area, std::min({p.x, q.x, r.x}), p.y, std::max({p.x, q.x, r.x}), r.y)) {
-        return;
-    }
 
     const Edge<N> stepPQ = edgeGradient(p, q);
     const Edge<N> stepPR = edgeGradient(p, r);

@@ -19,10 +19,6 @@ Vec3 minus(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b
 Vec3 cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-Vec3 unit(const Vec3& a) {
-    const double length = length3(a);
-    return length > 0 ? Vec3{a.x / length, a.y / length, a.z / length} : Vec3{0, 0, 0};
-}
 std::uint8_t textureByte(double fraction) {
     return static_cast<std::uint8_t>(std::clamp(fraction, 0.0, 1.0) * 255.0 + 0.5);
 }
@@ -58,7 +54,6 @@ ErrorCode loadMeshObject(std::int32_t slot, const Mesh3D& mesh) {
     if (ErrorCode code = prepareObjectSlot(slot, v, p, &object)) return code;
 
     std::copy(mesh.vertices.begin(), mesh.vertices.end(), object->vertices);
-    for (std::int32_t i = 0; i < v; ++i) object->vertexNormals[i] = {0, 0, 0};
     for (std::int32_t i = 0; i < p; ++i) {
         const MeshTriangle& t = mesh.triangles[static_cast<std::size_t>(i)];
         Polygon& polygon = object->polygons[i];
@@ -66,16 +61,17 @@ ErrorCode loadMeshObject(std::int32_t slot, const Mesh3D& mesh) {
         polygon.texU0 = t.u[0], polygon.texV0 = t.v[0];
         polygon.texU1 = t.u[1], polygon.texV1 = t.v[1];
         polygon.texU2 = t.u[2], polygon.texV2 = t.v[2];
-        const Vec3& a = object->vertices[t.corner[0]];
-        // Twice the area, pointing out: the weight of this face in its corners' normals.
-        const Vec3 area = cross(minus(object->vertices[t.corner[1]], a), minus(object->vertices[t.corner[2]], a));
-        polygon.normal = unit(area);
-        for (const std::int32_t c : t.corner) {
-            Vec3& n = object->vertexNormals[c];
-            n = {n.x + area.x, n.y + area.y, n.z + area.z};
-        }
     }
-    for (std::int32_t i = 0; i < v; ++i) object->vertexNormals[i] = unit(object->vertexNormals[i]);
+    std::vector<Vec3> faceNormals, vertexNormals;
+    try {
+        meshNormals(mesh, &faceNormals, &vertexNormals);
+    } catch (const std::bad_alloc&) {
+        freeObjectArrays(object);
+        object->vertexCount = object->polygonCount = 0;
+        return errNoMemory;
+    }
+    for (std::int32_t i = 0; i < p; ++i) object->polygons[i].normal = faceNormals[static_cast<std::size_t>(i)];
+    std::copy(vertexNormals.begin(), vertexNormals.end(), object->vertexNormals);
     ++objectCount;
     computeBoundingRadius(slot);
     return 0;

@@ -39,6 +39,11 @@ struct Mesh3D {
 ///         holds nothing.
 [[nodiscard]] ErrorCode loadMeshObject(std::int32_t slot, const Mesh3D& mesh);
 
+/// The normals loadMeshObject gives mesh: one for each triangle into faceNormals, one for each
+/// vertex into vertexNormals (a vertex of no triangle gets (0, 0, 0)). Every corner must name a
+/// vertex of the mesh.
+void meshNormals(const Mesh3D& mesh, std::vector<Vec3>* faceNormals, std::vector<Vec3>* vertexNormals);
+
 /// A cube of edge 2 x halfSize about the origin: 8 vertices shared by 12 triangles, each face
 /// mapped over the whole texture.
 Mesh3D cubeMesh(double halfSize);

@@ -30,10 +30,11 @@ namespace {
 
 bool allocateArrays(SceneObject* object, std::int32_t v, std::int32_t p) {
     object->vertices = new (std::nothrow) Vec3[v];
-    object->viewVertices = object->vertices ? new (std::nothrow) Vec3[v] : nullptr;
+    // The arrays each frame writes are zeroed, their pages had at load rather than in a frame.
+    object->viewVertices = object->vertices ? new (std::nothrow) Vec3[v]() : nullptr;
     object->screenPoints = object->viewVertices ? new (std::nothrow) ScreenPoint[v]() : nullptr;
     object->vertexNormals = object->screenPoints ? new (std::nothrow) Vec3[v] : nullptr;
-    object->viewNormals = object->vertexNormals ? new (std::nothrow) Vec3[v] : nullptr;
+    object->viewNormals = object->vertexNormals ? new (std::nothrow) Vec3[v]() : nullptr;
     object->polygons = object->viewNormals ? new (std::nothrow) Polygon[p]() : nullptr;
     return object->polygons != nullptr;
 }
@@ -110,13 +111,15 @@ ErrorCode engineInit(std::int32_t maxObjects, std::int32_t maxPolygons, std::int
     drawCount = 0;
 
     objectTable = new (std::nothrow) SceneObject[objectCapacity]();
-    DrawList = new (std::nothrow) Polygon[polygonCapacity];
+    // The frame's lists are zeroed here, so that their pages are had now and not in the first
+    // frame that reaches far into them (the heaviest frame of a scene is often its first).
+    DrawList = new (std::nothrow) Polygon[polygonCapacity]();
     // Zeroed so that a frame drawn before setLight reads no garbage: such a light adds nothing.
     lightDirections = new (std::nothrow) Vec3[lightCount]();
     viewLightDirections = new (std::nothrow) Vec3[lightCount]();
-    drawKeys = new (std::nothrow) DepthKey[polygonCapacity];
-    drawKeysSpare = new (std::nothrow) DepthKey[polygonCapacity];
-    drawRows = new (std::nothrow) RowRange[polygonCapacity];
+    drawKeys = new (std::nothrow) DepthKey[polygonCapacity]();
+    drawKeysSpare = new (std::nothrow) DepthKey[polygonCapacity]();
+    drawRows = new (std::nothrow) RowRange[polygonCapacity]();
     if (!objectTable || !DrawList || !lightDirections || !viewLightDirections || !drawKeys || !drawKeysSpare ||
         !drawRows) {
         freeEngineArrays();

@@ -195,6 +195,12 @@ void drawEntry(const Polygon& entry, const ClipArea& area, CoverageMask* nearer)
     const ScreenPoint s0 = object->screenPoints[i0];
     const ScreenPoint s1 = object->screenPoints[i1];
     const ScreenPoint s2 = object->screenPoints[i2];
+    // Every span lies between the corners' columns and rows: a triangle whose box nearer ones
+    // already hold writes nothing, and needs none of its colours or coordinates worked out.
+    if (nearer && boxCovered(nearer, area, std::min({s0.x, s1.x, s2.x}), std::min({s0.y, s1.y, s2.y}),
+                             std::max({s0.x, s1.x, s2.x}), std::max({s0.y, s1.y, s2.y}))) {
+        return;
+    }
     switch (fillerKindOf(entry.renderType, entry.shadingMode)) {
     case FillerKind::flatColour:
         fillFlatTriangle(area, nearer, s0.x, s0.y, s1.x, s1.y, s2.x, s2.y, static_cast<std::uint8_t>(entry.color));

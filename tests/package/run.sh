@@ -292,8 +292,19 @@ if [ -f "$dev_deb" ]; then
   done
   [ -z "$missing" ] && pass "tolvin-dev holds the guide, examples/first-scene and examples/first-demo" \
     || fail "tolvin-dev documentation" "lacks$missing"
-  programs=$(dpkg-deb -c "$dev_deb" | awk '{print $NF}' | grep -E '^\./usr/(games|bin|libexec)/' | head -n 3)
-  [ -z "$programs" ] && pass "tolvin-dev holds no program" || fail "tolvin-dev holds no program" "$programs"
+  dev_listing=$(dpkg-deb -c "$dev_deb" | awk '{print $NF}')
+  programs=$(echo "$dev_listing" | grep -E '^\./usr/(games|bin|libexec)/.' | grep -vx './usr/bin/tolvin-obj2kob' | head -n 3)
+  [ -z "$programs" ] && pass "tolvin-dev holds no program but tolvin-obj2kob" \
+    || fail "tolvin-dev holds no program but tolvin-obj2kob" "$programs"
+  if echo "$dev_listing" | grep -qx './usr/share/man/man1/tolvin-obj2kob.1.gz' &&
+     "$dev_root/usr/bin/tolvin-obj2kob" --help | grep -q 'INPUT.obj OUTPUT.kob'; then
+    pass "tolvin-dev holds tolvin-obj2kob, which runs, and its manual page"
+  else
+    fail "tolvin-obj2kob in tolvin-dev" "the program or its manual page is missing, or it does not run"
+  fi
+  if echo "$listing" | grep -q 'tolvin-obj2kob'; then
+    fail "tolvin holds nothing of tolvin-obj2kob" "$(echo "$listing" | grep tolvin-obj2kob | head -n 2)"
+  fi
   dev_depends=$(dpkg-deb -f "$dev_deb" Depends)
   missing=""
   for need in libsdl2-dev libxmp-dev libpng-dev libxxhash-dev libncurses-dev; do

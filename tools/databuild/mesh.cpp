@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+#include "engine3d/kob_writer.h"
+
+using namespace tolvin;
 
 namespace databuild {
 
@@ -91,50 +94,36 @@ void untiltForAngle64(Mesh* mesh) {
 }
 
 int kobLength(const Mesh& mesh) {
-    return 8 + 24 * static_cast<int>(mesh.positions.size()) + 24 * static_cast<int>(mesh.faces.size());
+    return static_cast<int>(kobChunkSize(mesh.positions.size(), mesh.faces.size()));
 }
 
 namespace {
 
-void putU16(Bytes* out, int value) {
-    out->push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out->push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void putFloat(Bytes* out, double value) {
-    const float f = static_cast<float>(value);
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    for (int i = 0; i < 4; ++i) out->push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-}
-
-void putVec(Bytes* out, V3 v) {
-    putFloat(out, v.x);
-    putFloat(out, v.y);
-    putFloat(out, v.z);
-}
+Vec3 engineVector(V3 v) { return {v.x, v.y, v.z}; }
 
 }  // namespace
 
 Bytes writeKob(const Mesh& mesh, int length) {
-    const int vertices = static_cast<int>(mesh.positions.size());
-    const int faces = static_cast<int>(mesh.faces.size());
-    if (vertices > 65535 || faces > 65535) throw std::runtime_error("KOB: counts beyond 16 bits");
+    const std::size_t vertices = mesh.positions.size(), faces = mesh.faces.size();
+    if (vertices > kobMaxCount || faces > kobMaxCount) throw std::runtime_error("KOB: counts beyond 16 bits");
     if (kobLength(mesh) > length) {
         throw std::runtime_error("KOB: " + std::to_string(vertices) + " vertices and " +
                                  std::to_string(faces) + " polygons need " +
                                  std::to_string(kobLength(mesh)) + " bytes, the chunk has " +
                                  std::to_string(length));
     }
-    Bytes out = {'K', 'O', 'B', 0x0F};
-    putU16(&out, vertices);
-    for (const V3& p : mesh.positions) putVec(&out, p);
-    putU16(&out, faces);
-    for (const Face& f : mesh.faces)
-        for (int k : f.v) putU16(&out, k);
-    for (const Face& f : mesh.faces) putVec(&out, normalised(f.normal));
-    for (const V3& n : mesh.normals) putVec(&out, normalised(n));
-    for (const Face& f : mesh.faces) out.insert(out.end(), f.uv.begin(), f.uv.end());
+    // The builders' normals as they made them, each made unit length.
+    KobObject object;
+    for (const V3& p : mesh.positions) object.vertices.push_back(engineVector(p));
+    for (const V3& n : mesh.normals) object.vertexNormals.push_back(engineVector(normalised(n)));
+    for (const Face& f : mesh.faces) {
+        object.triangles.push_back({{f.v[0], f.v[1], f.v[2]}, {f.uv[0], f.uv[2], f.uv[4]}, {f.uv[1], f.uv[3], f.uv[5]}});
+        object.faceNormals.push_back(engineVector(normalised(f.normal)));
+    }
+    Bytes out;
+    if (!appendKobChunk(object, &out)) {
+        throw std::runtime_error("KOB: a mesh without vertices or faces, or a face on a vertex it does not have");
+    }
     out.resize(static_cast<std::size_t>(length), 0);
     return out;
 }
