@@ -8,8 +8,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "effects/avx2.h"
 #include "effects/row_bands.h"
 #include "effects/tables.h"
+#include "effects/vector_unit.h"
 #include "gfxlib/video.h"
 
 std::int32_t WaterField[2][64000];
@@ -34,7 +36,29 @@ std::int32_t* previousPage() {
 // Two rows of the wave rule, y and y + 1: the new height from the eight neighbours of now,
 // minus then, damped. Only then is written, so the order of the cells does not matter. The
 // rows share the loads of their common neighbours, since the step is bound by its loads.
-void waveRows(const std::int32_t* now, std::int32_t* then, int y, int damping) {
+// The plain way, for the columns from x to the last but one.
+void waveRowsFrom(const std::int32_t* now, std::int32_t* then, int y, int damping, int x) {
+    const std::int32_t* r0 = now + (y - 1) * fieldWidth;
+    const std::int32_t* r1 = r0 + fieldWidth;
+    const std::int32_t* r2 = r1 + fieldWidth;
+    const std::int32_t* r3 = r2 + fieldWidth;
+    std::int32_t* out0 = then + y * fieldWidth;
+    std::int32_t* out1 = out0 + fieldWidth;
+    for (; x < fieldWidth - 1; ++x) {
+        const std::int32_t inner = r1[x - 1] + r1[x + 1] + r2[x - 1] + r2[x + 1];
+        const std::int32_t v0 = ((r0[x - 1] + r0[x] + r0[x + 1] + inner + r2[x]) >> 2) - out0[x];
+        const std::int32_t v1 = ((r3[x - 1] + r3[x] + r3[x + 1] + inner + r1[x]) >> 2) - out1[x];
+        out0[x] = v0 - (v0 >> damping);
+        out1[x] = v1 - (v1 >> damping);
+    }
+}
+
+void waveRowsPlain(const std::int32_t* now, std::int32_t* then, int y, int damping) {
+    waveRowsFrom(now, then, y, damping, 1);
+}
+
+#if defined(__SSE2__)
+void waveRowsSse2(const std::int32_t* now, std::int32_t* then, int y, int damping) {
     const std::int32_t* r0 = now + (y - 1) * fieldWidth;
     const std::int32_t* r1 = r0 + fieldWidth;
     const std::int32_t* r2 = r1 + fieldWidth;
@@ -42,7 +66,6 @@ void waveRows(const std::int32_t* now, std::int32_t* then, int y, int damping) {
     std::int32_t* out0 = then + y * fieldWidth;
     std::int32_t* out1 = out0 + fieldWidth;
     int x = 1;
-#if defined(__SSE2__)
     const auto load = [](const std::int32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
     const auto triple = [&](const std::int32_t* row) {
         return _mm_add_epi32(_mm_add_epi32(load(row - 1), load(row)), load(row + 1));
@@ -59,15 +82,9 @@ void waveRows(const std::int32_t* now, std::int32_t* then, int y, int damping) {
         damp(_mm_add_epi32(_mm_add_epi32(triple(r0 + x), inner), load(r2 + x)), out0 + x);
         damp(_mm_add_epi32(_mm_add_epi32(triple(r3 + x), inner), load(r1 + x)), out1 + x);
     }
-#endif
-    for (; x < fieldWidth - 1; ++x) {
-        const std::int32_t inner = r1[x - 1] + r1[x + 1] + r2[x - 1] + r2[x + 1];
-        const std::int32_t v0 = ((r0[x - 1] + r0[x] + r0[x + 1] + inner + r2[x]) >> 2) - out0[x];
-        const std::int32_t v1 = ((r3[x - 1] + r3[x] + r3[x + 1] + inner + r1[x]) >> 2) - out1[x];
-        out0[x] = v0 - (v0 >> damping);
-        out1[x] = v1 - (v1 >> damping);
-    }
+    waveRowsFrom(now, then, y, damping, x);
 }
+#endif
 
 // The render's sample: index sy * 320 + sx as it stands, so a column beyond the left or right
 // edge continues in the neighbouring row. Only an index outside the picture falls back to the
@@ -160,8 +177,8 @@ bool heightsFitLanes(const std::int32_t* row) {
 // One row of the render, eight pixels at a time, the shades in 16-bit lanes; unless its heights
 // or those of the row below leave the lanes' range, then the exact way. rowFits tells whether the
 // row's own heights fit; the result, whether those of the row below do, serves the next row.
-bool renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y,
-               bool rowFits) {
+bool renderRowSse2(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y,
+                   bool rowFits) {
     const std::int32_t* h = heights + y * fieldWidth;
     std::uint8_t* out = frame + y * fieldWidth;
     alignas(16) std::uint16_t offsets[fieldWidth];
@@ -212,18 +229,141 @@ bool renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
     return belowFits;
 }
 
-#else
+#endif
 
-bool heightsFitLanes(const std::int32_t*) {
+#if EFFECTS_AVX2 && defined(__SSE2__)
+
+// The render's sixteen pixels a step with AVX2, for rows whose every sample lies at most 320
+// columns across and inside rows 1..198, as nearly all do: there the index needs no check
+// (its column is within -320..639) and no nearest pixel. A row beyond goes the SSE2 way,
+// which takes any sample within its lanes. The 16-bit lanes come out of the packs in the
+// order of lanesOrder, kept through the look-ups and the shading and undone by the last
+// permutation.
+AVX2_CODE __m256i loadHeights(const std::int32_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// Sixteen samples shaded: the sample in the high byte times the doubled shade, whose high half
+// is the sample times the shade over 128, exactly; then held to 255.
+AVX2_CODE __m256i shadedSamples(const std::uint8_t* samples, const std::uint16_t* shades) {
+    const __m256i p = _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(samples))), 8);
+    const __m256i product = _mm256_mulhi_epu16(p, _mm256_load_si256(reinterpret_cast<const __m256i*>(shades)));
+    return _mm256_min_epu16(product, _mm256_set1_epi16(255));
+}
+
+AVX2_CODE bool renderRowAvx2(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame,
+                             int y, bool rowFits) {
+    const std::int32_t* h = heights + y * fieldWidth;
+    std::uint8_t* out = frame + y * fieldWidth;
+    alignas(32) std::uint16_t offsets[fieldWidth];
+    alignas(32) std::uint16_t shades[fieldWidth];
+    alignas(32) std::uint8_t samples[fieldWidth];
+    const __m256i flat = _mm256_set1_epi32(128);
+    const __m256i bias = _mm256_set1_epi32(laneHeightBias);
+    const __m256i rowBytes = _mm256_set1_epi16(fieldWidth);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lanesOrder = _mm256_setr_epi16(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
+    __m256i here = _mm256_add_epi16(lanesOrder, _mm256_set1_epi16(static_cast<std::int16_t>(y * fieldWidth)));
+    __m256i spread = zero;   // of the row below
+    __m256i lowX = zero, highX = zero, lowY = zero, highY = zero;
+    for (int x = 0; x < fieldWidth; x += 16) {
+        const __m256i h0 = loadHeights(h + x), h1 = loadHeights(h + x + 8);
+        const __m256i below0 = loadHeights(h + x + fieldWidth), below1 = loadHeights(h + x + 8 + fieldWidth);
+        spread = _mm256_or_si256(spread, _mm256_or_si256(_mm256_add_epi32(below0, bias), _mm256_add_epi32(below1, bias)));
+        const __m256i dx0 = _mm256_sub_epi32(h0, loadHeights(h + x + 1));
+        const __m256i dx1 = _mm256_sub_epi32(h1, loadHeights(h + x + 9));
+        const __m256i shiftX = _mm256_packs_epi32(_mm256_srai_epi32(dx0, 3), _mm256_srai_epi32(dx1, 3));
+        const __m256i shiftY = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_sub_epi32(h0, below0), 3),
+                                                  _mm256_srai_epi32(_mm256_sub_epi32(h1, below1), 3));
+        lowX = _mm256_min_epi16(lowX, shiftX);
+        highX = _mm256_max_epi16(highX, shiftX);
+        lowY = _mm256_min_epi16(lowY, shiftY);
+        highY = _mm256_max_epi16(highY, shiftY);
+        const __m256i index = _mm256_add_epi16(_mm256_add_epi16(here, shiftX), _mm256_mullo_epi16(shiftY, rowBytes));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets + x), index);
+        // The shade held to 0..32767, which clamps alike, and doubled for the product below.
+        const __m256i shade = _mm256_packs_epi32(_mm256_sub_epi32(flat, dx0), _mm256_sub_epi32(flat, dx1));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(shades + x), _mm256_slli_epi16(_mm256_max_epi16(shade, zero), 1));
+        here = _mm256_add_epi16(here, _mm256_set1_epi16(16));
+    }
+    const __m256i beyond = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(-fieldWidth), lowX),
+                        _mm256_cmpgt_epi16(highX, _mm256_set1_epi16(fieldWidth))),
+        _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(1 - y)), lowY),
+                        _mm256_cmpgt_epi16(highY, _mm256_set1_epi16(static_cast<std::int16_t>(fieldHeight - 2 - y)))));
+    const bool belowFits =
+        _mm256_testz_si256(_mm256_srli_epi32(spread, laneHeightBits), _mm256_srli_epi32(spread, laneHeightBits));
+    if (!rowFits || !belowFits || !_mm256_testz_si256(beyond, beyond)) {
+        return renderRowSse2(heights, background, frame, y, rowFits);
+    }
+#pragma GCC unroll 8
+    for (int x = 0; x < fieldWidth; ++x) samples[x] = background[offsets[x]];
+    const __m256i bytesOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int x = 0; x < fieldWidth; x += 32) {
+        const __m256i bytes = _mm256_packus_epi16(shadedSamples(samples + x, shades + x),
+                                                  shadedSamples(samples + x + 16, shades + x + 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permutevar8x32_epi32(bytes, bytesOrder));
+    }
+    out[0] = 0;
+    out[fieldWidth - 1] = 0;
+    return belowFits;
+}
+
+AVX2_CODE void waveRowsAvx2(const std::int32_t* now, std::int32_t* then, int y, int damping) {
+    const std::int32_t* r0 = now + (y - 1) * fieldWidth;
+    const std::int32_t* r1 = r0 + fieldWidth;
+    const std::int32_t* r2 = r1 + fieldWidth;
+    const std::int32_t* r3 = r2 + fieldWidth;
+    std::int32_t* out0 = then + y * fieldWidth;
+    std::int32_t* out1 = out0 + fieldWidth;
+    const __m128i shift = _mm_cvtsi32_si128(damping);
+    int x = 1;
+    for (; x + 8 <= fieldWidth - 1; x += 8) {
+        const __m256i inner = _mm256_add_epi32(_mm256_add_epi32(loadHeights(r1 + x - 1), loadHeights(r1 + x + 1)),
+                                               _mm256_add_epi32(loadHeights(r2 + x - 1), loadHeights(r2 + x + 1)));
+        const __m256i top = _mm256_add_epi32(_mm256_add_epi32(loadHeights(r0 + x - 1), loadHeights(r0 + x)),
+                                             _mm256_add_epi32(loadHeights(r0 + x + 1), loadHeights(r2 + x)));
+        const __m256i bottom = _mm256_add_epi32(_mm256_add_epi32(loadHeights(r3 + x - 1), loadHeights(r3 + x)),
+                                                _mm256_add_epi32(loadHeights(r3 + x + 1), loadHeights(r1 + x)));
+        const __m256i v0 = _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(top, inner), 2), loadHeights(out0 + x));
+        const __m256i v1 = _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(bottom, inner), 2), loadHeights(out1 + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out0 + x), _mm256_sub_epi32(v0, _mm256_sra_epi32(v0, shift)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out1 + x), _mm256_sub_epi32(v1, _mm256_sra_epi32(v1, shift)));
+    }
+    waveRowsFrom(now, then, y, damping, x);
+}
+
+#endif
+
+bool heightsNeverFit(const std::int32_t*) {
     return false;
 }
 
-bool renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y, bool) {
+bool renderRowPlain(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y, bool) {
     renderRowExact(heights, background, frame, y);
     return false;
 }
 
+// One unit's way of stepping and drawing rows. render(heights, background, frame, y, rowFits)
+// draws row y; rowFits tells whether the row's own heights fit the unit's lanes (fits()), the
+// result whether those of the row below do, which serves the next row.
+struct WaterRows {
+    void (*wave)(const std::int32_t* now, std::int32_t* then, int y, int damping);
+    bool (*render)(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y,
+                   bool rowFits);
+    bool (*fits)(const std::int32_t* row);
+};
+
+WaterRows waterRowsFor(VectorUnit unit) {
+#if EFFECTS_AVX2 && defined(__SSE2__)
+    if (unit == VectorUnit::avx2) return {waveRowsAvx2, renderRowAvx2, heightsFitLanes};
 #endif
+#if defined(__SSE2__)
+    if (unit != VectorUnit::plain) return {waveRowsSse2, renderRowSse2, heightsFitLanes};
+#endif
+    (void)unit;
+    return {waveRowsPlain, renderRowPlain, heightsNeverFit};
+}
 
 // The wave of the row pairs first..last (pair p holds rows 2p + 1 and 2p + 2), each row drawn
 // as soon as the new heights under it are in. The render of row y needs the new heights of row
@@ -231,17 +371,17 @@ bool renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
 // drawn here only when asked (lastRowToo): when the row under it is the field's edge, which no
 // wave writes. Each row's heights are checked once for the render's lanes, as the row below of
 // the row before.
-void waveAndRender(const std::int32_t* now, std::int32_t* then, int damping, const std::uint8_t* pixels,
-                   std::uint8_t* frame, int firstPair, int lastPair, bool lastRowToo) {
+void waveAndRender(const WaterRows& rows, const std::int32_t* now, std::int32_t* then, int damping,
+                   const std::uint8_t* pixels, std::uint8_t* frame, int firstPair, int lastPair, bool lastRowToo) {
     const int firstRow = 2 * firstPair + 1;
     bool rowFits = false;
     for (int y = firstRow; y <= 2 * lastPair + 1; y += 2) {
-        waveRows(now, then, y, damping);
-        if (y == firstRow) rowFits = heightsFitLanes(then + y * fieldWidth);
-        if (y > firstRow) rowFits = renderRow(then, pixels, frame, y - 1, rowFits);
-        rowFits = renderRow(then, pixels, frame, y, rowFits);
+        rows.wave(now, then, y, damping);
+        if (y == firstRow) rowFits = rows.fits(then + y * fieldWidth);
+        if (y > firstRow) rowFits = rows.render(then, pixels, frame, y - 1, rowFits);
+        rowFits = rows.render(then, pixels, frame, y, rowFits);
     }
-    if (lastRowToo) renderRow(then, pixels, frame, 2 * lastPair + 2, rowFits);
+    if (lastRowToo) rows.render(then, pixels, frame, 2 * lastPair + 2, rowFits);
 }
 
 }  // namespace
@@ -269,18 +409,23 @@ void waterUpdateDraw(const Picture* background) {
     const std::uint8_t* pixels = background->pixels;
     // The wave writes each cell of then from now and from that cell alone, so bands of row
     // pairs can go side by side; only the last row of each band but the last needs the next
-    // band's heights, and is drawn once every band is done.
+    // band's heights, and is drawn once every band is done, the bands' rows shared out again.
     constexpr int lastPair = (fieldHeight - 3) / 2;
     constexpr std::size_t frameBytes = fieldWidth * fieldHeight;
     const bool overlapping = bytesOverlap(pixels, frameBytes, frame, frameBytes);
     const std::int32_t bands = effectBands(lastPair + 1, overlapping);
+    // A background that is the frame itself is read as the rows are written, pixel by pixel
+    // in order; the lanes read a whole row before they write it, so they are left out.
+    const WaterRows rows = waterRowsFor(overlapping ? VectorUnit::plain : vectorUnit());
     drawRowsInBands(0, lastPair, bands, [&](std::int32_t first, std::int32_t last) {
-        waveAndRender(now, then, damping, pixels, frame, first, last, last == lastPair);
+        waveAndRender(rows, now, then, damping, pixels, frame, first, last, last == lastPair);
     });
-    for (std::int32_t band = 0; band + 1 < bands; ++band) {
-        const int y = 2 * bandRows(0, lastPair, band, bands).last + 2;
-        renderRow(then, pixels, frame, y, heightsFitLanes(then + y * fieldWidth));
-    }
+    drawRowsInBands(0, bands - 2, effectBands(bands - 1, overlapping), [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t band = first; band <= last; ++band) {
+            const int y = 2 * bandRows(0, lastPair, band, bands).last + 2;
+            rows.render(then, pixels, frame, y, rows.fits(then + y * fieldWidth));
+        }
+    });
     WaterPage ^= 1;
 }
 
