@@ -12,6 +12,7 @@
 #include "bench/drawing_threads_argument.h"
 #include "effects/particles.h"
 #include "effects/picture_effects.h"
+#include "effects/plasma.h"
 #include "effects/random.h"
 #include "effects/tables.h"
 #include "effects/water.h"
@@ -143,6 +144,16 @@ void waterUpdateDraw(benchmark::State& state) {
     reportPerPixel(state, 64000);
 }
 
+void plasmaDraw(benchmark::State& state) {
+    Scenery& s = scenery();
+    std::int32_t time = 0;
+    for (auto _ : state) {
+        ::plasmaDraw(s.destination.data(), 320, 200, 320, time++);
+        benchmark::ClobberMemory();
+    }
+    reportPerPixel(state, 64000);
+}
+
 // Per particle: the draw plots 4756 records' worth of a 218 x 21 picture into the frame.
 void particlesDraw(benchmark::State& state) {
     Scenery& s = scenery();
@@ -192,6 +203,7 @@ BANDED_BENCHMARK(tunnelDraw);
 BANDED_BENCHMARK(bumpDraw);
 BENCHMARK(zoomMaskDraw);
 BANDED_BENCHMARK(waterUpdateDraw);
+BENCHMARK(plasmaDraw);
 BENCHMARK(particlesDraw);
 BENCHMARK(stampRect);
 BENCHMARK(tableBuilders)->Unit(benchmark::kMillisecond);
