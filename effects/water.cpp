@@ -233,14 +233,81 @@ bool renderRowSse2(const std::int32_t* heights, const std::uint8_t* background, 
 
 #if EFFECTS_AVX2 && defined(__SSE2__)
 
-// The render's sixteen pixels a step with AVX2, for rows whose every sample lies at most 320
-// columns across and inside rows 1..198, as nearly all do: there the index needs no check
-// (its column is within -320..639) and no nearest pixel. A row beyond goes the SSE2 way,
-// which takes any sample within its lanes. The 16-bit lanes come out of the packs in the
-// order of lanesOrder, kept through the look-ups and the shading and undone by the last
-// permutation.
+// The render's sixteen pixels a step with AVX2, in 16-bit lanes from the start: exact while
+// every height of the row and of the row below lies within -2^14..2^14 - 1 (the narrow lanes),
+// as the damped waves nearly always do; then every slope fits 16 bits. The offsets need no
+// check while every sample lies at most 320 columns across and inside rows 1..198 (the
+// index's column is then within -320..639), nor more than a clamp inside rows 0..199; a row
+// beyond, or with heights beyond, goes the SSE2 way, which takes any sample within its lanes.
+// The lanes come out of the packs in the order of lanesOrder, kept through the look-ups and
+// the shading and undone by the last permutation.
+constexpr std::int16_t narrowHeightBias = 1 << 14;
+
+bool heightsFitNarrowLanes(const std::int32_t* row) {
+    __m128i spread = _mm_setzero_si128();
+    for (int x = 0; x < fieldWidth; x += 4) {
+        spread = _mm_or_si128(spread, _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
+                                                    _mm_set1_epi32(narrowHeightBias)));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(spread, 15), _mm_setzero_si128())) == 0xFFFF;
+}
+
 AVX2_CODE __m256i loadHeights(const std::int32_t* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+AVX2_CODE __m256i packedHeights(const std::int32_t* at) {
+    return _mm256_packs_epi32(loadHeights(at), loadHeights(at + 8));
+}
+
+// The offsets and shades of row y's pixels, in the lanes' order; belowFits tells whether the
+// heights of the row below fit the narrow lanes. True when every sample lies where the offsets
+// were taken unchecked: rows 1..198, or with edgeRows rows 0..199 and the index held to the
+// picture (which gives the pixel nearest to a sample beyond the first or last row's end).
+template <bool edgeRows>
+AVX2_CODE bool laneSamplesAvx2(const std::int32_t* h, int y, std::uint16_t* offsets, std::uint16_t* shades,
+                               bool* belowFits) {
+    const __m256i rowBytes = _mm256_set1_epi16(fieldWidth);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i flat = _mm256_set1_epi16(128);
+    const __m256i bias = _mm256_set1_epi16(narrowHeightBias);
+    const __m256i lanesOrder = _mm256_setr_epi16(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
+    __m256i here = _mm256_add_epi16(lanesOrder, _mm256_set1_epi16(static_cast<std::int16_t>(y * fieldWidth)));
+    __m256i spread = zero;   // of the row below, biased: its sign bits stay clear while the heights fit
+    __m256i lowX = zero, highX = zero, lowY = zero, highY = zero;
+    for (int x = 0; x < fieldWidth; x += 16) {
+        const __m256i height = packedHeights(h + x);
+        const __m256i below = packedHeights(h + x + fieldWidth);
+        spread = _mm256_or_si256(spread, _mm256_add_epi16(below, bias));
+        const __m256i dx = _mm256_sub_epi16(height, packedHeights(h + x + 1));
+        const __m256i shiftX = _mm256_srai_epi16(dx, 3);
+        const __m256i shiftY = _mm256_srai_epi16(_mm256_sub_epi16(height, below), 3);
+        lowX = _mm256_min_epi16(lowX, shiftX);
+        highX = _mm256_max_epi16(highX, shiftX);
+        lowY = _mm256_min_epi16(lowY, shiftY);
+        highY = _mm256_max_epi16(highY, shiftY);
+        __m256i index = _mm256_add_epi16(_mm256_add_epi16(here, shiftX), _mm256_mullo_epi16(shiftY, rowBytes));
+        if (edgeRows) {
+            // Moved by 320 the index lies within 0..64639 and is held to 320..64319 unsigned.
+            const __m256i moved = _mm256_add_epi16(index, rowBytes);
+            const __m256i held = _mm256_min_epu16(_mm256_max_epu16(moved, rowBytes),
+                                                  _mm256_set1_epi16(static_cast<std::int16_t>(fieldWidth * fieldHeight - 1 + fieldWidth)));
+            index = _mm256_sub_epi16(held, rowBytes);
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets + x), index);
+        // The shade held to 0..32767, which clamps alike, and doubled for the product below.
+        const __m256i shade = _mm256_max_epi16(_mm256_subs_epi16(flat, dx), zero);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(shades + x), _mm256_slli_epi16(shade, 1));
+        here = _mm256_add_epi16(here, _mm256_set1_epi16(16));
+    }
+    *belowFits = _mm256_testz_si256(spread, _mm256_set1_epi16(INT16_MIN));
+    const int firstRow = edgeRows ? 0 : 1, lastRow = edgeRows ? fieldHeight - 1 : fieldHeight - 2;
+    const __m256i beyond = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(-fieldWidth), lowX),
+                        _mm256_cmpgt_epi16(highX, _mm256_set1_epi16(fieldWidth))),
+        _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(firstRow - y)), lowY),
+                        _mm256_cmpgt_epi16(highY, _mm256_set1_epi16(static_cast<std::int16_t>(lastRow - y)))));
+    return _mm256_testz_si256(beyond, beyond);
 }
 
 // Sixteen samples shaded: the sample in the high byte times the doubled shade, whose high half
@@ -251,6 +318,7 @@ AVX2_CODE __m256i shadedSamples(const std::uint8_t* samples, const std::uint16_t
     return _mm256_min_epu16(product, _mm256_set1_epi16(255));
 }
 
+// rowFits and the result as renderRowSse2's, for the narrow lanes.
 AVX2_CODE bool renderRowAvx2(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame,
                              int y, bool rowFits) {
     const std::int32_t* h = heights + y * fieldWidth;
@@ -258,43 +326,12 @@ AVX2_CODE bool renderRowAvx2(const std::int32_t* heights, const std::uint8_t* ba
     alignas(32) std::uint16_t offsets[fieldWidth];
     alignas(32) std::uint16_t shades[fieldWidth];
     alignas(32) std::uint8_t samples[fieldWidth];
-    const __m256i flat = _mm256_set1_epi32(128);
-    const __m256i bias = _mm256_set1_epi32(laneHeightBias);
-    const __m256i rowBytes = _mm256_set1_epi16(fieldWidth);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i lanesOrder = _mm256_setr_epi16(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
-    __m256i here = _mm256_add_epi16(lanesOrder, _mm256_set1_epi16(static_cast<std::int16_t>(y * fieldWidth)));
-    __m256i spread = zero;   // of the row below
-    __m256i lowX = zero, highX = zero, lowY = zero, highY = zero;
-    for (int x = 0; x < fieldWidth; x += 16) {
-        const __m256i h0 = loadHeights(h + x), h1 = loadHeights(h + x + 8);
-        const __m256i below0 = loadHeights(h + x + fieldWidth), below1 = loadHeights(h + x + 8 + fieldWidth);
-        spread = _mm256_or_si256(spread, _mm256_or_si256(_mm256_add_epi32(below0, bias), _mm256_add_epi32(below1, bias)));
-        const __m256i dx0 = _mm256_sub_epi32(h0, loadHeights(h + x + 1));
-        const __m256i dx1 = _mm256_sub_epi32(h1, loadHeights(h + x + 9));
-        const __m256i shiftX = _mm256_packs_epi32(_mm256_srai_epi32(dx0, 3), _mm256_srai_epi32(dx1, 3));
-        const __m256i shiftY = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_sub_epi32(h0, below0), 3),
-                                                  _mm256_srai_epi32(_mm256_sub_epi32(h1, below1), 3));
-        lowX = _mm256_min_epi16(lowX, shiftX);
-        highX = _mm256_max_epi16(highX, shiftX);
-        lowY = _mm256_min_epi16(lowY, shiftY);
-        highY = _mm256_max_epi16(highY, shiftY);
-        const __m256i index = _mm256_add_epi16(_mm256_add_epi16(here, shiftX), _mm256_mullo_epi16(shiftY, rowBytes));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets + x), index);
-        // The shade held to 0..32767, which clamps alike, and doubled for the product below.
-        const __m256i shade = _mm256_packs_epi32(_mm256_sub_epi32(flat, dx0), _mm256_sub_epi32(flat, dx1));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(shades + x), _mm256_slli_epi16(_mm256_max_epi16(shade, zero), 1));
-        here = _mm256_add_epi16(here, _mm256_set1_epi16(16));
-    }
-    const __m256i beyond = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(-fieldWidth), lowX),
-                        _mm256_cmpgt_epi16(highX, _mm256_set1_epi16(fieldWidth))),
-        _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(1 - y)), lowY),
-                        _mm256_cmpgt_epi16(highY, _mm256_set1_epi16(static_cast<std::int16_t>(fieldHeight - 2 - y)))));
-    const bool belowFits =
-        _mm256_testz_si256(_mm256_srli_epi32(spread, laneHeightBits), _mm256_srli_epi32(spread, laneHeightBits));
-    if (!rowFits || !belowFits || !_mm256_testz_si256(beyond, beyond)) {
-        return renderRowSse2(heights, background, frame, y, rowFits);
+    bool belowFits = false;
+    bool unchecked = laneSamplesAvx2<false>(h, y, offsets, shades, &belowFits);
+    if (rowFits && belowFits && !unchecked) unchecked = laneSamplesAvx2<true>(h, y, offsets, shades, &belowFits);
+    if (!rowFits || !belowFits || !unchecked) {
+        renderRowSse2(heights, background, frame, y, heightsFitLanes(h));
+        return belowFits;
     }
 #pragma GCC unroll 8
     for (int x = 0; x < fieldWidth; ++x) samples[x] = background[offsets[x]];
@@ -356,7 +393,7 @@ struct WaterRows {
 
 WaterRows waterRowsFor(VectorUnit unit) {
 #if EFFECTS_AVX2 && defined(__SSE2__)
-    if (unit == VectorUnit::avx2) return {waveRowsAvx2, renderRowAvx2, heightsFitLanes};
+    if (unit == VectorUnit::avx2) return {waveRowsAvx2, renderRowAvx2, heightsFitNarrowLanes};
 #endif
 #if defined(__SSE2__)
     if (unit != VectorUnit::plain) return {waveRowsSse2, renderRowSse2, heightsFitLanes};

@@ -93,15 +93,19 @@ void stirWater(std::uint32_t seed) {
 
 // Slopes about the size where a sample leaves the 320 columns to either side or the rows 1..198
 // that the widest lanes take unchecked, row by row: calm rows, rows just inside and rows just
-// beyond, the first and last rows among them.
+// beyond, the first and last rows among them; and gentle rows of heights past 2^14 and 2^16,
+// where the narrow and then the wide lanes end.
 void stirNearTheLanesEdges(std::uint32_t seed) {
     std::memset(WaterField[0], 0, sizeof WaterField[0]);
     for (int i = 0; i < 64000; ++i) {
         seed = seed * 1664525u + 1013904223u;
-        const int reach[] = {200, 1300, 2570, 2700};
+        // Heights about a level, up to a reach from it.
+        const struct {
+            int level, reach;
+        } rows[] = {{0, 200}, {0, 1300}, {0, 2570}, {0, 2700}, {17000, 300}, {-70000, 300}, {-9000, 9000}};
         const int y = i / 320;
-        const int r = reach[(y * 7 + y / 3) % 4];
-        WaterField[1][i] = static_cast<std::int32_t>((seed >> 9) % (2u * r + 1)) - r;
+        const auto [level, reach] = rows[(y * 7 + y / 3) % std::size(rows)];
+        WaterField[1][i] = level + static_cast<std::int32_t>((seed >> 9) % (2u * reach + 1)) - reach;
     }
     // Under rows 1 and 198 nearly the same new heights, so that their samples lie in the row
     // or the one beyond; the new heights are the old ones negated and damped by a sixteenth.
