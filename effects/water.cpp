@@ -370,6 +370,124 @@ AVX2_CODE void waveRowsAvx2(const std::int32_t* now, std::int32_t* then, int y, 
     waveRowsFrom(now, then, y, damping, x);
 }
 
+// The same with AVX-512, thirty-two pixels a step; the lanes of a pack come in the order of
+// lanesOrder, undone by the last permutation. (GCC 12's own AVX-512 headers start some results
+// from an undefined value, and its warning about that is no fault of this code.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+AVX512_CODE __m512i packedHeights512(const std::int32_t* at) {
+    return _mm512_packs_epi32(_mm512_loadu_si512(at), _mm512_loadu_si512(at + 16));
+}
+
+template <bool edgeRows>
+AVX512_CODE bool laneSamplesAvx512(const std::int32_t* h, int y, std::uint16_t* offsets, std::uint16_t* shades,
+                                   bool* belowFits) {
+    const __m512i rowBytes = _mm512_set1_epi16(fieldWidth);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i flat = _mm512_set1_epi16(128);
+    const __m512i bias = _mm512_set1_epi16(narrowHeightBias);
+    alignas(64) static constexpr std::int16_t lanesOrder[32] = {0,  1,  2,  3,  16, 17, 18, 19, 4,  5,  6,
+                                                                 7,  20, 21, 22, 23, 8,  9,  10, 11, 24, 25,
+                                                                 26, 27, 12, 13, 14, 15, 28, 29, 30, 31};
+    __m512i here = _mm512_add_epi16(_mm512_load_si512(lanesOrder),
+                                    _mm512_set1_epi16(static_cast<std::int16_t>(y * fieldWidth)));
+    __m512i spread = zero;
+    __m512i lowX = zero, highX = zero, lowY = zero, highY = zero;
+    for (int x = 0; x < fieldWidth; x += 32) {
+        const __m512i height = packedHeights512(h + x);
+        const __m512i below = packedHeights512(h + x + fieldWidth);
+        spread = _mm512_or_si512(spread, _mm512_add_epi16(below, bias));
+        const __m512i dx = _mm512_sub_epi16(height, packedHeights512(h + x + 1));
+        const __m512i shiftX = _mm512_srai_epi16(dx, 3);
+        const __m512i shiftY = _mm512_srai_epi16(_mm512_sub_epi16(height, below), 3);
+        lowX = _mm512_min_epi16(lowX, shiftX);
+        highX = _mm512_max_epi16(highX, shiftX);
+        lowY = _mm512_min_epi16(lowY, shiftY);
+        highY = _mm512_max_epi16(highY, shiftY);
+        __m512i index = _mm512_add_epi16(_mm512_add_epi16(here, shiftX), _mm512_mullo_epi16(shiftY, rowBytes));
+        if (edgeRows) {
+            const __m512i moved = _mm512_add_epi16(index, rowBytes);
+            const __m512i held = _mm512_min_epu16(_mm512_max_epu16(moved, rowBytes),
+                                                  _mm512_set1_epi16(static_cast<std::int16_t>(fieldWidth * fieldHeight - 1 + fieldWidth)));
+            index = _mm512_sub_epi16(held, rowBytes);
+        }
+        _mm512_store_si512(offsets + x, index);
+        const __m512i shade = _mm512_max_epi16(_mm512_subs_epi16(flat, dx), zero);
+        _mm512_store_si512(shades + x, _mm512_slli_epi16(shade, 1));
+        here = _mm512_add_epi16(here, _mm512_set1_epi16(32));
+    }
+    *belowFits = _mm512_test_epi16_mask(spread, _mm512_set1_epi16(INT16_MIN)) == 0;
+    const int firstRow = edgeRows ? 0 : 1, lastRow = edgeRows ? fieldHeight - 1 : fieldHeight - 2;
+    const __mmask32 beyond = _mm512_cmpgt_epi16_mask(_mm512_set1_epi16(-fieldWidth), lowX) |
+                             _mm512_cmpgt_epi16_mask(highX, _mm512_set1_epi16(fieldWidth)) |
+                             _mm512_cmpgt_epi16_mask(_mm512_set1_epi16(static_cast<std::int16_t>(firstRow - y)), lowY) |
+                             _mm512_cmpgt_epi16_mask(highY, _mm512_set1_epi16(static_cast<std::int16_t>(lastRow - y)));
+    return beyond == 0;
+}
+
+AVX512_CODE __m512i shadedSamples512(const std::uint8_t* samples, const std::uint16_t* shades) {
+    const __m512i p = _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(samples))), 8);
+    return _mm512_min_epu16(_mm512_mulhi_epu16(p, _mm512_load_si512(shades)), _mm512_set1_epi16(255));
+}
+
+AVX512_CODE bool renderRowAvx512(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame,
+                                 int y, bool rowFits) {
+    const std::int32_t* h = heights + y * fieldWidth;
+    std::uint8_t* out = frame + y * fieldWidth;
+    alignas(64) std::uint16_t offsets[fieldWidth];
+    alignas(64) std::uint16_t shades[fieldWidth];
+    alignas(64) std::uint8_t samples[fieldWidth];
+    bool belowFits = false;
+    bool unchecked = laneSamplesAvx512<false>(h, y, offsets, shades, &belowFits);
+    if (rowFits && belowFits && !unchecked) unchecked = laneSamplesAvx512<true>(h, y, offsets, shades, &belowFits);
+    if (!rowFits || !belowFits || !unchecked) {
+        renderRowSse2(heights, background, frame, y, heightsFitLanes(h));
+        return belowFits;
+    }
+#pragma GCC unroll 8
+    for (int x = 0; x < fieldWidth; ++x) samples[x] = background[offsets[x]];
+    alignas(64) static constexpr std::int32_t bytesOrder[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
+    const __m512i order = _mm512_load_si512(bytesOrder);
+    for (int x = 0; x < fieldWidth; x += 64) {
+        const __m512i bytes = _mm512_packus_epi16(shadedSamples512(samples + x, shades + x),
+                                                  shadedSamples512(samples + x + 32, shades + x + 32));
+        _mm512_storeu_si512(out + x, _mm512_permutexvar_epi32(order, bytes));
+    }
+    out[0] = 0;
+    out[fieldWidth - 1] = 0;
+    return belowFits;
+}
+
+AVX512_CODE __m512i masked(__mmask16 cells, const std::int32_t* at) {
+    return _mm512_maskz_loadu_epi32(cells, at);
+}
+
+AVX512_CODE void waveRowsAvx512(const std::int32_t* now, std::int32_t* then, int y, int damping) {
+    const std::int32_t* r0 = now + (y - 1) * fieldWidth;
+    const std::int32_t* r1 = r0 + fieldWidth;
+    const std::int32_t* r2 = r1 + fieldWidth;
+    const std::int32_t* r3 = r2 + fieldWidth;
+    std::int32_t* out0 = then + y * fieldWidth;
+    std::int32_t* out1 = out0 + fieldWidth;
+    const __m128i shift = _mm_cvtsi32_si128(damping);
+    // Columns 1..318: nineteen steps of sixteen and one of fourteen, its last two lanes masked.
+    for (int x = 1; x < fieldWidth - 1; x += 16) {
+        const __mmask16 cells = x + 16 <= fieldWidth - 1 ? __mmask16(0xFFFF) : __mmask16((1u << (fieldWidth - 1 - x)) - 1);
+        const __m512i inner = _mm512_add_epi32(_mm512_add_epi32(masked(cells, r1 + x - 1), masked(cells, r1 + x + 1)),
+                                               _mm512_add_epi32(masked(cells, r2 + x - 1), masked(cells, r2 + x + 1)));
+        const __m512i top = _mm512_add_epi32(_mm512_add_epi32(masked(cells, r0 + x - 1), masked(cells, r0 + x)),
+                                             _mm512_add_epi32(masked(cells, r0 + x + 1), masked(cells, r2 + x)));
+        const __m512i bottom = _mm512_add_epi32(_mm512_add_epi32(masked(cells, r3 + x - 1), masked(cells, r3 + x)),
+                                                _mm512_add_epi32(masked(cells, r3 + x + 1), masked(cells, r1 + x)));
+        const __m512i v0 = _mm512_sub_epi32(_mm512_srai_epi32(_mm512_add_epi32(top, inner), 2), masked(cells, out0 + x));
+        const __m512i v1 = _mm512_sub_epi32(_mm512_srai_epi32(_mm512_add_epi32(bottom, inner), 2), masked(cells, out1 + x));
+        _mm512_mask_storeu_epi32(out0 + x, cells, _mm512_sub_epi32(v0, _mm512_sra_epi32(v0, shift)));
+        _mm512_mask_storeu_epi32(out1 + x, cells, _mm512_sub_epi32(v1, _mm512_sra_epi32(v1, shift)));
+    }
+}
+#pragma GCC diagnostic pop
+
 #endif
 
 bool heightsNeverFit(const std::int32_t*) {
@@ -393,6 +511,7 @@ struct WaterRows {
 
 WaterRows waterRowsFor(VectorUnit unit) {
 #if EFFECTS_AVX2 && defined(__SSE2__)
+    if (unit == VectorUnit::avx512) return {waveRowsAvx512, renderRowAvx512, heightsFitNarrowLanes};
     if (unit == VectorUnit::avx2) return {waveRowsAvx2, renderRowAvx2, heightsFitNarrowLanes};
 #endif
 #if defined(__SSE2__)

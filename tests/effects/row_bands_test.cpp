@@ -247,7 +247,7 @@ TEST_F(EffectsInBands, EveryVectorUnitDrawsTheBytesOfThePlainCode) {
     EXPECT_EQ(setVectorUnit(VectorUnit::plain), VectorUnit::plain);
     std::vector<std::vector<std::uint8_t>> plain;
     for (const Case& effect : cases) plain.push_back(drawnOn(1, effect));
-    for (const VectorUnit unit : {VectorUnit::baseline, VectorUnit::avx2}) {
+    for (const VectorUnit unit : {VectorUnit::baseline, VectorUnit::avx2, VectorUnit::avx512}) {
         // A unit the processor lacks gives the widest it has.
         const VectorUnit inForce = setVectorUnit(unit);
         ASSERT_EQ(inForce, std::min(unit, widestVectorUnit()));
