@@ -127,7 +127,7 @@ void rotozoomRowChecked(const std::uint8_t* pixels, std::uint8_t* out, std::uint
 }
 
 // Rows first..last of the rotating zoom: a step along a row moves the sample by exactC across
-// and exactS down, in 16.16. Compiled twice (the plain code and AVX2), from this one text.
+// and exactS down, in 16.16. Compiled for each vector unit from this one text.
 [[gnu::always_inline]] inline void rotozoomRowsBody(const std::uint8_t* pixels, std::uint8_t* destination, std::int64_t exactS,
                   std::int64_t exactC, int firstRow, int lastRow) {
     const std::uint32_t s = static_cast<std::uint32_t>(exactS);
@@ -183,7 +183,7 @@ void tunnelRows(const std::uint8_t* pixels, const std::int32_t* table, std::uint
 }
 
 // Rows first..last of the bump map, lit from (lightColumn, lightRow) off the light map's centre.
-// Compiled twice (the plain code and AVX2), from this one text.
+// Compiled for each vector unit from this one text.
 [[gnu::always_inline]] inline void bumpRowsBody(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t* frame, int lightColumn,
               int lightRow, int first, int last) {
     std::uint16_t offsets[frameWidth];
@@ -230,10 +230,21 @@ AVX2_CODE void bumpRowsAvx2(const std::uint8_t* height, const std::uint8_t* map,
                             int lightColumn, int lightRow, int first, int last) {
     bumpRowsBody(height, map, frame, lightColumn, lightRow, first, last);
 }
+
+AVX512_CODE void rotozoomRowsAvx512(const std::uint8_t* pixels, std::uint8_t* destination, std::int64_t exactS,
+                                    std::int64_t exactC, int firstRow, int lastRow) {
+    rotozoomRowsBody(pixels, destination, exactS, exactC, firstRow, lastRow);
+}
+
+AVX512_CODE void bumpRowsAvx512(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t* frame,
+                                int lightColumn, int lightRow, int first, int last) {
+    bumpRowsBody(height, map, frame, lightColumn, lightRow, first, last);
+}
 #endif
 
 RotozoomRows rotozoomRowsFor(VectorUnit unit) {
 #if EFFECTS_AVX2
+    if (unit == VectorUnit::avx512) return rotozoomRowsAvx512;
     if (unit == VectorUnit::avx2) return rotozoomRowsAvx2;
 #endif
     (void)unit;
@@ -242,6 +253,7 @@ RotozoomRows rotozoomRowsFor(VectorUnit unit) {
 
 BumpRows bumpRowsFor(VectorUnit unit) {
 #if EFFECTS_AVX2
+    if (unit == VectorUnit::avx512) return bumpRowsAvx512;
     if (unit == VectorUnit::avx2) return bumpRowsAvx2;
 #endif
     (void)unit;
