@@ -373,9 +373,11 @@ AVX2_CODE void waveRowsAvx2(const std::int32_t* now, std::int32_t* then, int y, 
 // The same with AVX-512, thirty-two pixels a step; the lanes of a pack come in the order of
 // lanesOrder, undone by the last permutation. (GCC 12's own AVX-512 headers start some results
 // from an undefined value, and its warning about that is no fault of this code.)
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 AVX512_CODE __m512i packedHeights512(const std::int32_t* at) {
     return _mm512_packs_epi32(_mm512_loadu_si512(at), _mm512_loadu_si512(at + 16));
 }
@@ -486,7 +488,9 @@ AVX512_CODE void waveRowsAvx512(const std::int32_t* now, std::int32_t* then, int
         _mm512_mask_storeu_epi32(out1 + x, cells, _mm512_sub_epi32(v1, _mm512_sra_epi32(v1, shift)));
     }
 }
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #endif
 
