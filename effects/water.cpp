@@ -237,8 +237,8 @@ bool renderRowSse2(const std::int32_t* heights, const std::uint8_t* background, 
 // every height of the row and of the row below lies within -2^14..2^14 - 1 (the narrow lanes),
 // as the damped waves nearly always do; then every slope fits 16 bits. The offsets need no
 // check while every sample lies at most 320 columns across and inside rows 1..198 (the
-// index's column is then within -320..639), nor more than a clamp inside rows 0..199; a row
-// beyond, or with heights beyond, goes the SSE2 way, which takes any sample within its lanes.
+// index's column is then within -320..639); a row beyond is worked out again with each sample
+// checked, and one with heights beyond goes the SSE2 way.
 // The lanes come out of the packs in the order of lanesOrder, kept through the look-ups and
 // the shading and undone by the last permutation.
 constexpr std::int16_t narrowHeightBias = 1 << 14;
@@ -260,11 +260,34 @@ AVX2_CODE __m256i packedHeights(const std::int32_t* at) {
     return _mm256_packs_epi32(loadHeights(at), loadHeights(at + 8));
 }
 
+// The sample's index where it lies inside the picture, else its nearest pixel's, from the
+// column and row of the samples; the index as the lanes wrapped it is right wherever it is
+// inside. The test is made in 32 bits, the halves of the lanes widened and packed back.
+AVX2_CODE __m256i insideHalf(__m128i sx, __m128i sy) {
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_cvtepi16_epi32(sy), _mm256_set1_epi32(fieldWidth)),
+                                           _mm256_cvtepi16_epi32(sx));
+    // Unsigned below 64000: a signed comparison once the sign bits are flipped.
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(INT32_MIN + fieldWidth * fieldHeight),
+                              _mm256_xor_si256(index, _mm256_set1_epi32(INT32_MIN)));
+}
+
+AVX2_CODE __m256i everySampleIndex(__m256i wrapped, __m256i sx, __m256i sy) {
+    const __m256i inside = _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(insideHalf(_mm256_castsi256_si128(sx), _mm256_castsi256_si128(sy)),
+                           insideHalf(_mm256_extracti128_si256(sx, 1), _mm256_extracti128_si256(sy, 1))),
+        0xD8);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i nearestX = _mm256_min_epi16(_mm256_max_epi16(sx, zero), _mm256_set1_epi16(fieldWidth - 1));
+    const __m256i nearestY = _mm256_min_epi16(_mm256_max_epi16(sy, zero), _mm256_set1_epi16(fieldHeight - 1));
+    const __m256i nearest = _mm256_add_epi16(_mm256_mullo_epi16(nearestY, _mm256_set1_epi16(fieldWidth)), nearestX);
+    return _mm256_blendv_epi8(nearest, wrapped, inside);
+}
+
 // The offsets and shades of row y's pixels, in the lanes' order; belowFits tells whether the
-// heights of the row below fit the narrow lanes. True when every sample lies where the offsets
-// were taken unchecked: rows 1..198, or with edgeRows rows 0..199 and the index held to the
-// picture (which gives the pixel nearest to a sample beyond the first or last row's end).
-template <bool edgeRows>
+// heights of the row below fit the narrow lanes. Unless everySample, the offsets are taken
+// unchecked, and the result tells whether every sample lies where that is exact; with it, each
+// is checked: the index in 32 bits, and the nearest pixel where that falls outside.
+template <bool everySample>
 AVX2_CODE bool laneSamplesAvx2(const std::int32_t* h, int y, std::uint16_t* offsets, std::uint16_t* shades,
                                bool* belowFits) {
     const __m256i rowBytes = _mm256_set1_epi16(fieldWidth);
@@ -287,12 +310,10 @@ AVX2_CODE bool laneSamplesAvx2(const std::int32_t* h, int y, std::uint16_t* offs
         lowY = _mm256_min_epi16(lowY, shiftY);
         highY = _mm256_max_epi16(highY, shiftY);
         __m256i index = _mm256_add_epi16(_mm256_add_epi16(here, shiftX), _mm256_mullo_epi16(shiftY, rowBytes));
-        if (edgeRows) {
-            // Moved by 320 the index lies within 0..64639 and is held to 320..64319 unsigned.
-            const __m256i moved = _mm256_add_epi16(index, rowBytes);
-            const __m256i held = _mm256_min_epu16(_mm256_max_epu16(moved, rowBytes),
-                                                  _mm256_set1_epi16(static_cast<std::int16_t>(fieldWidth * fieldHeight - 1 + fieldWidth)));
-            index = _mm256_sub_epi16(held, rowBytes);
+        if (everySample) {
+            const __m256i sx = _mm256_add_epi16(_mm256_add_epi16(lanesOrder, _mm256_set1_epi16(static_cast<std::int16_t>(x))), shiftX);
+            const __m256i sy = _mm256_add_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(y)), shiftY);
+            index = everySampleIndex(index, sx, sy);
         }
         _mm256_store_si256(reinterpret_cast<__m256i*>(offsets + x), index);
         // The shade held to 0..32767, which clamps alike, and doubled for the product below.
@@ -301,12 +322,12 @@ AVX2_CODE bool laneSamplesAvx2(const std::int32_t* h, int y, std::uint16_t* offs
         here = _mm256_add_epi16(here, _mm256_set1_epi16(16));
     }
     *belowFits = _mm256_testz_si256(spread, _mm256_set1_epi16(INT16_MIN));
-    const int firstRow = edgeRows ? 0 : 1, lastRow = edgeRows ? fieldHeight - 1 : fieldHeight - 2;
+    if (everySample) return true;
     const __m256i beyond = _mm256_or_si256(
         _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(-fieldWidth), lowX),
                         _mm256_cmpgt_epi16(highX, _mm256_set1_epi16(fieldWidth))),
-        _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(firstRow - y)), lowY),
-                        _mm256_cmpgt_epi16(highY, _mm256_set1_epi16(static_cast<std::int16_t>(lastRow - y)))));
+        _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(1 - y)), lowY),
+                        _mm256_cmpgt_epi16(highY, _mm256_set1_epi16(static_cast<std::int16_t>(fieldHeight - 2 - y)))));
     return _mm256_testz_si256(beyond, beyond);
 }
 
@@ -327,12 +348,12 @@ AVX2_CODE bool renderRowAvx2(const std::int32_t* heights, const std::uint8_t* ba
     alignas(32) std::uint16_t shades[fieldWidth];
     alignas(32) std::uint8_t samples[fieldWidth];
     bool belowFits = false;
-    bool unchecked = laneSamplesAvx2<false>(h, y, offsets, shades, &belowFits);
-    if (rowFits && belowFits && !unchecked) unchecked = laneSamplesAvx2<true>(h, y, offsets, shades, &belowFits);
-    if (!rowFits || !belowFits || !unchecked) {
+    const bool unchecked = laneSamplesAvx2<false>(h, y, offsets, shades, &belowFits);
+    if (!rowFits || !belowFits) {
         renderRowSse2(heights, background, frame, y, heightsFitLanes(h));
         return belowFits;
     }
+    if (!unchecked) laneSamplesAvx2<true>(h, y, offsets, shades, &belowFits);
 #pragma GCC unroll 8
     for (int x = 0; x < fieldWidth; ++x) samples[x] = background[offsets[x]];
     const __m256i bytesOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
@@ -382,7 +403,25 @@ AVX512_CODE __m512i packedHeights512(const std::int32_t* at) {
     return _mm512_packs_epi32(_mm512_loadu_si512(at), _mm512_loadu_si512(at + 16));
 }
 
-template <bool edgeRows>
+// As insideHalf and everySampleIndex.
+AVX512_CODE __mmask16 insideHalf512(__m256i sx, __m256i sy) {
+    const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_cvtepi16_epi32(sy), _mm512_set1_epi32(fieldWidth)),
+                                           _mm512_cvtepi16_epi32(sx));
+    return _mm512_cmplt_epu32_mask(index, _mm512_set1_epi32(fieldWidth * fieldHeight));
+}
+
+AVX512_CODE __m512i everySampleIndex512(__m512i wrapped, __m512i sx, __m512i sy) {
+    const __mmask32 inside =
+        __mmask32{insideHalf512(_mm512_castsi512_si256(sx), _mm512_castsi512_si256(sy))} |
+        __mmask32{insideHalf512(_mm512_extracti64x4_epi64(sx, 1), _mm512_extracti64x4_epi64(sy, 1))} << 16;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i nearestX = _mm512_min_epi16(_mm512_max_epi16(sx, zero), _mm512_set1_epi16(fieldWidth - 1));
+    const __m512i nearestY = _mm512_min_epi16(_mm512_max_epi16(sy, zero), _mm512_set1_epi16(fieldHeight - 1));
+    const __m512i nearest = _mm512_add_epi16(_mm512_mullo_epi16(nearestY, _mm512_set1_epi16(fieldWidth)), nearestX);
+    return _mm512_mask_blend_epi16(inside, nearest, wrapped);
+}
+
+template <bool everySample>
 AVX512_CODE bool laneSamplesAvx512(const std::int32_t* h, int y, std::uint16_t* offsets, std::uint16_t* shades,
                                    bool* belowFits) {
     const __m512i rowBytes = _mm512_set1_epi16(fieldWidth);
@@ -408,11 +447,11 @@ AVX512_CODE bool laneSamplesAvx512(const std::int32_t* h, int y, std::uint16_t* 
         lowY = _mm512_min_epi16(lowY, shiftY);
         highY = _mm512_max_epi16(highY, shiftY);
         __m512i index = _mm512_add_epi16(_mm512_add_epi16(here, shiftX), _mm512_mullo_epi16(shiftY, rowBytes));
-        if (edgeRows) {
-            const __m512i moved = _mm512_add_epi16(index, rowBytes);
-            const __m512i held = _mm512_min_epu16(_mm512_max_epu16(moved, rowBytes),
-                                                  _mm512_set1_epi16(static_cast<std::int16_t>(fieldWidth * fieldHeight - 1 + fieldWidth)));
-            index = _mm512_sub_epi16(held, rowBytes);
+        if (everySample) {
+            const __m512i sx = _mm512_add_epi16(
+                _mm512_add_epi16(_mm512_load_si512(lanesOrder), _mm512_set1_epi16(static_cast<std::int16_t>(x))), shiftX);
+            const __m512i sy = _mm512_add_epi16(_mm512_set1_epi16(static_cast<std::int16_t>(y)), shiftY);
+            index = everySampleIndex512(index, sx, sy);
         }
         _mm512_store_si512(offsets + x, index);
         const __m512i shade = _mm512_max_epi16(_mm512_subs_epi16(flat, dx), zero);
@@ -420,11 +459,12 @@ AVX512_CODE bool laneSamplesAvx512(const std::int32_t* h, int y, std::uint16_t* 
         here = _mm512_add_epi16(here, _mm512_set1_epi16(32));
     }
     *belowFits = _mm512_test_epi16_mask(spread, _mm512_set1_epi16(INT16_MIN)) == 0;
-    const int firstRow = edgeRows ? 0 : 1, lastRow = edgeRows ? fieldHeight - 1 : fieldHeight - 2;
-    const __mmask32 beyond = _mm512_cmpgt_epi16_mask(_mm512_set1_epi16(-fieldWidth), lowX) |
-                             _mm512_cmpgt_epi16_mask(highX, _mm512_set1_epi16(fieldWidth)) |
-                             _mm512_cmpgt_epi16_mask(_mm512_set1_epi16(static_cast<std::int16_t>(firstRow - y)), lowY) |
-                             _mm512_cmpgt_epi16_mask(highY, _mm512_set1_epi16(static_cast<std::int16_t>(lastRow - y)));
+    if (everySample) return true;
+    const __mmask32 beyond =
+        _mm512_cmpgt_epi16_mask(_mm512_set1_epi16(-fieldWidth), lowX) |
+        _mm512_cmpgt_epi16_mask(highX, _mm512_set1_epi16(fieldWidth)) |
+        _mm512_cmpgt_epi16_mask(_mm512_set1_epi16(static_cast<std::int16_t>(1 - y)), lowY) |
+        _mm512_cmpgt_epi16_mask(highY, _mm512_set1_epi16(static_cast<std::int16_t>(fieldHeight - 2 - y)));
     return beyond == 0;
 }
 
@@ -441,12 +481,12 @@ AVX512_CODE bool renderRowAvx512(const std::int32_t* heights, const std::uint8_t
     alignas(64) std::uint16_t shades[fieldWidth];
     alignas(64) std::uint8_t samples[fieldWidth];
     bool belowFits = false;
-    bool unchecked = laneSamplesAvx512<false>(h, y, offsets, shades, &belowFits);
-    if (rowFits && belowFits && !unchecked) unchecked = laneSamplesAvx512<true>(h, y, offsets, shades, &belowFits);
-    if (!rowFits || !belowFits || !unchecked) {
+    const bool unchecked = laneSamplesAvx512<false>(h, y, offsets, shades, &belowFits);
+    if (!rowFits || !belowFits) {
         renderRowSse2(heights, background, frame, y, heightsFitLanes(h));
         return belowFits;
     }
+    if (!unchecked) laneSamplesAvx512<true>(h, y, offsets, shades, &belowFits);
 #pragma GCC unroll 8
     for (int x = 0; x < fieldWidth; ++x) samples[x] = background[offsets[x]];
     alignas(64) static constexpr std::int32_t bytesOrder[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
