@@ -128,8 +128,9 @@ void rotozoomRowChecked(const std::uint8_t* pixels, std::uint8_t* out, std::uint
 
 // Rows first..last of the rotating zoom: a step along a row moves the sample by exactC across
 // and exactS down, in 16.16. Compiled for each vector unit from this one text.
-[[gnu::always_inline]] inline void rotozoomRowsBody(const std::uint8_t* pixels, std::uint8_t* destination, std::int64_t exactS,
-                  std::int64_t exactC, int firstRow, int lastRow) {
+[[gnu::always_inline]] inline void rotozoomRowsBody(const std::uint8_t* pixels, std::uint8_t* destination,
+                                                    std::int64_t exactS, std::int64_t exactC, int firstRow,
+                                                    int lastRow) {
     const std::uint32_t s = static_cast<std::uint32_t>(exactS);
     const std::uint32_t c = static_cast<std::uint32_t>(exactC);
     // The samples that land inside the source (16.16 coordinates 1·65536 .. 320·65536 − 1
@@ -184,8 +185,9 @@ void tunnelRows(const std::uint8_t* pixels, const std::int32_t* table, std::uint
 
 // Rows first..last of the bump map, lit from (lightColumn, lightRow) off the light map's centre.
 // Compiled for each vector unit from this one text.
-[[gnu::always_inline]] inline void bumpRowsBody(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t* frame, int lightColumn,
-              int lightRow, int first, int last) {
+[[gnu::always_inline]] inline void bumpRowsBody(const std::uint8_t* height, const std::uint8_t* map,
+                                                std::uint8_t* frame, int lightColumn, int lightRow, int first,
+                                                int last) {
     std::uint16_t offsets[frameWidth];
     for (int y = first; y <= last; ++y) {
         const std::uint8_t* row = height + y * frameWidth;
@@ -207,8 +209,8 @@ void tunnelRows(const std::uint8_t* pixels, const std::int32_t* table, std::uint
 
 using RotozoomRows = void (*)(const std::uint8_t* pixels, std::uint8_t* destination, std::int64_t exactS,
                               std::int64_t exactC, int firstRow, int lastRow);
-using BumpRows = void (*)(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t* frame, int lightColumn,
-                          int lightRow, int first, int last);
+using BumpRows = void (*)(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t* frame,
+                          int lightColumn, int lightRow, int first, int last);
 
 void rotozoomRowsPlain(const std::uint8_t* pixels, std::uint8_t* destination, std::int64_t exactS,
                        std::int64_t exactC, int firstRow, int lastRow) {
@@ -231,8 +233,8 @@ AVX2_CODE void bumpRowsAvx2(const std::uint8_t* height, const std::uint8_t* map,
     bumpRowsBody(height, map, frame, lightColumn, lightRow, first, last);
 }
 
-AVX512_CODE void rotozoomRowsAvx512(const std::uint8_t* pixels, std::uint8_t* destination, std::int64_t exactS,
-                                    std::int64_t exactC, int firstRow, int lastRow) {
+AVX512_CODE void rotozoomRowsAvx512(const std::uint8_t* pixels, std::uint8_t* destination,
+                                    std::int64_t exactS, std::int64_t exactC, int firstRow, int lastRow) {
     rotozoomRowsBody(pixels, destination, exactS, exactC, firstRow, lastRow);
 }
 
@@ -293,9 +295,8 @@ void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t
     const std::int64_t exactC = std::int64_t{scale} * CosineTable[angle];
     const bool overlapping = bytesOverlap(pixels, frameBytes, destination, frameBytes);
     const RotozoomRows rows = rotozoomRowsFor(vectorUnit());
-    drawEffectRows(0, frameHeight - 1, overlapping, [&](int first, int last) {
-        rows(pixels, destination, exactS, exactC, first, last);
-    });
+    drawEffectRows(0, frameHeight - 1, overlapping,
+                   [&](int first, int last) { rows(pixels, destination, exactS, exactC, first, last); });
 }
 
 void tunnelDraw(const Picture* texture, std::uint8_t* destination, std::uint16_t offset) {

@@ -16,9 +16,9 @@ inline std::int32_t wave(std::uint32_t angle) { return SineTable[angle & 255]; }
 // over. Along those the three waves that move with the column are runs of these tables, each
 // starting where the row and the time put it; in 16 bits, as the sums fit.
 struct RowWaves {
-    std::int16_t across[256];    // wave(2k + 3t), the same for every row
-    std::int16_t sine[512];      // wave(j), twice over: the diagonal's run starts anywhere in 0..255
-    std::int16_t everyOther[384];   // wave(2j + the time's parity): the other diagonal, two steps a column
+    std::int16_t across[256];      // wave(2k + 3t), the same for every row
+    std::int16_t sine[512];        // wave(j), twice over: the diagonal's run starts anywhere in 0..255
+    std::int16_t everyOther[384];  // wave(2j + the time's parity): the other diagonal, two steps a column
 };
 
 }  // namespace
@@ -32,7 +32,8 @@ void plasmaDraw(std::uint8_t* destination, std::int32_t width, std::int32_t heig
     for (std::uint32_t j = 0; j < 512; ++j) waves.sine[j] = static_cast<std::int16_t>(wave(j));
     // The second diagonal's angle 2u - 2v + 64 - t keeps the parity of t along the whole frame.
     const std::uint32_t parity = t & 1;
-    for (std::uint32_t j = 0; j < 384; ++j) waves.everyOther[j] = static_cast<std::int16_t>(wave(j * 2 + parity));
+    for (std::uint32_t j = 0; j < 384; ++j)
+        waves.everyOther[j] = static_cast<std::int16_t>(wave(j * 2 + parity));
     std::uint8_t line[256];
     for (std::int32_t y = 0; y < height; ++y) {
         const auto v = static_cast<std::uint32_t>(y);
@@ -44,6 +45,7 @@ void plasmaDraw(std::uint8_t* destination, std::int32_t width, std::int32_t heig
             line[k] = static_cast<std::uint8_t>((sum >> 2) + 128);
         }
         std::uint8_t* row = destination + static_cast<std::int64_t>(y) * pitch;
-        for (std::int32_t x = 0; x < width; x += 256) std::memcpy(row + x, line, static_cast<std::size_t>(std::min(256, width - x)));
+        for (std::int32_t x = 0; x < width; x += 256)
+            std::memcpy(row + x, line, static_cast<std::size_t>(std::min(256, width - x)));
     }
 }

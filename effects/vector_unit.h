@@ -9,10 +9,10 @@
 
 /// A set of vector instructions the effects can draw with, narrowest first.
 enum class VectorUnit : std::uint8_t {
-    plain,      ///< none: the plain code, as on every processor
-    baseline,   ///< what every processor of the build has (SSE2 on x86; the plain code elsewhere)
-    avx2,       ///< x86's 256-bit AVX2, on a processor (and system) that has it
-    avx512,     ///< x86's 512-bit AVX-512 (its foundation and byte and word instructions), likewise
+    plain,     ///< none: the plain code, as on every processor
+    baseline,  ///< what every processor of the build has (SSE2 on x86; the plain code elsewhere)
+    avx2,      ///< x86's 256-bit AVX2, on a processor (and system) that has it
+    avx512,    ///< x86's 512-bit AVX-512 (its foundation and byte and word instructions), likewise
 };
 
 /// The widest unit this processor has.

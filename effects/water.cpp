@@ -246,8 +246,9 @@ constexpr std::int16_t narrowHeightBias = 1 << 14;
 bool heightsFitNarrowLanes(const std::int32_t* row) {
     __m128i spread = _mm_setzero_si128();
     for (int x = 0; x < fieldWidth; x += 4) {
-        spread = _mm_or_si128(spread, _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
-                                                    _mm_set1_epi32(narrowHeightBias)));
+        spread =
+            _mm_or_si128(spread, _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
+                                               _mm_set1_epi32(narrowHeightBias)));
     }
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(spread, 15), _mm_setzero_si128())) == 0xFFFF;
 }
@@ -260,17 +261,19 @@ AVX2_CODE __m256i packedHeights(const std::int32_t* at) {
     return _mm256_packs_epi32(loadHeights(at), loadHeights(at + 8));
 }
 
-// The sample's index where it lies inside the picture, else its nearest pixel's, from the
-// column and row of the samples; the index as the lanes wrapped it is right wherever it is
-// inside. The test is made in 32 bits, the halves of the lanes widened and packed back.
+// Whether the samples of half the lanes lie inside the picture, from their columns and rows:
+// their index in 32 bits.
 AVX2_CODE __m256i insideHalf(__m128i sx, __m128i sy) {
-    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_cvtepi16_epi32(sy), _mm256_set1_epi32(fieldWidth)),
-                                           _mm256_cvtepi16_epi32(sx));
+    const __m256i index =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_cvtepi16_epi32(sy), _mm256_set1_epi32(fieldWidth)),
+                         _mm256_cvtepi16_epi32(sx));
     // Unsigned below 64000: a signed comparison once the sign bits are flipped.
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(INT32_MIN + fieldWidth * fieldHeight),
                               _mm256_xor_si256(index, _mm256_set1_epi32(INT32_MIN)));
 }
 
+// The samples' index where they lie inside the picture, else their nearest pixel's, from their
+// columns and rows; the index as the lanes wrapped it (wrapped) is right wherever it is inside.
 AVX2_CODE __m256i everySampleIndex(__m256i wrapped, __m256i sx, __m256i sy) {
     const __m256i inside = _mm256_permute4x64_epi64(
         _mm256_packs_epi32(insideHalf(_mm256_castsi256_si128(sx), _mm256_castsi256_si128(sy)),
@@ -279,7 +282,8 @@ AVX2_CODE __m256i everySampleIndex(__m256i wrapped, __m256i sx, __m256i sy) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i nearestX = _mm256_min_epi16(_mm256_max_epi16(sx, zero), _mm256_set1_epi16(fieldWidth - 1));
     const __m256i nearestY = _mm256_min_epi16(_mm256_max_epi16(sy, zero), _mm256_set1_epi16(fieldHeight - 1));
-    const __m256i nearest = _mm256_add_epi16(_mm256_mullo_epi16(nearestY, _mm256_set1_epi16(fieldWidth)), nearestX);
+    const __m256i nearest =
+        _mm256_add_epi16(_mm256_mullo_epi16(nearestY, _mm256_set1_epi16(fieldWidth)), nearestX);
     return _mm256_blendv_epi8(nearest, wrapped, inside);
 }
 
@@ -296,7 +300,7 @@ AVX2_CODE bool laneSamplesAvx2(const std::int32_t* h, int y, std::uint16_t* offs
     const __m256i bias = _mm256_set1_epi16(narrowHeightBias);
     const __m256i lanesOrder = _mm256_setr_epi16(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
     __m256i here = _mm256_add_epi16(lanesOrder, _mm256_set1_epi16(static_cast<std::int16_t>(y * fieldWidth)));
-    __m256i spread = zero;   // of the row below, biased: its sign bits stay clear while the heights fit
+    __m256i spread = zero;  // of the row below, biased: its sign bits stay clear while the heights fit
     __m256i lowX = zero, highX = zero, lowY = zero, highY = zero;
     for (int x = 0; x < fieldWidth; x += 16) {
         const __m256i height = packedHeights(h + x);
@@ -309,9 +313,11 @@ AVX2_CODE bool laneSamplesAvx2(const std::int32_t* h, int y, std::uint16_t* offs
         highX = _mm256_max_epi16(highX, shiftX);
         lowY = _mm256_min_epi16(lowY, shiftY);
         highY = _mm256_max_epi16(highY, shiftY);
-        __m256i index = _mm256_add_epi16(_mm256_add_epi16(here, shiftX), _mm256_mullo_epi16(shiftY, rowBytes));
+        __m256i index =
+            _mm256_add_epi16(_mm256_add_epi16(here, shiftX), _mm256_mullo_epi16(shiftY, rowBytes));
         if (everySample) {
-            const __m256i sx = _mm256_add_epi16(_mm256_add_epi16(lanesOrder, _mm256_set1_epi16(static_cast<std::int16_t>(x))), shiftX);
+            const __m256i sx = _mm256_add_epi16(
+                _mm256_add_epi16(lanesOrder, _mm256_set1_epi16(static_cast<std::int16_t>(x))), shiftX);
             const __m256i sy = _mm256_add_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(y)), shiftY);
             index = everySampleIndex(index, sx, sy);
         }
@@ -326,16 +332,19 @@ AVX2_CODE bool laneSamplesAvx2(const std::int32_t* h, int y, std::uint16_t* offs
     const __m256i beyond = _mm256_or_si256(
         _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(-fieldWidth), lowX),
                         _mm256_cmpgt_epi16(highX, _mm256_set1_epi16(fieldWidth))),
-        _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(1 - y)), lowY),
-                        _mm256_cmpgt_epi16(highY, _mm256_set1_epi16(static_cast<std::int16_t>(fieldHeight - 2 - y)))));
+        _mm256_or_si256(
+            _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(1 - y)), lowY),
+            _mm256_cmpgt_epi16(highY, _mm256_set1_epi16(static_cast<std::int16_t>(fieldHeight - 2 - y)))));
     return _mm256_testz_si256(beyond, beyond);
 }
 
 // Sixteen samples shaded: the sample in the high byte times the doubled shade, whose high half
 // is the sample times the shade over 128, exactly; then held to 255.
 AVX2_CODE __m256i shadedSamples(const std::uint8_t* samples, const std::uint16_t* shades) {
-    const __m256i p = _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(samples))), 8);
-    const __m256i product = _mm256_mulhi_epu16(p, _mm256_load_si256(reinterpret_cast<const __m256i*>(shades)));
+    const __m256i p =
+        _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(samples))), 8);
+    const __m256i product =
+        _mm256_mulhi_epu16(p, _mm256_load_si256(reinterpret_cast<const __m256i*>(shades)));
     return _mm256_min_epu16(product, _mm256_set1_epi16(255));
 }
 
@@ -360,7 +369,8 @@ AVX2_CODE bool renderRowAvx2(const std::int32_t* heights, const std::uint8_t* ba
     for (int x = 0; x < fieldWidth; x += 32) {
         const __m256i bytes = _mm256_packus_epi16(shadedSamples(samples + x, shades + x),
                                                   shadedSamples(samples + x + 16, shades + x + 16));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permutevar8x32_epi32(bytes, bytesOrder));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_permutevar8x32_epi32(bytes, bytesOrder));
     }
     out[0] = 0;
     out[fieldWidth - 1] = 0;
@@ -377,16 +387,22 @@ AVX2_CODE void waveRowsAvx2(const std::int32_t* now, std::int32_t* then, int y, 
     const __m128i shift = _mm_cvtsi32_si128(damping);
     int x = 1;
     for (; x + 8 <= fieldWidth - 1; x += 8) {
-        const __m256i inner = _mm256_add_epi32(_mm256_add_epi32(loadHeights(r1 + x - 1), loadHeights(r1 + x + 1)),
-                                               _mm256_add_epi32(loadHeights(r2 + x - 1), loadHeights(r2 + x + 1)));
+        const __m256i inner =
+            _mm256_add_epi32(_mm256_add_epi32(loadHeights(r1 + x - 1), loadHeights(r1 + x + 1)),
+                             _mm256_add_epi32(loadHeights(r2 + x - 1), loadHeights(r2 + x + 1)));
         const __m256i top = _mm256_add_epi32(_mm256_add_epi32(loadHeights(r0 + x - 1), loadHeights(r0 + x)),
                                              _mm256_add_epi32(loadHeights(r0 + x + 1), loadHeights(r2 + x)));
-        const __m256i bottom = _mm256_add_epi32(_mm256_add_epi32(loadHeights(r3 + x - 1), loadHeights(r3 + x)),
-                                                _mm256_add_epi32(loadHeights(r3 + x + 1), loadHeights(r1 + x)));
-        const __m256i v0 = _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(top, inner), 2), loadHeights(out0 + x));
-        const __m256i v1 = _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(bottom, inner), 2), loadHeights(out1 + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out0 + x), _mm256_sub_epi32(v0, _mm256_sra_epi32(v0, shift)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out1 + x), _mm256_sub_epi32(v1, _mm256_sra_epi32(v1, shift)));
+        const __m256i bottom =
+            _mm256_add_epi32(_mm256_add_epi32(loadHeights(r3 + x - 1), loadHeights(r3 + x)),
+                             _mm256_add_epi32(loadHeights(r3 + x + 1), loadHeights(r1 + x)));
+        const __m256i v0 =
+            _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(top, inner), 2), loadHeights(out0 + x));
+        const __m256i v1 =
+            _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(bottom, inner), 2), loadHeights(out1 + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out0 + x),
+                            _mm256_sub_epi32(v0, _mm256_sra_epi32(v0, shift)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out1 + x),
+                            _mm256_sub_epi32(v1, _mm256_sra_epi32(v1, shift)));
     }
     waveRowsFrom(now, then, y, damping, x);
 }
@@ -405,8 +421,9 @@ AVX512_CODE __m512i packedHeights512(const std::int32_t* at) {
 
 // As insideHalf and everySampleIndex.
 AVX512_CODE __mmask16 insideHalf512(__m256i sx, __m256i sy) {
-    const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_cvtepi16_epi32(sy), _mm512_set1_epi32(fieldWidth)),
-                                           _mm512_cvtepi16_epi32(sx));
+    const __m512i index =
+        _mm512_add_epi32(_mm512_mullo_epi32(_mm512_cvtepi16_epi32(sy), _mm512_set1_epi32(fieldWidth)),
+                         _mm512_cvtepi16_epi32(sx));
     return _mm512_cmplt_epu32_mask(index, _mm512_set1_epi32(fieldWidth * fieldHeight));
 }
 
@@ -417,20 +434,21 @@ AVX512_CODE __m512i everySampleIndex512(__m512i wrapped, __m512i sx, __m512i sy)
     const __m512i zero = _mm512_setzero_si512();
     const __m512i nearestX = _mm512_min_epi16(_mm512_max_epi16(sx, zero), _mm512_set1_epi16(fieldWidth - 1));
     const __m512i nearestY = _mm512_min_epi16(_mm512_max_epi16(sy, zero), _mm512_set1_epi16(fieldHeight - 1));
-    const __m512i nearest = _mm512_add_epi16(_mm512_mullo_epi16(nearestY, _mm512_set1_epi16(fieldWidth)), nearestX);
+    const __m512i nearest =
+        _mm512_add_epi16(_mm512_mullo_epi16(nearestY, _mm512_set1_epi16(fieldWidth)), nearestX);
     return _mm512_mask_blend_epi16(inside, nearest, wrapped);
 }
 
 template <bool everySample>
-AVX512_CODE bool laneSamplesAvx512(const std::int32_t* h, int y, std::uint16_t* offsets, std::uint16_t* shades,
-                                   bool* belowFits) {
+AVX512_CODE bool laneSamplesAvx512(const std::int32_t* h, int y, std::uint16_t* offsets,
+                                   std::uint16_t* shades, bool* belowFits) {
     const __m512i rowBytes = _mm512_set1_epi16(fieldWidth);
     const __m512i zero = _mm512_setzero_si512();
     const __m512i flat = _mm512_set1_epi16(128);
     const __m512i bias = _mm512_set1_epi16(narrowHeightBias);
     alignas(64) static constexpr std::int16_t lanesOrder[32] = {0,  1,  2,  3,  16, 17, 18, 19, 4,  5,  6,
-                                                                 7,  20, 21, 22, 23, 8,  9,  10, 11, 24, 25,
-                                                                 26, 27, 12, 13, 14, 15, 28, 29, 30, 31};
+                                                                7,  20, 21, 22, 23, 8,  9,  10, 11, 24, 25,
+                                                                26, 27, 12, 13, 14, 15, 28, 29, 30, 31};
     __m512i here = _mm512_add_epi16(_mm512_load_si512(lanesOrder),
                                     _mm512_set1_epi16(static_cast<std::int16_t>(y * fieldWidth)));
     __m512i spread = zero;
@@ -446,10 +464,13 @@ AVX512_CODE bool laneSamplesAvx512(const std::int32_t* h, int y, std::uint16_t* 
         highX = _mm512_max_epi16(highX, shiftX);
         lowY = _mm512_min_epi16(lowY, shiftY);
         highY = _mm512_max_epi16(highY, shiftY);
-        __m512i index = _mm512_add_epi16(_mm512_add_epi16(here, shiftX), _mm512_mullo_epi16(shiftY, rowBytes));
+        __m512i index =
+            _mm512_add_epi16(_mm512_add_epi16(here, shiftX), _mm512_mullo_epi16(shiftY, rowBytes));
         if (everySample) {
-            const __m512i sx = _mm512_add_epi16(
-                _mm512_add_epi16(_mm512_load_si512(lanesOrder), _mm512_set1_epi16(static_cast<std::int16_t>(x))), shiftX);
+            const __m512i sx =
+                _mm512_add_epi16(_mm512_add_epi16(_mm512_load_si512(lanesOrder),
+                                                  _mm512_set1_epi16(static_cast<std::int16_t>(x))),
+                                 shiftX);
             const __m512i sy = _mm512_add_epi16(_mm512_set1_epi16(static_cast<std::int16_t>(y)), shiftY);
             index = everySampleIndex512(index, sx, sy);
         }
@@ -469,12 +490,13 @@ AVX512_CODE bool laneSamplesAvx512(const std::int32_t* h, int y, std::uint16_t* 
 }
 
 AVX512_CODE __m512i shadedSamples512(const std::uint8_t* samples, const std::uint16_t* shades) {
-    const __m512i p = _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(samples))), 8);
+    const __m512i p = _mm512_slli_epi16(
+        _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(samples))), 8);
     return _mm512_min_epu16(_mm512_mulhi_epu16(p, _mm512_load_si512(shades)), _mm512_set1_epi16(255));
 }
 
-AVX512_CODE bool renderRowAvx512(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame,
-                                 int y, bool rowFits) {
+AVX512_CODE bool renderRowAvx512(const std::int32_t* heights, const std::uint8_t* background,
+                                 std::uint8_t* frame, int y, bool rowFits) {
     const std::int32_t* h = heights + y * fieldWidth;
     std::uint8_t* out = frame + y * fieldWidth;
     alignas(64) std::uint16_t offsets[fieldWidth];
@@ -489,7 +511,8 @@ AVX512_CODE bool renderRowAvx512(const std::int32_t* heights, const std::uint8_t
     if (!unchecked) laneSamplesAvx512<true>(h, y, offsets, shades, &belowFits);
 #pragma GCC unroll 8
     for (int x = 0; x < fieldWidth; ++x) samples[x] = background[offsets[x]];
-    alignas(64) static constexpr std::int32_t bytesOrder[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
+    alignas(64) static constexpr std::int32_t bytesOrder[16] = {0, 4, 8,  12, 1, 5, 9,  13,
+                                                                2, 6, 10, 14, 3, 7, 11, 15};
     const __m512i order = _mm512_load_si512(bytesOrder);
     for (int x = 0; x < fieldWidth; x += 64) {
         const __m512i bytes = _mm512_packus_epi16(shadedSamples512(samples + x, shades + x),
@@ -515,15 +538,21 @@ AVX512_CODE void waveRowsAvx512(const std::int32_t* now, std::int32_t* then, int
     const __m128i shift = _mm_cvtsi32_si128(damping);
     // Columns 1..318: nineteen steps of sixteen and one of fourteen, its last two lanes masked.
     for (int x = 1; x < fieldWidth - 1; x += 16) {
-        const __mmask16 cells = x + 16 <= fieldWidth - 1 ? __mmask16(0xFFFF) : __mmask16((1u << (fieldWidth - 1 - x)) - 1);
-        const __m512i inner = _mm512_add_epi32(_mm512_add_epi32(masked(cells, r1 + x - 1), masked(cells, r1 + x + 1)),
-                                               _mm512_add_epi32(masked(cells, r2 + x - 1), masked(cells, r2 + x + 1)));
-        const __m512i top = _mm512_add_epi32(_mm512_add_epi32(masked(cells, r0 + x - 1), masked(cells, r0 + x)),
-                                             _mm512_add_epi32(masked(cells, r0 + x + 1), masked(cells, r2 + x)));
-        const __m512i bottom = _mm512_add_epi32(_mm512_add_epi32(masked(cells, r3 + x - 1), masked(cells, r3 + x)),
-                                                _mm512_add_epi32(masked(cells, r3 + x + 1), masked(cells, r1 + x)));
-        const __m512i v0 = _mm512_sub_epi32(_mm512_srai_epi32(_mm512_add_epi32(top, inner), 2), masked(cells, out0 + x));
-        const __m512i v1 = _mm512_sub_epi32(_mm512_srai_epi32(_mm512_add_epi32(bottom, inner), 2), masked(cells, out1 + x));
+        const __mmask16 cells =
+            x + 16 <= fieldWidth - 1 ? __mmask16(0xFFFF) : __mmask16((1u << (fieldWidth - 1 - x)) - 1);
+        const __m512i inner =
+            _mm512_add_epi32(_mm512_add_epi32(masked(cells, r1 + x - 1), masked(cells, r1 + x + 1)),
+                             _mm512_add_epi32(masked(cells, r2 + x - 1), masked(cells, r2 + x + 1)));
+        const __m512i top =
+            _mm512_add_epi32(_mm512_add_epi32(masked(cells, r0 + x - 1), masked(cells, r0 + x)),
+                             _mm512_add_epi32(masked(cells, r0 + x + 1), masked(cells, r2 + x)));
+        const __m512i bottom =
+            _mm512_add_epi32(_mm512_add_epi32(masked(cells, r3 + x - 1), masked(cells, r3 + x)),
+                             _mm512_add_epi32(masked(cells, r3 + x + 1), masked(cells, r1 + x)));
+        const __m512i v0 =
+            _mm512_sub_epi32(_mm512_srai_epi32(_mm512_add_epi32(top, inner), 2), masked(cells, out0 + x));
+        const __m512i v1 =
+            _mm512_sub_epi32(_mm512_srai_epi32(_mm512_add_epi32(bottom, inner), 2), masked(cells, out1 + x));
         _mm512_mask_storeu_epi32(out0 + x, cells, _mm512_sub_epi32(v0, _mm512_sra_epi32(v0, shift)));
         _mm512_mask_storeu_epi32(out1 + x, cells, _mm512_sub_epi32(v1, _mm512_sra_epi32(v1, shift)));
     }
@@ -538,7 +567,8 @@ bool heightsNeverFit(const std::int32_t*) {
     return false;
 }
 
-bool renderRowPlain(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y, bool) {
+bool renderRowPlain(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y,
+                    bool) {
     renderRowExact(heights, background, frame, y);
     return false;
 }
@@ -572,7 +602,8 @@ WaterRows waterRowsFor(VectorUnit unit) {
 // wave writes. Each row's heights are checked once for the render's lanes, as the row below of
 // the row before.
 void waveAndRender(const WaterRows& rows, const std::int32_t* now, std::int32_t* then, int damping,
-                   const std::uint8_t* pixels, std::uint8_t* frame, int firstPair, int lastPair, bool lastRowToo) {
+                   const std::uint8_t* pixels, std::uint8_t* frame, int firstPair, int lastPair,
+                   bool lastRowToo) {
     const int firstRow = 2 * firstPair + 1;
     bool rowFits = false;
     for (int y = firstRow; y <= 2 * lastPair + 1; y += 2) {
@@ -620,12 +651,13 @@ void waterUpdateDraw(const Picture* background) {
     drawRowsInBands(0, lastPair, bands, [&](std::int32_t first, std::int32_t last) {
         waveAndRender(rows, now, then, damping, pixels, frame, first, last, last == lastPair);
     });
-    drawRowsInBands(0, bands - 2, effectBands(bands - 1, overlapping), [&](std::int32_t first, std::int32_t last) {
-        for (std::int32_t band = first; band <= last; ++band) {
-            const int y = 2 * bandRows(0, lastPair, band, bands).last + 2;
-            rows.render(then, pixels, frame, y, rows.fits(then + y * fieldWidth));
-        }
-    });
+    drawRowsInBands(0, bands - 2, effectBands(bands - 1, overlapping),
+                    [&](std::int32_t first, std::int32_t last) {
+                        for (std::int32_t band = first; band <= last; ++band) {
+                            const int y = 2 * bandRows(0, lastPair, band, bands).last + 2;
+                            rows.render(then, pixels, frame, y, rows.fits(then + y * fieldWidth));
+                        }
+                    });
     WaterPage ^= 1;
 }
 

@@ -50,8 +50,8 @@ TEST(Plasma, EveryPixelIsItsFourWaves) {
     const auto wave = [](std::uint32_t angle) { return SineTable[angle & 255]; };
     struct Case {
         std::int32_t width, height, pitch, time;
-    } cases[] = {{320, 200, 320, 0}, {320, 200, 320, 77}, {700, 3, 701, 4}, {1, 300, 1, -5},
-                 {257, 9, 300, 2147483647}, {513, 2, 513, -2147483647 - 1}};
+    } cases[] = {{320, 200, 320, 0}, {320, 200, 320, 77},       {700, 3, 701, 4},
+                 {1, 300, 1, -5},    {257, 9, 300, 2147483647}, {513, 2, 513, -2147483647 - 1}};
     for (const Case& c : cases) {
         std::vector<std::uint8_t> frame(std::size_t(c.pitch) * c.height, 0xEE);
         plasmaDraw(frame.data(), c.width, c.height, c.pitch, c.time);

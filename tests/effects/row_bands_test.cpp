@@ -145,8 +145,7 @@ const Case cases[] = {
     {"rotozoom enlarged", [](Canvas& c) { rotozoomDraw(c.picture(), c.out(), 512, 200); }},
     {"rotozoom at scale 0", [](Canvas& c) { rotozoomDraw(c.picture(), c.out(), 0, 64); }},
     {"rotozoom mirrored", [](Canvas& c) { rotozoomDraw(c.picture(), c.out(), -300, 91); }},
-    {"rotozoom past 32 bits",
-     [](Canvas& c) { rotozoomDraw(c.picture(), c.out(), 2147483647, 13); }},
+    {"rotozoom past 32 bits", [](Canvas& c) { rotozoomDraw(c.picture(), c.out(), 2147483647, 13); }},
     {"rotozoom into the back buffer", [](Canvas& c) { rotozoomDraw(c.picture(), c.frame.data(), 300, 250); }},
     {"rotozoom of its own destination",
      [](Canvas& c) {
@@ -243,7 +242,7 @@ TEST_F(EffectsInBands, EveryVectorUnitDrawsTheBytesOfThePlainCode) {
     struct UnitReset {
         ~UnitReset() { setVectorUnit(widestVectorUnit()); }
     } reset;
-    EXPECT_EQ(vectorUnit(), widestVectorUnit());   // the default
+    EXPECT_EQ(vectorUnit(), widestVectorUnit());  // the default
     EXPECT_EQ(setVectorUnit(VectorUnit::plain), VectorUnit::plain);
     std::vector<std::vector<std::uint8_t>> plain;
     for (const Case& effect : cases) plain.push_back(drawnOn(1, effect));
@@ -252,7 +251,8 @@ TEST_F(EffectsInBands, EveryVectorUnitDrawsTheBytesOfThePlainCode) {
         const VectorUnit inForce = setVectorUnit(unit);
         ASSERT_EQ(inForce, std::min(unit, widestVectorUnit()));
         if (inForce != unit) {
-            std::printf("this processor has no vector unit %d; its test is left out\n", static_cast<int>(unit));
+            std::printf("this processor has no vector unit %d; its test is left out\n",
+                        static_cast<int>(unit));
             continue;
         }
         for (std::size_t k = 0; k < std::size(cases); ++k) {
@@ -261,9 +261,9 @@ TEST_F(EffectsInBands, EveryVectorUnitDrawsTheBytesOfThePlainCode) {
                 ASSERT_EQ(drawn.size(), plain[k].size()) << cases[k].name;
                 std::size_t differing = 0;
                 while (differing < drawn.size() && drawn[differing] == plain[k][differing]) ++differing;
-                EXPECT_EQ(differing, drawn.size()) << cases[k].name << " with unit " << static_cast<int>(unit)
-                                                   << " on " << threads << " threads: first difference at byte "
-                                                   << differing;
+                EXPECT_EQ(differing, drawn.size())
+                    << cases[k].name << " with unit " << static_cast<int>(unit) << " on " << threads
+                    << " threads: first difference at byte " << differing;
             }
         }
     }
