@@ -12,8 +12,10 @@
 #include "bench/drawing_threads_argument.h"
 #include "effects/particles.h"
 #include "effects/picture_effects.h"
+#include "effects/plasma.h"
 #include "effects/random.h"
 #include "effects/tables.h"
+#include "effects/vector_unit.h"
 #include "effects/water.h"
 #include "gfxlib/types.h"
 #include "gfxlib/video.h"
@@ -145,6 +147,38 @@ void waterUpdateDraw(benchmark::State& state) {
     reportPerPixel(state, 64000);
 }
 
+// The water on one thread with each vector unit (0 the plain code, 1 the baseline, 2 AVX2, 3
+// AVX-512); a unit the processor lacks is reported as such.
+void waterByVectorUnit(benchmark::State& state) {
+    Scenery& s = scenery();
+    std::memset(WaterField, 0, sizeof WaterField);
+    const auto unit = static_cast<VectorUnit>(state.range(0));
+    if (setVectorUnit(unit) != unit) {
+        setVectorUnit(widestVectorUnit());
+        state.SkipWithError("this processor has no such vector unit");
+        return;
+    }
+    for (auto _ : state) {
+        WaterDropAngleX = std::uint8_t(WaterDropAngleX + 3);
+        WaterDropAngleY = std::uint8_t(WaterDropAngleY + 2);
+        waterDrop();
+        ::waterUpdateDraw(&s.picture);
+        benchmark::ClobberMemory();
+    }
+    setVectorUnit(widestVectorUnit());
+    reportPerPixel(state, 64000);
+}
+
+void plasmaDraw(benchmark::State& state) {
+    Scenery& s = scenery();
+    std::int32_t time = 0;
+    for (auto _ : state) {
+        ::plasmaDraw(s.destination.data(), 320, 200, 320, time++);
+        benchmark::ClobberMemory();
+    }
+    reportPerPixel(state, 64000);
+}
+
 // Per particle: the draw plots 4756 records' worth of a 218 x 21 picture into the frame.
 void particlesDraw(benchmark::State& state) {
     Scenery& s = scenery();
@@ -197,6 +231,8 @@ BANDED_BENCHMARK(tunnelDraw);
 BANDED_BENCHMARK(bumpDraw);
 BENCHMARK(zoomMaskDraw);
 BANDED_BENCHMARK(waterUpdateDraw);
+BENCHMARK(waterByVectorUnit)->ArgName("unit")->DenseRange(0, 3);
+BENCHMARK(plasmaDraw);
 BENCHMARK(particlesDraw);
 BENCHMARK(stampRect);
 BENCHMARK(tableBuilders)->Unit(benchmark::kMillisecond);

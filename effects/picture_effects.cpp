@@ -9,9 +9,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "effects/avx2.h"
 #include "effects/gather.h"
 #include "effects/row_bands.h"
 #include "effects/tables.h"
+#include "effects/vector_unit.h"
 #include "gfxlib/video.h"
 
 namespace tolvin {
@@ -127,9 +129,10 @@ void rotozoomRowChecked(const std::uint8_t* pixels, std::uint8_t* out, std::uint
 }
 
 // Rows first..last of the rotating zoom: a step along a row moves the sample by exactC across
-// and exactS down, in 16.16.
-void rotozoomRows(const std::uint8_t* pixels, std::uint8_t* destination, std::int64_t exactS,
-                  std::int64_t exactC, int firstRow, int lastRow) {
+// and exactS down, in 16.16. Compiled for each vector unit from this one text.
+[[gnu::always_inline]] inline void rotozoomRowsBody(const std::uint8_t* pixels, std::uint8_t* destination,
+                                                    std::int64_t exactS, std::int64_t exactC, int firstRow,
+                                                    int lastRow) {
     const std::uint32_t s = static_cast<std::uint32_t>(exactS);
     const std::uint32_t c = static_cast<std::uint32_t>(exactC);
     // The samples that land inside the source (16.16 coordinates 1·65536 .. 320·65536 − 1
@@ -183,8 +186,10 @@ void tunnelRows(const std::uint8_t* pixels, const std::int32_t* table, std::uint
 }
 
 // Rows first..last of the bump map, lit from (lightColumn, lightRow) off the light map's centre.
-void bumpRows(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t* frame, int lightColumn,
-              int lightRow, int first, int last) {
+// Compiled for each vector unit from this one text.
+[[gnu::always_inline]] inline void bumpRowsBody(const std::uint8_t* height, const std::uint8_t* map,
+                                                std::uint8_t* frame, int lightColumn, int lightRow, int first,
+                                                int last) {
     std::uint16_t offsets[frameWidth];
     for (int y = first; y <= last; ++y) {
         const std::uint8_t* row = height + y * frameWidth;
@@ -202,6 +207,61 @@ void bumpRows(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t*
         }
         gatherBytes(map, offsets + 1, frame + y * frameWidth + 1, frameWidth - 2);
     }
+}
+
+using RotozoomRows = void (*)(const std::uint8_t* pixels, std::uint8_t* destination, std::int64_t exactS,
+                              std::int64_t exactC, int firstRow, int lastRow);
+using BumpRows = void (*)(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t* frame,
+                          int lightColumn, int lightRow, int first, int last);
+
+void rotozoomRowsPlain(const std::uint8_t* pixels, std::uint8_t* destination, std::int64_t exactS,
+                       std::int64_t exactC, int firstRow, int lastRow) {
+    rotozoomRowsBody(pixels, destination, exactS, exactC, firstRow, lastRow);
+}
+
+void bumpRowsPlain(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t* frame, int lightColumn,
+                   int lightRow, int first, int last) {
+    bumpRowsBody(height, map, frame, lightColumn, lightRow, first, last);
+}
+
+#if EFFECTS_AVX2
+AVX2_CODE void rotozoomRowsAvx2(const std::uint8_t* pixels, std::uint8_t* destination, std::int64_t exactS,
+                                std::int64_t exactC, int firstRow, int lastRow) {
+    rotozoomRowsBody(pixels, destination, exactS, exactC, firstRow, lastRow);
+}
+
+AVX2_CODE void bumpRowsAvx2(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t* frame,
+                            int lightColumn, int lightRow, int first, int last) {
+    bumpRowsBody(height, map, frame, lightColumn, lightRow, first, last);
+}
+
+AVX512_CODE void rotozoomRowsAvx512(const std::uint8_t* pixels, std::uint8_t* destination,
+                                    std::int64_t exactS, std::int64_t exactC, int firstRow, int lastRow) {
+    rotozoomRowsBody(pixels, destination, exactS, exactC, firstRow, lastRow);
+}
+
+AVX512_CODE void bumpRowsAvx512(const std::uint8_t* height, const std::uint8_t* map, std::uint8_t* frame,
+                                int lightColumn, int lightRow, int first, int last) {
+    bumpRowsBody(height, map, frame, lightColumn, lightRow, first, last);
+}
+#endif
+
+RotozoomRows rotozoomRowsFor(VectorUnit unit) {
+#if EFFECTS_AVX2
+    if (unit == VectorUnit::avx512) return rotozoomRowsAvx512;
+    if (unit == VectorUnit::avx2) return rotozoomRowsAvx2;
+#endif
+    (void)unit;
+    return rotozoomRowsPlain;
+}
+
+BumpRows bumpRowsFor(VectorUnit unit) {
+#if EFFECTS_AVX2
+    if (unit == VectorUnit::avx512) return bumpRowsAvx512;
+    if (unit == VectorUnit::avx2) return bumpRowsAvx2;
+#endif
+    (void)unit;
+    return bumpRowsPlain;
 }
 
 // One row of a stamp: the texels under the sheet's inked pixels take the colour. The ink of a
@@ -236,9 +296,9 @@ void rotozoomDraw(const Picture* source, std::uint8_t* destination, std::int32_t
     const std::int64_t exactS = std::int64_t{scale} * SineTable[angle];
     const std::int64_t exactC = std::int64_t{scale} * CosineTable[angle];
     const bool overlapping = bytesOverlap(pixels, frameBytes, destination, frameBytes);
-    drawEffectRows(0, frameHeight - 1, overlapping, [&](int first, int last) {
-        rotozoomRows(pixels, destination, exactS, exactC, first, last);
-    });
+    const RotozoomRows rows = rotozoomRowsFor(vectorUnit());
+    drawEffectRows(0, frameHeight - 1, overlapping,
+                   [&](int first, int last) { rows(pixels, destination, exactS, exactC, first, last); });
 }
 
 void tunnelDraw(const Picture* texture, std::uint8_t* destination, std::uint16_t offset) {
@@ -260,8 +320,9 @@ void bumpDraw(const Picture* height, const Picture* lightMap, std::int32_t light
     std::uint8_t* frame = backBuffer;
     const bool overlapping = bytesOverlap(height->pixels, frameBytes, frame, frameBytes) ||
                              bytesOverlap(map, 65536, frame, frameBytes);
+    const BumpRows rows = bumpRowsFor(vectorUnit());
     drawEffectRows(1, frameHeight - 2, overlapping, [&](int first, int last) {
-        bumpRows(height->pixels, map, frame, lightColumn, lightRow, first, last);
+        rows(height->pixels, map, frame, lightColumn, lightRow, first, last);
     });
 }
 

@@ -8,8 +8,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "effects/avx2.h"
 #include "effects/row_bands.h"
 #include "effects/tables.h"
+#include "effects/vector_unit.h"
 #include "gfxlib/video.h"
 
 namespace tolvin {
@@ -36,7 +38,29 @@ std::int32_t* previousPage() {
 // Two rows of the wave rule, y and y + 1: the new height from the eight neighbours of now,
 // minus then, damped. Only then is written, so the order of the cells does not matter. The
 // rows share the loads of their common neighbours, since the step is bound by its loads.
-void waveRows(const std::int32_t* now, std::int32_t* then, int y, int damping) {
+// The plain way, for the columns from x to the last but one.
+void waveRowsFrom(const std::int32_t* now, std::int32_t* then, int y, int damping, int x) {
+    const std::int32_t* r0 = now + (y - 1) * fieldWidth;
+    const std::int32_t* r1 = r0 + fieldWidth;
+    const std::int32_t* r2 = r1 + fieldWidth;
+    const std::int32_t* r3 = r2 + fieldWidth;
+    std::int32_t* out0 = then + y * fieldWidth;
+    std::int32_t* out1 = out0 + fieldWidth;
+    for (; x < fieldWidth - 1; ++x) {
+        const std::int32_t inner = r1[x - 1] + r1[x + 1] + r2[x - 1] + r2[x + 1];
+        const std::int32_t v0 = ((r0[x - 1] + r0[x] + r0[x + 1] + inner + r2[x]) >> 2) - out0[x];
+        const std::int32_t v1 = ((r3[x - 1] + r3[x] + r3[x + 1] + inner + r1[x]) >> 2) - out1[x];
+        out0[x] = v0 - (v0 >> damping);
+        out1[x] = v1 - (v1 >> damping);
+    }
+}
+
+void waveRowsPlain(const std::int32_t* now, std::int32_t* then, int y, int damping) {
+    waveRowsFrom(now, then, y, damping, 1);
+}
+
+#if defined(__SSE2__)
+void waveRowsSse2(const std::int32_t* now, std::int32_t* then, int y, int damping) {
     const std::int32_t* r0 = now + (y - 1) * fieldWidth;
     const std::int32_t* r1 = r0 + fieldWidth;
     const std::int32_t* r2 = r1 + fieldWidth;
@@ -44,7 +68,6 @@ void waveRows(const std::int32_t* now, std::int32_t* then, int y, int damping) {
     std::int32_t* out0 = then + y * fieldWidth;
     std::int32_t* out1 = out0 + fieldWidth;
     int x = 1;
-#if defined(__SSE2__)
     const auto load = [](const std::int32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
     const auto triple = [&](const std::int32_t* row) {
         return _mm_add_epi32(_mm_add_epi32(load(row - 1), load(row)), load(row + 1));
@@ -61,15 +84,9 @@ void waveRows(const std::int32_t* now, std::int32_t* then, int y, int damping) {
         damp(_mm_add_epi32(_mm_add_epi32(triple(r0 + x), inner), load(r2 + x)), out0 + x);
         damp(_mm_add_epi32(_mm_add_epi32(triple(r3 + x), inner), load(r1 + x)), out1 + x);
     }
-#endif
-    for (; x < fieldWidth - 1; ++x) {
-        const std::int32_t inner = r1[x - 1] + r1[x + 1] + r2[x - 1] + r2[x + 1];
-        const std::int32_t v0 = ((r0[x - 1] + r0[x] + r0[x + 1] + inner + r2[x]) >> 2) - out0[x];
-        const std::int32_t v1 = ((r3[x - 1] + r3[x] + r3[x + 1] + inner + r1[x]) >> 2) - out1[x];
-        out0[x] = v0 - (v0 >> damping);
-        out1[x] = v1 - (v1 >> damping);
-    }
+    waveRowsFrom(now, then, y, damping, x);
 }
+#endif
 
 // The render's sample: index sy * 320 + sx as it stands, so a column beyond the left or right
 // edge continues in the neighbouring row. Only an index outside the picture falls back to the
@@ -162,8 +179,8 @@ bool heightsFitLanes(const std::int32_t* row) {
 // One row of the render, eight pixels at a time, the shades in 16-bit lanes; unless its heights
 // or those of the row below leave the lanes' range, then the exact way. rowFits tells whether the
 // row's own heights fit; the result, whether those of the row below do, serves the next row.
-bool renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y,
-               bool rowFits) {
+bool renderRowSse2(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y,
+                   bool rowFits) {
     const std::int32_t* h = heights + y * fieldWidth;
     std::uint8_t* out = frame + y * fieldWidth;
     alignas(16) std::uint16_t offsets[fieldWidth];
@@ -214,18 +231,371 @@ bool renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
     return belowFits;
 }
 
-#else
+#endif
 
-bool heightsFitLanes(const std::int32_t*) {
+#if EFFECTS_AVX2 && defined(__SSE2__)
+
+// The render's sixteen pixels a step with AVX2, in 16-bit lanes from the start: exact while
+// every height of the row and of the row below lies within -2^14..2^14 - 1 (the narrow lanes),
+// as the damped waves nearly always do; then every slope fits 16 bits. The offsets need no
+// check while every sample lies at most 320 columns across and inside rows 1..198 (the
+// index's column is then within -320..639); a row beyond is worked out again with each sample
+// checked, and one with heights beyond goes the SSE2 way.
+// The lanes come out of the packs in the order of lanesOrder, kept through the look-ups and
+// the shading and undone by the last permutation.
+constexpr std::int16_t narrowHeightBias = 1 << 14;
+
+bool heightsFitNarrowLanes(const std::int32_t* row) {
+    __m128i spread = _mm_setzero_si128();
+    for (int x = 0; x < fieldWidth; x += 4) {
+        spread =
+            _mm_or_si128(spread, _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
+                                               _mm_set1_epi32(narrowHeightBias)));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(spread, 15), _mm_setzero_si128())) == 0xFFFF;
+}
+
+AVX2_CODE __m256i loadHeights(const std::int32_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+AVX2_CODE __m256i packedHeights(const std::int32_t* at) {
+    return _mm256_packs_epi32(loadHeights(at), loadHeights(at + 8));
+}
+
+// Whether the samples of half the lanes lie inside the picture, from their columns and rows:
+// their index in 32 bits.
+AVX2_CODE __m256i insideHalf(__m128i sx, __m128i sy) {
+    const __m256i index =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_cvtepi16_epi32(sy), _mm256_set1_epi32(fieldWidth)),
+                         _mm256_cvtepi16_epi32(sx));
+    // Unsigned below 64000: a signed comparison once the sign bits are flipped.
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(INT32_MIN + fieldWidth * fieldHeight),
+                              _mm256_xor_si256(index, _mm256_set1_epi32(INT32_MIN)));
+}
+
+// The samples' index where they lie inside the picture, else their nearest pixel's, from their
+// columns and rows; the index as the lanes wrapped it (wrapped) is right wherever it is inside.
+AVX2_CODE __m256i everySampleIndex(__m256i wrapped, __m256i sx, __m256i sy) {
+    const __m256i inside = _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(insideHalf(_mm256_castsi256_si128(sx), _mm256_castsi256_si128(sy)),
+                           insideHalf(_mm256_extracti128_si256(sx, 1), _mm256_extracti128_si256(sy, 1))),
+        0xD8);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i nearestX = _mm256_min_epi16(_mm256_max_epi16(sx, zero), _mm256_set1_epi16(fieldWidth - 1));
+    const __m256i nearestY = _mm256_min_epi16(_mm256_max_epi16(sy, zero), _mm256_set1_epi16(fieldHeight - 1));
+    const __m256i nearest =
+        _mm256_add_epi16(_mm256_mullo_epi16(nearestY, _mm256_set1_epi16(fieldWidth)), nearestX);
+    return _mm256_blendv_epi8(nearest, wrapped, inside);
+}
+
+// The offsets and shades of row y's pixels, in the lanes' order; belowFits tells whether the
+// heights of the row below fit the narrow lanes. Unless everySample, the offsets are taken
+// unchecked, and the result tells whether every sample lies where that is exact; with it, each
+// is checked: the index in 32 bits, and the nearest pixel where that falls outside.
+template <bool everySample>
+AVX2_CODE bool laneSamplesAvx2(const std::int32_t* h, int y, std::uint16_t* offsets, std::uint16_t* shades,
+                               bool* belowFits) {
+    const __m256i rowBytes = _mm256_set1_epi16(fieldWidth);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i flat = _mm256_set1_epi16(128);
+    const __m256i bias = _mm256_set1_epi16(narrowHeightBias);
+    const __m256i lanesOrder = _mm256_setr_epi16(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
+    __m256i here = _mm256_add_epi16(lanesOrder, _mm256_set1_epi16(static_cast<std::int16_t>(y * fieldWidth)));
+    __m256i spread = zero;  // of the row below, biased: its sign bits stay clear while the heights fit
+    __m256i lowX = zero, highX = zero, lowY = zero, highY = zero;
+    for (int x = 0; x < fieldWidth; x += 16) {
+        const __m256i height = packedHeights(h + x);
+        const __m256i below = packedHeights(h + x + fieldWidth);
+        spread = _mm256_or_si256(spread, _mm256_add_epi16(below, bias));
+        const __m256i dx = _mm256_sub_epi16(height, packedHeights(h + x + 1));
+        const __m256i shiftX = _mm256_srai_epi16(dx, 3);
+        const __m256i shiftY = _mm256_srai_epi16(_mm256_sub_epi16(height, below), 3);
+        lowX = _mm256_min_epi16(lowX, shiftX);
+        highX = _mm256_max_epi16(highX, shiftX);
+        lowY = _mm256_min_epi16(lowY, shiftY);
+        highY = _mm256_max_epi16(highY, shiftY);
+        __m256i index =
+            _mm256_add_epi16(_mm256_add_epi16(here, shiftX), _mm256_mullo_epi16(shiftY, rowBytes));
+        if (everySample) {
+            const __m256i sx = _mm256_add_epi16(
+                _mm256_add_epi16(lanesOrder, _mm256_set1_epi16(static_cast<std::int16_t>(x))), shiftX);
+            const __m256i sy = _mm256_add_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(y)), shiftY);
+            index = everySampleIndex(index, sx, sy);
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets + x), index);
+        // The shade held to 0..32767, which clamps alike, and doubled for the product below.
+        const __m256i shade = _mm256_max_epi16(_mm256_subs_epi16(flat, dx), zero);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(shades + x), _mm256_slli_epi16(shade, 1));
+        here = _mm256_add_epi16(here, _mm256_set1_epi16(16));
+    }
+    *belowFits = _mm256_testz_si256(spread, _mm256_set1_epi16(INT16_MIN));
+    if (everySample) return true;
+    const __m256i beyond = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(-fieldWidth), lowX),
+                        _mm256_cmpgt_epi16(highX, _mm256_set1_epi16(fieldWidth))),
+        _mm256_or_si256(
+            _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(1 - y)), lowY),
+            _mm256_cmpgt_epi16(highY, _mm256_set1_epi16(static_cast<std::int16_t>(fieldHeight - 2 - y)))));
+    return _mm256_testz_si256(beyond, beyond);
+}
+
+// Sixteen samples shaded: the sample in the high byte times the doubled shade, whose high half
+// is the sample times the shade over 128, exactly; then held to 255.
+AVX2_CODE __m256i shadedSamples(const std::uint8_t* samples, const std::uint16_t* shades) {
+    const __m256i p =
+        _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(samples))), 8);
+    const __m256i product =
+        _mm256_mulhi_epu16(p, _mm256_load_si256(reinterpret_cast<const __m256i*>(shades)));
+    return _mm256_min_epu16(product, _mm256_set1_epi16(255));
+}
+
+// rowFits and the result as renderRowSse2's, for the narrow lanes.
+AVX2_CODE bool renderRowAvx2(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame,
+                             int y, bool rowFits) {
+    const std::int32_t* h = heights + y * fieldWidth;
+    std::uint8_t* out = frame + y * fieldWidth;
+    alignas(32) std::uint16_t offsets[fieldWidth];
+    alignas(32) std::uint16_t shades[fieldWidth];
+    alignas(32) std::uint8_t samples[fieldWidth];
+    bool belowFits = false;
+    const bool unchecked = laneSamplesAvx2<false>(h, y, offsets, shades, &belowFits);
+    if (!rowFits || !belowFits) {
+        renderRowSse2(heights, background, frame, y, heightsFitLanes(h));
+        return belowFits;
+    }
+    if (!unchecked) laneSamplesAvx2<true>(h, y, offsets, shades, &belowFits);
+#pragma GCC unroll 8
+    for (int x = 0; x < fieldWidth; ++x) samples[x] = background[offsets[x]];
+    const __m256i bytesOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int x = 0; x < fieldWidth; x += 32) {
+        const __m256i bytes = _mm256_packus_epi16(shadedSamples(samples + x, shades + x),
+                                                  shadedSamples(samples + x + 16, shades + x + 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_permutevar8x32_epi32(bytes, bytesOrder));
+    }
+    out[0] = 0;
+    out[fieldWidth - 1] = 0;
+    return belowFits;
+}
+
+AVX2_CODE void waveRowsAvx2(const std::int32_t* now, std::int32_t* then, int y, int damping) {
+    const std::int32_t* r0 = now + (y - 1) * fieldWidth;
+    const std::int32_t* r1 = r0 + fieldWidth;
+    const std::int32_t* r2 = r1 + fieldWidth;
+    const std::int32_t* r3 = r2 + fieldWidth;
+    std::int32_t* out0 = then + y * fieldWidth;
+    std::int32_t* out1 = out0 + fieldWidth;
+    const __m128i shift = _mm_cvtsi32_si128(damping);
+    int x = 1;
+    for (; x + 8 <= fieldWidth - 1; x += 8) {
+        const __m256i inner =
+            _mm256_add_epi32(_mm256_add_epi32(loadHeights(r1 + x - 1), loadHeights(r1 + x + 1)),
+                             _mm256_add_epi32(loadHeights(r2 + x - 1), loadHeights(r2 + x + 1)));
+        const __m256i top = _mm256_add_epi32(_mm256_add_epi32(loadHeights(r0 + x - 1), loadHeights(r0 + x)),
+                                             _mm256_add_epi32(loadHeights(r0 + x + 1), loadHeights(r2 + x)));
+        const __m256i bottom =
+            _mm256_add_epi32(_mm256_add_epi32(loadHeights(r3 + x - 1), loadHeights(r3 + x)),
+                             _mm256_add_epi32(loadHeights(r3 + x + 1), loadHeights(r1 + x)));
+        const __m256i v0 =
+            _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(top, inner), 2), loadHeights(out0 + x));
+        const __m256i v1 =
+            _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(bottom, inner), 2), loadHeights(out1 + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out0 + x),
+                            _mm256_sub_epi32(v0, _mm256_sra_epi32(v0, shift)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out1 + x),
+                            _mm256_sub_epi32(v1, _mm256_sra_epi32(v1, shift)));
+    }
+    waveRowsFrom(now, then, y, damping, x);
+}
+
+// The same with AVX-512, thirty-two pixels a step; the lanes of a pack come in the order of
+// lanesOrder, undone by the last permutation. (GCC 12's own AVX-512 headers start some results
+// from an undefined value, and its warning about that is no fault of this code.)
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+AVX512_CODE __m512i packedHeights512(const std::int32_t* at) {
+    return _mm512_packs_epi32(_mm512_loadu_si512(at), _mm512_loadu_si512(at + 16));
+}
+
+// As insideHalf and everySampleIndex.
+AVX512_CODE __mmask16 insideHalf512(__m256i sx, __m256i sy) {
+    const __m512i index =
+        _mm512_add_epi32(_mm512_mullo_epi32(_mm512_cvtepi16_epi32(sy), _mm512_set1_epi32(fieldWidth)),
+                         _mm512_cvtepi16_epi32(sx));
+    return _mm512_cmplt_epu32_mask(index, _mm512_set1_epi32(fieldWidth * fieldHeight));
+}
+
+AVX512_CODE __m512i everySampleIndex512(__m512i wrapped, __m512i sx, __m512i sy) {
+    const __mmask32 inside =
+        __mmask32{insideHalf512(_mm512_castsi512_si256(sx), _mm512_castsi512_si256(sy))} |
+        __mmask32{insideHalf512(_mm512_extracti64x4_epi64(sx, 1), _mm512_extracti64x4_epi64(sy, 1))} << 16;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i nearestX = _mm512_min_epi16(_mm512_max_epi16(sx, zero), _mm512_set1_epi16(fieldWidth - 1));
+    const __m512i nearestY = _mm512_min_epi16(_mm512_max_epi16(sy, zero), _mm512_set1_epi16(fieldHeight - 1));
+    const __m512i nearest =
+        _mm512_add_epi16(_mm512_mullo_epi16(nearestY, _mm512_set1_epi16(fieldWidth)), nearestX);
+    return _mm512_mask_blend_epi16(inside, nearest, wrapped);
+}
+
+template <bool everySample>
+AVX512_CODE bool laneSamplesAvx512(const std::int32_t* h, int y, std::uint16_t* offsets,
+                                   std::uint16_t* shades, bool* belowFits) {
+    const __m512i rowBytes = _mm512_set1_epi16(fieldWidth);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i flat = _mm512_set1_epi16(128);
+    const __m512i bias = _mm512_set1_epi16(narrowHeightBias);
+    alignas(64) static constexpr std::int16_t lanesOrder[32] = {0,  1,  2,  3,  16, 17, 18, 19, 4,  5,  6,
+                                                                7,  20, 21, 22, 23, 8,  9,  10, 11, 24, 25,
+                                                                26, 27, 12, 13, 14, 15, 28, 29, 30, 31};
+    __m512i here = _mm512_add_epi16(_mm512_load_si512(lanesOrder),
+                                    _mm512_set1_epi16(static_cast<std::int16_t>(y * fieldWidth)));
+    __m512i spread = zero;
+    __m512i lowX = zero, highX = zero, lowY = zero, highY = zero;
+    for (int x = 0; x < fieldWidth; x += 32) {
+        const __m512i height = packedHeights512(h + x);
+        const __m512i below = packedHeights512(h + x + fieldWidth);
+        spread = _mm512_or_si512(spread, _mm512_add_epi16(below, bias));
+        const __m512i dx = _mm512_sub_epi16(height, packedHeights512(h + x + 1));
+        const __m512i shiftX = _mm512_srai_epi16(dx, 3);
+        const __m512i shiftY = _mm512_srai_epi16(_mm512_sub_epi16(height, below), 3);
+        lowX = _mm512_min_epi16(lowX, shiftX);
+        highX = _mm512_max_epi16(highX, shiftX);
+        lowY = _mm512_min_epi16(lowY, shiftY);
+        highY = _mm512_max_epi16(highY, shiftY);
+        __m512i index =
+            _mm512_add_epi16(_mm512_add_epi16(here, shiftX), _mm512_mullo_epi16(shiftY, rowBytes));
+        if (everySample) {
+            const __m512i sx =
+                _mm512_add_epi16(_mm512_add_epi16(_mm512_load_si512(lanesOrder),
+                                                  _mm512_set1_epi16(static_cast<std::int16_t>(x))),
+                                 shiftX);
+            const __m512i sy = _mm512_add_epi16(_mm512_set1_epi16(static_cast<std::int16_t>(y)), shiftY);
+            index = everySampleIndex512(index, sx, sy);
+        }
+        _mm512_store_si512(offsets + x, index);
+        const __m512i shade = _mm512_max_epi16(_mm512_subs_epi16(flat, dx), zero);
+        _mm512_store_si512(shades + x, _mm512_slli_epi16(shade, 1));
+        here = _mm512_add_epi16(here, _mm512_set1_epi16(32));
+    }
+    *belowFits = _mm512_test_epi16_mask(spread, _mm512_set1_epi16(INT16_MIN)) == 0;
+    if (everySample) return true;
+    const __mmask32 beyond =
+        _mm512_cmpgt_epi16_mask(_mm512_set1_epi16(-fieldWidth), lowX) |
+        _mm512_cmpgt_epi16_mask(highX, _mm512_set1_epi16(fieldWidth)) |
+        _mm512_cmpgt_epi16_mask(_mm512_set1_epi16(static_cast<std::int16_t>(1 - y)), lowY) |
+        _mm512_cmpgt_epi16_mask(highY, _mm512_set1_epi16(static_cast<std::int16_t>(fieldHeight - 2 - y)));
+    return beyond == 0;
+}
+
+AVX512_CODE __m512i shadedSamples512(const std::uint8_t* samples, const std::uint16_t* shades) {
+    const __m512i p = _mm512_slli_epi16(
+        _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(samples))), 8);
+    return _mm512_min_epu16(_mm512_mulhi_epu16(p, _mm512_load_si512(shades)), _mm512_set1_epi16(255));
+}
+
+AVX512_CODE bool renderRowAvx512(const std::int32_t* heights, const std::uint8_t* background,
+                                 std::uint8_t* frame, int y, bool rowFits) {
+    const std::int32_t* h = heights + y * fieldWidth;
+    std::uint8_t* out = frame + y * fieldWidth;
+    alignas(64) std::uint16_t offsets[fieldWidth];
+    alignas(64) std::uint16_t shades[fieldWidth];
+    alignas(64) std::uint8_t samples[fieldWidth];
+    bool belowFits = false;
+    const bool unchecked = laneSamplesAvx512<false>(h, y, offsets, shades, &belowFits);
+    if (!rowFits || !belowFits) {
+        renderRowSse2(heights, background, frame, y, heightsFitLanes(h));
+        return belowFits;
+    }
+    if (!unchecked) laneSamplesAvx512<true>(h, y, offsets, shades, &belowFits);
+#pragma GCC unroll 8
+    for (int x = 0; x < fieldWidth; ++x) samples[x] = background[offsets[x]];
+    alignas(64) static constexpr std::int32_t bytesOrder[16] = {0, 4, 8,  12, 1, 5, 9,  13,
+                                                                2, 6, 10, 14, 3, 7, 11, 15};
+    const __m512i order = _mm512_load_si512(bytesOrder);
+    for (int x = 0; x < fieldWidth; x += 64) {
+        const __m512i bytes = _mm512_packus_epi16(shadedSamples512(samples + x, shades + x),
+                                                  shadedSamples512(samples + x + 32, shades + x + 32));
+        _mm512_storeu_si512(out + x, _mm512_permutexvar_epi32(order, bytes));
+    }
+    out[0] = 0;
+    out[fieldWidth - 1] = 0;
+    return belowFits;
+}
+
+AVX512_CODE __m512i masked(__mmask16 cells, const std::int32_t* at) {
+    return _mm512_maskz_loadu_epi32(cells, at);
+}
+
+AVX512_CODE void waveRowsAvx512(const std::int32_t* now, std::int32_t* then, int y, int damping) {
+    const std::int32_t* r0 = now + (y - 1) * fieldWidth;
+    const std::int32_t* r1 = r0 + fieldWidth;
+    const std::int32_t* r2 = r1 + fieldWidth;
+    const std::int32_t* r3 = r2 + fieldWidth;
+    std::int32_t* out0 = then + y * fieldWidth;
+    std::int32_t* out1 = out0 + fieldWidth;
+    const __m128i shift = _mm_cvtsi32_si128(damping);
+    // Columns 1..318: nineteen steps of sixteen and one of fourteen, its last two lanes masked.
+    for (int x = 1; x < fieldWidth - 1; x += 16) {
+        const __mmask16 cells =
+            x + 16 <= fieldWidth - 1 ? __mmask16(0xFFFF) : __mmask16((1u << (fieldWidth - 1 - x)) - 1);
+        const __m512i inner =
+            _mm512_add_epi32(_mm512_add_epi32(masked(cells, r1 + x - 1), masked(cells, r1 + x + 1)),
+                             _mm512_add_epi32(masked(cells, r2 + x - 1), masked(cells, r2 + x + 1)));
+        const __m512i top =
+            _mm512_add_epi32(_mm512_add_epi32(masked(cells, r0 + x - 1), masked(cells, r0 + x)),
+                             _mm512_add_epi32(masked(cells, r0 + x + 1), masked(cells, r2 + x)));
+        const __m512i bottom =
+            _mm512_add_epi32(_mm512_add_epi32(masked(cells, r3 + x - 1), masked(cells, r3 + x)),
+                             _mm512_add_epi32(masked(cells, r3 + x + 1), masked(cells, r1 + x)));
+        const __m512i v0 =
+            _mm512_sub_epi32(_mm512_srai_epi32(_mm512_add_epi32(top, inner), 2), masked(cells, out0 + x));
+        const __m512i v1 =
+            _mm512_sub_epi32(_mm512_srai_epi32(_mm512_add_epi32(bottom, inner), 2), masked(cells, out1 + x));
+        _mm512_mask_storeu_epi32(out0 + x, cells, _mm512_sub_epi32(v0, _mm512_sra_epi32(v0, shift)));
+        _mm512_mask_storeu_epi32(out1 + x, cells, _mm512_sub_epi32(v1, _mm512_sra_epi32(v1, shift)));
+    }
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#endif
+
+bool heightsNeverFit(const std::int32_t*) {
     return false;
 }
 
-bool renderRow(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y, bool) {
+bool renderRowPlain(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y,
+                    bool) {
     renderRowExact(heights, background, frame, y);
     return false;
 }
 
+// One unit's way of stepping and drawing rows. render(heights, background, frame, y, rowFits)
+// draws row y; rowFits tells whether the row's own heights fit the unit's lanes (fits()), the
+// result whether those of the row below do, which serves the next row.
+struct WaterRows {
+    void (*wave)(const std::int32_t* now, std::int32_t* then, int y, int damping);
+    bool (*render)(const std::int32_t* heights, const std::uint8_t* background, std::uint8_t* frame, int y,
+                   bool rowFits);
+    bool (*fits)(const std::int32_t* row);
+};
+
+WaterRows waterRowsFor(VectorUnit unit) {
+#if EFFECTS_AVX2 && defined(__SSE2__)
+    if (unit == VectorUnit::avx512) return {waveRowsAvx512, renderRowAvx512, heightsFitNarrowLanes};
+    if (unit == VectorUnit::avx2) return {waveRowsAvx2, renderRowAvx2, heightsFitNarrowLanes};
 #endif
+#if defined(__SSE2__)
+    if (unit != VectorUnit::plain) return {waveRowsSse2, renderRowSse2, heightsFitLanes};
+#endif
+    (void)unit;
+    return {waveRowsPlain, renderRowPlain, heightsNeverFit};
+}
 
 // The wave of the row pairs first..last (pair p holds rows 2p + 1 and 2p + 2), each row drawn
 // as soon as the new heights under it are in. The render of row y needs the new heights of row
@@ -233,17 +603,18 @@ bool renderRow(const std::int32_t* heights, const std::uint8_t* background, std:
 // drawn here only when asked (lastRowToo): when the row under it is the field's edge, which no
 // wave writes. Each row's heights are checked once for the render's lanes, as the row below of
 // the row before.
-void waveAndRender(const std::int32_t* now, std::int32_t* then, int damping, const std::uint8_t* pixels,
-                   std::uint8_t* frame, int firstPair, int lastPair, bool lastRowToo) {
+void waveAndRender(const WaterRows& rows, const std::int32_t* now, std::int32_t* then, int damping,
+                   const std::uint8_t* pixels, std::uint8_t* frame, int firstPair, int lastPair,
+                   bool lastRowToo) {
     const int firstRow = 2 * firstPair + 1;
     bool rowFits = false;
     for (int y = firstRow; y <= 2 * lastPair + 1; y += 2) {
-        waveRows(now, then, y, damping);
-        if (y == firstRow) rowFits = heightsFitLanes(then + y * fieldWidth);
-        if (y > firstRow) rowFits = renderRow(then, pixels, frame, y - 1, rowFits);
-        rowFits = renderRow(then, pixels, frame, y, rowFits);
+        rows.wave(now, then, y, damping);
+        if (y == firstRow) rowFits = rows.fits(then + y * fieldWidth);
+        if (y > firstRow) rowFits = rows.render(then, pixels, frame, y - 1, rowFits);
+        rowFits = rows.render(then, pixels, frame, y, rowFits);
     }
-    if (lastRowToo) renderRow(then, pixels, frame, 2 * lastPair + 2, rowFits);
+    if (lastRowToo) rows.render(then, pixels, frame, 2 * lastPair + 2, rowFits);
 }
 
 }  // namespace
@@ -271,18 +642,24 @@ void waterUpdateDraw(const Picture* background) {
     const std::uint8_t* pixels = background->pixels;
     // The wave writes each cell of then from now and from that cell alone, so bands of row
     // pairs can go side by side; only the last row of each band but the last needs the next
-    // band's heights, and is drawn once every band is done.
+    // band's heights, and is drawn once every band is done, the bands' rows shared out again.
     constexpr int lastPair = (fieldHeight - 3) / 2;
     constexpr std::size_t frameBytes = fieldWidth * fieldHeight;
     const bool overlapping = bytesOverlap(pixels, frameBytes, frame, frameBytes);
     const std::int32_t bands = effectBands(lastPair + 1, overlapping);
+    // A background that is the frame itself is read as the rows are written, pixel by pixel
+    // in order; the lanes read a whole row before they write it, so they are left out.
+    const WaterRows rows = waterRowsFor(overlapping ? VectorUnit::plain : vectorUnit());
     drawRowsInBands(0, lastPair, bands, [&](std::int32_t first, std::int32_t last) {
-        waveAndRender(now, then, damping, pixels, frame, first, last, last == lastPair);
+        waveAndRender(rows, now, then, damping, pixels, frame, first, last, last == lastPair);
     });
-    for (std::int32_t band = 0; band + 1 < bands; ++band) {
-        const int y = 2 * bandRows(0, lastPair, band, bands).last + 2;
-        renderRow(then, pixels, frame, y, heightsFitLanes(then + y * fieldWidth));
-    }
+    drawRowsInBands(0, bands - 2, effectBands(bands - 1, overlapping),
+                    [&](std::int32_t first, std::int32_t last) {
+                        for (std::int32_t band = first; band <= last; ++band) {
+                            const int y = 2 * bandRows(0, lastPair, band, bands).last + 2;
+                            rows.render(then, pixels, frame, y, rows.fits(then + y * fieldWidth));
+                        }
+                    });
     WaterPage ^= 1;
 }
 

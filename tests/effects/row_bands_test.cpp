@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The effects that share their rows among the drawing threads draw, for any number of threads,
 // the bytes they draw alone: every case below is drawn on one thread and again on 2 to 5, and
-// everything it wrote (frame, destination, both pages of the water) must match.
+// everything it wrote (frame, destination, both pages of the water) must match. And every
+// vector unit draws the bytes of the plain code, alone and on several threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <functional>
 #include <vector>
 
 #include "effects/picture_effects.h"
 #include "effects/tables.h"
+#include "effects/vector_unit.h"
 #include "effects/water.h"
 #include "frame_fixture.h"
 #include "gfxlib/drawing_threads.h"
@@ -88,6 +93,33 @@ void stirWater(std::uint32_t seed) {
     }
 }
 
+// Slopes about the size where a sample leaves the 320 columns to either side or the rows 1..198
+// that the widest lanes take unchecked, row by row: calm rows, rows just inside and rows just
+// beyond, the first and last rows among them; and gentle rows of heights past 2^14 and 2^16,
+// where the narrow and then the wide lanes end.
+void stirNearTheLanesEdges(std::uint32_t seed) {
+    std::memset(WaterField[0], 0, sizeof WaterField[0]);
+    for (int i = 0; i < 64000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        // Heights about a level, up to a reach from it.
+        const struct {
+            int level, reach;
+        } rows[] = {{0, 200}, {0, 1300}, {0, 2570}, {0, 2700}, {17000, 300}, {-70000, 300}, {-9000, 9000}};
+        const int y = i / 320;
+        const auto [level, reach] = rows[(y * 7 + y / 3) % std::size(rows)];
+        WaterField[1][i] = level + static_cast<std::int32_t>((seed >> 9) % (2u * reach + 1)) - reach;
+    }
+    // Under rows 1 and 198 nearly the same new heights, so that their samples lie in the row
+    // or the one beyond; the new heights are the old ones negated and damped by a sixteenth.
+    for (int x = 0; x < 320; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::int32_t step = static_cast<std::int32_t>(seed >> 28) % 9;
+        WaterField[1][2 * 320 + x] = WaterField[1][320 + x] + step;
+        const std::int32_t above = WaterField[1][198 * 320 + x];
+        WaterField[1][199 * 320 + x] = -(above - (above >> 4)) - step;
+    }
+}
+
 void waterSteps(Canvas& c, int steps, std::uint8_t damping) {
     WaterDamping = damping;
     for (int step = 0; step < steps; ++step) {
@@ -115,8 +147,7 @@ const Case cases[] = {
     {"rotozoom enlarged", [](Canvas& c) { rotozoomDraw(c.picture(), c.out(), 512, 200); }},
     {"rotozoom at scale 0", [](Canvas& c) { rotozoomDraw(c.picture(), c.out(), 0, 64); }},
     {"rotozoom mirrored", [](Canvas& c) { rotozoomDraw(c.picture(), c.out(), -300, 91); }},
-    {"rotozoom past 32 bits",
-     [](Canvas& c) { rotozoomDraw(c.picture(), c.out(), 2147483647, 13); }},
+    {"rotozoom past 32 bits", [](Canvas& c) { rotozoomDraw(c.picture(), c.out(), 2147483647, 13); }},
     {"rotozoom into the back buffer", [](Canvas& c) { rotozoomDraw(c.picture(), c.frame.data(), 300, 250); }},
     {"rotozoom of its own destination",
      [](Canvas& c) {
@@ -153,6 +184,11 @@ const Case cases[] = {
     {"water beyond the lanes",
      [](Canvas& c) {
          stirWater(12345);
+         waterSteps(c, 3, 4);
+     }},
+    {"water near the lanes' edges",
+     [](Canvas& c) {
+         stirNearTheLanesEdges(4242);
          waterSteps(c, 3, 4);
      }},
     {"water over its own frame",
@@ -200,6 +236,37 @@ TEST_F(EffectsInBands, DrawTheSameBytesOnAnyNumberOfThreads) {
             while (differing < alone.size() && shared[differing] == alone[differing]) ++differing;
             EXPECT_EQ(differing, alone.size())
                 << effect.name << " on " << threads << " threads: first difference at byte " << differing;
+        }
+    }
+}
+
+TEST_F(EffectsInBands, EveryVectorUnitDrawsTheBytesOfThePlainCode) {
+    struct UnitReset {
+        ~UnitReset() { setVectorUnit(widestVectorUnit()); }
+    } reset;
+    EXPECT_EQ(vectorUnit(), widestVectorUnit());  // the default
+    EXPECT_EQ(setVectorUnit(VectorUnit::plain), VectorUnit::plain);
+    std::vector<std::vector<std::uint8_t>> plain;
+    for (const Case& effect : cases) plain.push_back(drawnOn(1, effect));
+    for (const VectorUnit unit : {VectorUnit::baseline, VectorUnit::avx2, VectorUnit::avx512}) {
+        // A unit the processor lacks gives the widest it has.
+        const VectorUnit inForce = setVectorUnit(unit);
+        ASSERT_EQ(inForce, std::min(unit, widestVectorUnit()));
+        if (inForce != unit) {
+            std::printf("this processor has no vector unit %d; its test is left out\n",
+                        static_cast<int>(unit));
+            continue;
+        }
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            for (const std::int32_t threads : {1, 3}) {
+                const std::vector<std::uint8_t> drawn = drawnOn(threads, cases[k]);
+                ASSERT_EQ(drawn.size(), plain[k].size()) << cases[k].name;
+                std::size_t differing = 0;
+                while (differing < drawn.size() && drawn[differing] == plain[k][differing]) ++differing;
+                EXPECT_EQ(differing, drawn.size())
+                    << cases[k].name << " with unit " << static_cast<int>(unit) << " on " << threads
+                    << " threads: first difference at byte " << differing;
+            }
         }
     }
 }
