@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace tolvin {
+
 namespace {
 
 VectorUnit lookUpWidest() {
@@ -35,3 +37,5 @@ VectorUnit setVectorUnit(VectorUnit unit) {
     chosen() = std::min(unit, widestVectorUnit());
     return chosen();
 }
+
+}  // namespace tolvin

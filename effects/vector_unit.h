@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include "gfxlib/global_names.h"
+
+namespace tolvin {
 
 /// A set of vector instructions the effects can draw with, narrowest first.
 enum class VectorUnit : std::uint8_t {
@@ -23,3 +26,5 @@ VectorUnit vectorUnit();
 /// frame is being drawn.
 /// @return the unit now in force.
 VectorUnit setVectorUnit(VectorUnit unit);
+
+}  // namespace tolvin
