@@ -401,17 +401,23 @@ Mask textWithin(const std::string& font, const std::string& text, int width, int
 
 namespace {
 
-// The credits' heights: each letter a plateau tilted towards the middle column, so that the
-// letters at the ends of a line see the light as if it stood nearer, with a bevel round its
-// edge whose slope runs from steep at the edge to flat two pixels in. A slope of g height steps
-// between a pixel's neighbours moves its lookup g pixels, so the bevel's side that faces the
-// light catches it from well beyond its reach: far from the light a letter shows a lit rim,
-// near it a lit face. 0 outside the letters.
-constexpr double creditTop = 200, creditBevel = 2, creditFall = 62.5 * creditBevel;   // 250 steps a 2 pixels at the edge
+// The credits' heights. A flat pixel at p is lit as the light passes within its reach of p; a
+// pixel whose neighbours differ by g (right minus left, below minus above) is lit as a flat one
+// at p - g would be. So each letter's face slopes by its offset from the middle of the light's
+// orbit, and every letter, wherever it stands, sees the light as if it stood in the middle:
+// all of a line lights at once, twice an orbit, as the light passes above and below the
+// middle. A slope that steep climbs out of the byte within a few pixels, so the face is folded
+// like a Fresnel lens, in terraces of the same slope (the pixels beside a fold look elsewhere
+// and stay dark: fine lines across the face). Round the edge a bevel, steep at the edge and
+// flat a pixel in, whose side facing the light catches it from well beyond its reach: far
+// from the light a letter shows a lit rim. 0 outside the letters.
+constexpr double creditTop = 200, creditBevel = 1, creditFall = 62.5 * creditBevel;   // 62.5 steps a pixel at the edge
 constexpr float creditBevelFoot = static_cast<float>(creditTop - creditFall);
+// The middle of the light's orbit, and the heights a face's terraces span.
+constexpr double orbitMiddleX = 160, orbitMiddleY = 100, faceMiddle = 128, terrace = 250;
 
 Mask creditHeights(const FontFiles& fonts) {
-    constexpr double tilt = 0.5, bevel = creditBevel, top = creditTop, fall = creditFall;
+    constexpr double bevel = creditBevel, fall = creditFall;
     Mask heights = makeMask(320, 200);
     for (const FinaleCredit& line : finaleCredits(fonts)) {
         Mask plate = makeMask(320, 200);
@@ -421,6 +427,7 @@ Mask creditHeights(const FontFiles& fonts) {
                 if (plate.at(c, y) >= 0.5f) return true;
             return false;
         };
+        const double middleRow = line.top + line.mask.height / 2.0;
         // Letters are runs of inked columns.
         for (int x = 0; x < 320;) {
             if (!inked(x)) {
@@ -429,7 +436,9 @@ Mask creditHeights(const FontFiles& fonts) {
             }
             int end = x;
             while (end + 1 < 320 && inked(end + 1)) ++end;
-            const double centre = (x + end) / 2.0, slope = tilt * (centre - 160) / 2;
+            const double centre = (x + end) / 2.0;
+            // Half the offset a pixel: neighbours two pixels apart differ by all of it.
+            const double slopeX = (centre - orbitMiddleX) / 2, slopeY = (middleRow - orbitMiddleY) / 2;
             for (int c = x; c <= end; ++c)
                 for (int y = 0; y < 200; ++y) {
                     if (plate.at(c, y) < 0.5f) continue;
@@ -438,7 +447,9 @@ Mask creditHeights(const FontFiles& fonts) {
                         for (int dx = -3; dx <= 3; ++dx)
                             if (plate.at(c + dx, y + dy) < 0.5f) outside = std::min(outside, std::hypot(dx, dy));
                     const double t = std::clamp((outside - 0.5) / bevel, 0.0, 1.0);
-                    const double h = top + slope * (c - centre) - fall * (1 - t) * (1 - t);
+                    const double rise = slopeX * (c - centre) + slopeY * (y - middleRow);
+                    const double face = faceMiddle + rise - terrace * std::floor(rise / terrace + 0.5);
+                    const double h = face - fall * (1 - t) * (1 - t);
                     heights.value[static_cast<std::size_t>(y) * 320 + c] = static_cast<float>(std::clamp(h, 1.0, 254.0));
                 }
             x = end + 1;
