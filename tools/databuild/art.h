@@ -68,24 +68,28 @@ PanelStyle panelStyle(int line);
 
 // Capitals must be at least this many pixels tall on the screen.
 constexpr int panelMinimumCapPixels = 10;
-// Texels between letters.
-constexpr int panelTracking = 1;
+// A row of a line as the sheet holds it: in the panel's letters (renderPanelText), capitals
+// `cap` texels tall and stems `stem` wide, with any stub or crack a single texel across or down
+// worked out (twoByTwo).
+Mask panelRowMask(const std::string& row, int cap, int stem);
+// The widest stems a line is set with, where its room allows; two at the least.
+constexpr int panelWidestStem = 3;
 
 // Line n set in its rectangle of the letter sheet, at a simplification level: its rows, each at
-// its font's natural width in hinted one-bit glyphs, all with capitals `capHeight` texels tall,
+// its natural width in the panel's letters (panelRowMask), all with capitals `capHeight` texels tall,
 // inside a box at (left, top) of the rectangle, every row centred on the lens's middle column
 // and all its ink within lensEvenRadius of the lens's middle. Throws when the line does not fit.
 struct PanelLineLayout {
     PanelStyle style = PanelStyle::plain;
     std::vector<std::string> rows;
-    std::vector<int> sizes;        // pixel size of each row's font
     std::vector<Mask> rowMasks;    // each row as rendered, never resized
     int capHeight = 0, gap = 0;
+    int stem = 0;                  // texels across the letters' stems
     int left = 0, top = 0, boxWidth = 0, boxHeight = 0;
     int textCentre = 0;            // the column of the box the rows are centred on
     int textureLeft = 0, textureTop = 0;   // where the box lands in the panel's texture
 };
-PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level);
+PanelLineLayout layoutPanelLine(int line, int level);
 // Where row r's mask stands in the box: its top-left corner.
 struct PanelRowPlace {
     int x, y;

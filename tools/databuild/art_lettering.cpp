@@ -9,6 +9,7 @@
 #include "driver/finale_tables.h"
 #include "tools/databuild/art.h"
 #include "tools/databuild/noise.h"
+#include "tools/databuild/panel_font.h"
 #include "tools/databuild/scene_objects.h"
 
 namespace databuild {
@@ -19,7 +20,7 @@ namespace databuild {
 const char* const panelLines[22] = {
     "mAnDRiL|presents", "TOLVIN",          "in real time",   "code|rUnDeL",
     "music DORNBEK",    "art by code",     "made of math",   "one clock|100 hz",
-    "on the beat",      "no frame|left behind", "deep tunnels", "water|and light",
+    "on the beat",      "every|frame",      "deep tunnels", "water|and light",
     "greetings|to all", "coders|at night", "and trackers",   "and artists",
     "stay in sync",     "thank you",       "turn it up",     "this was|TOLVIN",
     "see you|next time", "the end",
@@ -33,28 +34,6 @@ IndexedImage fromMask(const Mask& mask, float threshold = 0.5f) {
     return image;
 }
 
-// The rows are set in the condensed face, whose capitals pack a dozen letters into the
-// lens's evenly magnified middle; a row with the group's or the coder's name, whose mixed case
-// that face lacks, in the heavy one.
-const std::string& fontForRow(const FontFiles& fonts, const std::string& row) {
-    bool upper = false, lower = false;
-    for (char c : row) {
-        if (c == ' ') {
-            if (upper && lower) break;
-            upper = lower = false;
-        }
-        upper |= c >= 'A' && c <= 'Z', lower |= c >= 'a' && c <= 'z';
-    }
-    return upper && lower ? fonts.heavy : fonts.condensed;
-}
-
-// The largest pixel size at which the font's hinted capitals are at most `cap` rows tall.
-int sizeForCap(const std::string& font, int cap) {
-    for (int size = cap * 2; size >= 4; --size)
-        if (renderPixelText(font, size, "H").height <= cap) return size;
-    throw std::runtime_error("no size of " + font + " has capitals " + std::to_string(cap) + " rows tall");
-}
-
 // Capitals the line is set at before the budget asks for less, where its room allows: the
 // title and the farewell larger.
 int wantedCap(int line) {
@@ -63,8 +42,8 @@ int wantedCap(int line) {
     return 20;
 }
 
-// Rows of the ornament above and below the lettering (and, but for bare lines, three more
-// columns either side).
+// Rows of the ornament above and below the lettering (and as many columns either side, with
+// sideColumns more).
 int ornamentRows(PanelStyle style) {
     switch (style) {
     case PanelStyle::plain: return 1;   // room for the round letters' overshoot
@@ -74,6 +53,12 @@ int ornamentRows(PanelStyle style) {
     case PanelStyle::belt: return 3;
     }
     return 0;
+}
+
+// Columns of the ornament either side of the lettering beyond ornamentRows: the rules and the
+// frame reach one past the letters, a plate two; the rooms are narrow for wide-set letters.
+int sideColumns(PanelStyle style) {
+    return style == PanelStyle::ruled || style == PanelStyle::framed ? 1 : style == PanelStyle::plain ? 0 : 2;
 }
 
 }  // namespace
@@ -96,7 +81,11 @@ bool insideEvenDisc(int u, int v) {
 
 }  // namespace
 
-PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
+Mask panelRowMask(const std::string& row, int cap, int stem) {
+    return twoByTwo(renderPanelText(row, cap, stem));
+}
+
+PanelLineLayout layoutPanelLine(int line, int level) {
     const TextLineRect& rect = textLineRects[line];
     const int w = rect.x2 - rect.x1 + 1, h = rect.y2 - rect.y1 + 1;
     PanelLineLayout out;
@@ -112,23 +101,24 @@ PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
     // The wanted capitals, or the nearest that fit the room and read on the lens: smaller
     // first, then larger.
     std::vector<int> caps;
-    for (int cap = wanted; cap >= 4; --cap) caps.push_back(cap);
-    for (int cap = wanted + 1; cap <= 40; ++cap) caps.push_back(cap);
+    for (int cap = wanted; cap >= panelFontMinimumCap; --cap) caps.push_back(cap);
+    for (int cap = std::max(wanted + 1, panelFontMinimumCap); cap <= 40; ++cap) caps.push_back(cap);
+    // The widest stems first, at any capitals that fit: a stem of three texels keeps its shape
+    // where the lens shifts a row, one of two merely holds together.
+    for (int stem = panelWidestStem; stem >= 2; --stem)
     for (int cap : caps) {
+        out.stem = stem;
         out.capHeight = cap;
         out.gap = std::max(3, cap / 3);
         out.rowMasks.clear();
-        out.sizes.clear();
         int textWidth = 0;
         for (const std::string& row : out.rows) {
-            const std::string& font = fontForRow(fonts, row);
-            out.sizes.push_back(sizeForCap(font, cap));
-            out.rowMasks.push_back(renderPixelText(font, out.sizes.back(), row, panelTracking));
+            out.rowMasks.push_back(panelRowMask(row, cap, stem));
             textWidth = std::max(textWidth, out.rowMasks.back().width);
         }
         const int rows = static_cast<int>(out.rows.size());
         const int textHeight = cap * rows + out.gap * (rows - 1);
-        out.boxWidth = textWidth + 2 * (margin + (out.style == PanelStyle::plain ? 0 : 3));
+        out.boxWidth = textWidth + 2 * (margin + sideColumns(out.style));
         out.boxHeight = textHeight + 2 * margin;
         if (out.boxWidth > w - 2 || out.boxHeight > h - 2) continue;
         // Centred on the lens's middle column, and on the band's middle row where the
@@ -154,6 +144,8 @@ PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
             const int u0 = out.textureLeft + at.x, v0 = out.textureTop + at.y;
             inside &= insideEvenDisc(u0, v0) && insideEvenDisc(u0 + m.width - 1, v0) && insideEvenDisc(u0, v0 + m.height - 1) &&
                       insideEvenDisc(u0 + m.width - 1, v0 + m.height - 1);
+            // Within the box too: a belt's box ends where its room does, short of the disc.
+            inside &= at.x >= 0 && at.x + m.width <= out.boxWidth;
         }
         if (out.style != PanelStyle::belt) {
             const int u1 = out.textureLeft + out.boxWidth - 1, v1 = out.textureTop + out.boxHeight - 1;
@@ -222,11 +214,11 @@ IndexedImage panelLineInk(const PanelLineLayout& layout) {
     return ink;
 }
 
-IndexedImage fontSheet(const FontFiles& fonts, int level) {
+IndexedImage fontSheet(const FontFiles&, int level) {
     IndexedImage sheet = makeImage(512, 512);
     for (int n = 0; n < textLineCount; ++n) {
         const TextLineRect& rect = textLineRects[n];
-        const PanelLineLayout layout = layoutPanelLine(fonts, n, level);
+        const PanelLineLayout layout = layoutPanelLine(n, level);
         const IndexedImage ink = panelLineInk(layout);
         for (int y = 0; y < ink.height; ++y)
             for (int x = 0; x < ink.width; ++x)

@@ -33,6 +33,11 @@ Mask renderText(const std::string& fontFile, int pixelSize, const std::string& t
 // as wide as its kind, for lettering that is shown texel for pixel.
 Mask renderPixelText(const std::string& fontFile, int pixelSize, const std::string& text, int tracking = 0);
 
+// A one-bit mask in which every pixel of ink, and every blank one, lies in a 2 x 2 block of
+// its kind: no run of either a single pixel long across or down, the stubs and cracks that a
+// shift of a texel between neighbouring rows or columns would break off or close.
+Mask twoByTwo(const Mask& mask);
+
 // Draws `source` into `target` at (x, y), keeping the larger value.
 void stamp(Mask* target, const Mask& source, int x, int y);
 // A box blur of the given radius, run three times (close to a Gaussian).
