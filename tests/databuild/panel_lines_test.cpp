@@ -58,7 +58,7 @@ TEST(PanelLines, FitTheirRoomInTwoRowsAndReadOnTheLens) {
                                             (static_cast<int>(layout.rows.size()) - 1) * layout.gap) / 2;
             for (std::size_t r = 0; r < layout.rows.size(); ++r) {
                 EXPECT_LE(layout.rows[r].size(), 13u) << layout.rows[r];
-                EXPECT_EQ(layout.rowMasks[r].width, panelRowMask(layout.rows[r], layout.capHeight, layout.stem).width)
+                EXPECT_EQ(layout.rowMasks[r].width, panelRowMask(layout.rows[r], layout.capHeight, layout.setting).width)
                     << "a row narrowed to fit";
                 EXPECT_EQ(middle, panelMiddleColumn);
                 const double farColumn = layout.rowMasks[r].width / 2 + 1, farRow = std::max(128 - y, y + layout.capHeight - 128);

@@ -68,12 +68,17 @@ PanelStyle panelStyle(int line);
 
 // Capitals must be at least this many pixels tall on the screen.
 constexpr int panelMinimumCapPixels = 10;
+// How wide a line's letters are set: texels across their stems, and between letters.
+struct PanelSetting {
+    int stem, tracking;
+};
+// The settings a line may take, the widest first: three texels keep a stroke's shape and a
+// gap open where the lens shifts a row and drops a texel, two merely hold.
+constexpr PanelSetting panelSettings[] = {{3, 3}, {3, 2}, {2, 3}, {2, 2}};
 // A row of a line as the sheet holds it: in the panel's letters (renderPanelText), capitals
-// `cap` texels tall and stems `stem` wide, with any stub or crack a single texel across or down
-// worked out (twoByTwo).
-Mask panelRowMask(const std::string& row, int cap, int stem);
-// The widest stems a line is set with, where its room allows; two at the least.
-constexpr int panelWidestStem = 3;
+// `cap` texels tall, with any stub or crack a single texel across or down worked out
+// (twoByTwo).
+Mask panelRowMask(const std::string& row, int cap, PanelSetting setting);
 
 // Line n set in its rectangle of the letter sheet, at a simplification level: its rows, each at
 // its natural width in the panel's letters (panelRowMask), all with capitals `capHeight` texels tall,
@@ -84,7 +89,7 @@ struct PanelLineLayout {
     std::vector<std::string> rows;
     std::vector<Mask> rowMasks;    // each row as rendered, never resized
     int capHeight = 0, gap = 0;
-    int stem = 0;                  // texels across the letters' stems
+    PanelSetting setting{2, 2};
     int left = 0, top = 0, boxWidth = 0, boxHeight = 0;
     int textCentre = 0;            // the column of the box the rows are centred on
     int textureLeft = 0, textureTop = 0;   // where the box lands in the panel's texture

@@ -81,8 +81,8 @@ bool insideEvenDisc(int u, int v) {
 
 }  // namespace
 
-Mask panelRowMask(const std::string& row, int cap, int stem) {
-    return twoByTwo(renderPanelText(row, cap, stem));
+Mask panelRowMask(const std::string& row, int cap, PanelSetting setting) {
+    return twoByTwo(renderPanelText(row, cap, setting.stem, setting.tracking));
 }
 
 PanelLineLayout layoutPanelLine(int line, int level) {
@@ -103,17 +103,16 @@ PanelLineLayout layoutPanelLine(int line, int level) {
     std::vector<int> caps;
     for (int cap = wanted; cap >= panelFontMinimumCap; --cap) caps.push_back(cap);
     for (int cap = std::max(wanted + 1, panelFontMinimumCap); cap <= 40; ++cap) caps.push_back(cap);
-    // The widest stems first, at any capitals that fit: a stem of three texels keeps its shape
-    // where the lens shifts a row, one of two merely holds together.
-    for (int stem = panelWidestStem; stem >= 2; --stem)
+    // The widest setting first, at any capitals that fit.
+    for (const PanelSetting setting : panelSettings)
     for (int cap : caps) {
-        out.stem = stem;
+        out.setting = setting;
         out.capHeight = cap;
         out.gap = std::max(3, cap / 3);
         out.rowMasks.clear();
         int textWidth = 0;
         for (const std::string& row : out.rows) {
-            out.rowMasks.push_back(panelRowMask(row, cap, stem));
+            out.rowMasks.push_back(panelRowMask(row, cap, setting));
             textWidth = std::max(textWidth, out.rowMasks.back().width);
         }
         const int rows = static_cast<int>(out.rows.size());

@@ -118,9 +118,9 @@ int glyphWidth(const Glyph& g, const Pen& pen) {
 
 }  // namespace
 
-Mask renderPanelText(const std::string& text, int cap, int stem) {
+Mask renderPanelText(const std::string& text, int cap, int stem, int tracking) {
     if (cap < panelFontMinimumCap) throw std::invalid_argument("panel letters need capitals of 12 texels or more");
-    if (stem < 2) throw std::invalid_argument("panel letters need stems of two texels or more");
+    if (stem < 2 || tracking < 2) throw std::invalid_argument("panel letters need stems and gaps of two texels or more");
     // Rows of a sixth of the height, so that the pen's two rows at y = 6 end on the last one.
     const Pen pen = penFor(cap, stem);
     std::vector<const Glyph*> letters;
@@ -132,7 +132,7 @@ Mask renderPanelText(const std::string& text, int cap, int stem) {
             continue;
         }
         letters.push_back(&glyphFor(c));
-        width += glyphWidth(*letters.back(), pen) + panelFontTracking;
+        width += glyphWidth(*letters.back(), pen) + tracking;
     }
     Mask out = makeMask(std::max(1, width), cap);
     int left = 0;
@@ -160,7 +160,7 @@ Mask renderPanelText(const std::string& text, int cap, int stem) {
                 }
             }
         }
-        left += glyphWidth(*g, pen) + panelFontTracking;
+        left += glyphWidth(*g, pen) + tracking;
     }
     // Cropped to the ink across: the last letter's tracking and any space at the ends.
     int x0 = out.width, x1 = -1;

@@ -17,15 +17,15 @@ namespace databuild {
 // would leave gaps narrower than two.
 constexpr int panelFontMinimumCap = 12;
 
-// Texels between letters, and the width of a space.
-constexpr int panelFontTracking = 2;
+// The width of a space.
 constexpr int panelFontSpace = 4;
 
 // The text in one row, capitals `cap` texels tall (at least panelFontMinimumCap) and stems
-// `stem` texels wide (at least 2; the letters widen with them), one bit a
+// `stem` texels wide (at least 2; the letters widen with them), `tracking` texels between
+// letters (at least 2), one bit a
 // texel, cropped to its ink across. A word that mixes cases (the group's and the coder's names)
 // keeps its small letters, drawn to the height of the lower two thirds; any other is set in
 // capitals. Throws on a letter the font lacks.
-Mask renderPanelText(const std::string& text, int cap, int stem);
+Mask renderPanelText(const std::string& text, int cap, int stem, int tracking);
 
 }  // namespace databuild
