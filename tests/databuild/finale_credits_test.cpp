@@ -107,7 +107,7 @@ TEST(FinaleCredits, EveryLineReadsUnderTheMovingLight) {
     std::vector<std::uint8_t> frame(64000, 0);
     backBuffer = frame.data();
     const DacPalette palette = makeScenePalettes().bump;
-    const FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_CONDENSED, TOLVIN_FONT_SANS};
+    const FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_SANS};
     const std::vector<FinaleCredit> lines = finaleCredits(fonts);
     ASSERT_EQ(lines.size(), 2u);
     std::vector<std::vector<Letter>> letters;

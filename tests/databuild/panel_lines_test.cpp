@@ -26,7 +26,7 @@ namespace {
 
 using namespace databuild;
 
-const FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_CONDENSED, TOLVIN_FONT_SANS};
+const FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_SANS};
 
 // Each line fits its rectangle in at most two rows of at most 13 letters, every row as wide as
 // its font sets it, centred on the lens's middle column within its even disc and on the

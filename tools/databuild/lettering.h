@@ -11,7 +11,6 @@ namespace databuild {
 // The font files the art uses, found by the build in the Debian font packages.
 struct FontFiles {
     std::string heavy;       // a black geometric sans for emblems and titles
-    std::string condensed;   // a condensed display face for the text panel
     std::string sans;        // a plain bold sans for small lettering
 };
 
