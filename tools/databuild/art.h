@@ -68,13 +68,14 @@ PanelStyle panelStyle(int line);
 
 // Capitals must be at least this many pixels tall on the screen.
 constexpr int panelMinimumCapPixels = 10;
-// How wide a line's letters are set: texels across their stems, and between letters.
+// How wide a line's letters are set: texels across their stems, between the stems of an H, and
+// between letters.
 struct PanelSetting {
-    int stem, tracking;
+    int stem, counter, tracking;
 };
 // The settings a line may take, the widest first: three texels keep a stroke's shape and a
 // gap open where the lens shifts a row and drops a texel, two merely hold.
-constexpr PanelSetting panelSettings[] = {{3, 3}, {3, 2}, {2, 3}, {2, 2}};
+constexpr PanelSetting panelSettings[] = {{3, 4, 3}, {3, 4, 2}, {3, 3, 3}, {3, 3, 2}, {2, 4, 3}, {2, 4, 2}};
 // A row of a line as the sheet holds it: in the panel's letters (renderPanelText), capitals
 // `cap` texels tall, with any stub or crack a single texel across or down worked out
 // (twoByTwo).
@@ -89,7 +90,7 @@ struct PanelLineLayout {
     std::vector<std::string> rows;
     std::vector<Mask> rowMasks;    // each row as rendered, never resized
     int capHeight = 0, gap = 0;
-    PanelSetting setting{2, 2};
+    PanelSetting setting{2, 4, 2};
     int left = 0, top = 0, boxWidth = 0, boxHeight = 0;
     int textCentre = 0;            // the column of the box the rows are centred on
     int textureLeft = 0, textureTop = 0;   // where the box lands in the panel's texture

@@ -82,7 +82,7 @@ bool insideEvenDisc(int u, int v) {
 }  // namespace
 
 Mask panelRowMask(const std::string& row, int cap, PanelSetting setting) {
-    return twoByTwo(renderPanelText(row, cap, setting.stem, setting.tracking));
+    return twoByTwo(renderPanelText(row, cap, setting.stem, setting.counter, setting.tracking));
 }
 
 PanelLineLayout layoutPanelLine(int line, int level) {

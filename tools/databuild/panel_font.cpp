@@ -87,14 +87,14 @@ std::string shownText(const std::string& text) {
 }
 
 // How a row is drawn: sixths of the height `row` texels tall, stems `stem` texels wide, and
-// the letters' columns stretched by `spread` so that counters keep their four texels.
+// the letters' columns stretched by `spread` so that counters are `counter` texels across.
 struct Pen {
     float row, spread;
     int stem;
 };
 
-Pen penFor(int cap, int stem) {
-    return {static_cast<float>(cap - 2) / 6, static_cast<float>(stem + 4) / 6, stem};
+Pen penFor(int cap, int stem, int counter) {
+    return {static_cast<float>(cap - 2) / 6, static_cast<float>(stem + counter) / 6, stem};
 }
 
 // The pen's width along a segment: the stem's, or a texel more along a slant that steps
@@ -118,11 +118,12 @@ int glyphWidth(const Glyph& g, const Pen& pen) {
 
 }  // namespace
 
-Mask renderPanelText(const std::string& text, int cap, int stem, int tracking) {
+Mask renderPanelText(const std::string& text, int cap, int stem, int counter, int tracking) {
     if (cap < panelFontMinimumCap) throw std::invalid_argument("panel letters need capitals of 12 texels or more");
-    if (stem < 2 || tracking < 2) throw std::invalid_argument("panel letters need stems and gaps of two texels or more");
+    if (stem < 2 || counter < 3 || tracking < 2)
+        throw std::invalid_argument("panel letters need stems and gaps of two texels or more, counters of three");
     // Rows of a sixth of the height, so that the pen's two rows at y = 6 end on the last one.
-    const Pen pen = penFor(cap, stem);
+    const Pen pen = penFor(cap, stem, counter);
     std::vector<const Glyph*> letters;
     int width = 0;
     for (char c : shownText(text)) {

@@ -21,11 +21,11 @@ constexpr int panelFontMinimumCap = 12;
 constexpr int panelFontSpace = 4;
 
 // The text in one row, capitals `cap` texels tall (at least panelFontMinimumCap) and stems
-// `stem` texels wide (at least 2; the letters widen with them), `tracking` texels between
-// letters (at least 2), one bit a
+// `stem` texels wide (at least 2), the stems of an H `counter` apart (at least 3; the slants of
+// M, N and W keep two from the stems), `tracking` texels between letters (at least 2), one bit a
 // texel, cropped to its ink across. A word that mixes cases (the group's and the coder's names)
 // keeps its small letters, drawn to the height of the lower two thirds; any other is set in
 // capitals. Throws on a letter the font lacks.
-Mask renderPanelText(const std::string& text, int cap, int stem, int tracking);
+Mask renderPanelText(const std::string& text, int cap, int stem, int counter, int tracking);
 
 }  // namespace databuild
