@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,7 +29,7 @@ using namespace databuild;
 const FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_SANS};
 
 // Each line fits its rectangle in at most two rows of at most 13 letters, every row as wide as
-// its font sets it, centred on the lens's middle column within its even disc and on the
+// the panel's letters set it, centred on the lens's middle column within its even disc and on the
 // texture's dark band, with capitals that stand at least panelMinimumCapPixels tall on the screen. Checked at every
 // simplification level the sheet can fall back to, as far as the lines still fit there
 // (past that the builder stops, naming the entry).
@@ -198,10 +198,6 @@ TEST(PanelLines, LensShowsItsMiddleTexelForPixelAtEveryTurn) {
     backBuffer = nullptr;
 }
 
-}  // namespace
-
-namespace {
-
 // The narrowest run of ink, and of blank between ink, along the rows (across) and the columns
 // (down) of a one-bit mask.
 struct Runs {
@@ -230,8 +226,6 @@ Runs narrowestRuns(const databuild::Mask& m) {
     walk(m.width, m.height, [&](int x, int y) { return m.at(x, y) > 0.5f; }, r.inkDown, r.gapDown);
     return r;
 }
-
-}  // namespace
 
 // The lens may shift a row of the texture a texel against the next: every row of every line,
 // at every level the sheet can fall back to, has no run of ink nor of blank between ink a
@@ -277,3 +271,5 @@ TEST(PanelLines, NarrowestRunsFindSingleTexels) {
     const Runs thin = narrowestRuns(mask({"##..##", "#...##", "##..##"}));
     EXPECT_EQ(thin.inkAcross, 1);
 }
+
+}  // namespace

@@ -104,62 +104,63 @@ PanelLineLayout layoutPanelLine(int line, int level) {
     for (int cap = wanted; cap >= panelFontMinimumCap; --cap) caps.push_back(cap);
     for (int cap = std::max(wanted + 1, panelFontMinimumCap); cap <= 40; ++cap) caps.push_back(cap);
     // The widest setting first, at any capitals that fit.
-    for (const PanelSetting setting : panelSettings)
-    for (int cap : caps) {
-        out.setting = setting;
-        out.capHeight = cap;
-        out.gap = std::max(3, cap / 3);
-        out.rowMasks.clear();
-        int textWidth = 0;
-        for (const std::string& row : out.rows) {
-            out.rowMasks.push_back(panelRowMask(row, cap, setting));
-            textWidth = std::max(textWidth, out.rowMasks.back().width);
+    for (const PanelSetting setting : panelSettings) {
+        for (int cap : caps) {
+            out.setting = setting;
+            out.capHeight = cap;
+            out.gap = std::max(3, cap / 3);
+            out.rowMasks.clear();
+            int textWidth = 0;
+            for (const std::string& row : out.rows) {
+                out.rowMasks.push_back(panelRowMask(row, cap, setting));
+                textWidth = std::max(textWidth, out.rowMasks.back().width);
+            }
+            const int rows = static_cast<int>(out.rows.size());
+            const int textHeight = cap * rows + out.gap * (rows - 1);
+            out.boxWidth = textWidth + 2 * (margin + sideColumns(out.style));
+            out.boxHeight = textHeight + 2 * margin;
+            if (out.boxWidth > w - 2 || out.boxHeight > h - 2) continue;
+            // Centred on the lens's middle column, and on the band's middle row where the
+            // rectangle allows (the single lines' rooms end above the texture's middle). A belt
+            // takes the rectangle's whole width, the lettering still on the middle column.
+            out.left = panelMiddleColumn - rect.dx - out.boxWidth / 2;
+            out.textCentre = out.boxWidth / 2;
+            if (out.style == PanelStyle::belt) {
+                out.left = 1;
+                out.boxWidth = w - 2;
+                out.textCentre = panelMiddleColumn - rect.dx - out.left;
+            }
+            if (out.left < 1 || out.left + out.boxWidth > w - 1) continue;
+            const int band = (panelBand.top + panelBand.bottom) / 2;
+            out.top = std::clamp(band - rect.dy - out.boxHeight / 2, 1, h - 1 - out.boxHeight);
+            out.textureLeft = rect.dx + out.left, out.textureTop = rect.dy + out.top;
+            if (rect.dy + out.top < panelBand.top || rect.dy + out.top + out.boxHeight - 1 > panelBand.bottom) continue;
+            // Every row within the even disc, and, but for a belt (cut to the disc's own round), the box.
+            bool inside = true;
+            for (int r = 0; r < rows; ++r) {
+                const PanelRowPlace at = panelRowPlace(out, r);
+                const Mask& m = out.rowMasks[r];
+                const int u0 = out.textureLeft + at.x, v0 = out.textureTop + at.y;
+                inside &= insideEvenDisc(u0, v0) && insideEvenDisc(u0 + m.width - 1, v0) && insideEvenDisc(u0, v0 + m.height - 1) &&
+                          insideEvenDisc(u0 + m.width - 1, v0 + m.height - 1);
+                // Within the box too: a belt's box ends where its room does, short of the disc.
+                inside &= at.x >= 0 && at.x + m.width <= out.boxWidth;
+            }
+            if (out.style != PanelStyle::belt) {
+                const int u1 = out.textureLeft + out.boxWidth - 1, v1 = out.textureTop + out.boxHeight - 1;
+                inside &= insideEvenDisc(out.textureLeft, out.textureTop) && insideEvenDisc(u1, out.textureTop) &&
+                          insideEvenDisc(out.textureLeft, v1) && insideEvenDisc(u1, v1);
+            }
+            if (!inside) continue;
+            // Every row's capitals must read: measure them where they land on the lens.
+            bool reads = true;
+            int y = rect.dy + out.top + margin;
+            for (int r = 0; r < rows; ++r) {
+                reads &= lensScreenRows(y, y + cap) >= panelMinimumCapPixels;
+                y += cap + out.gap;
+            }
+            if (reads) return out;
         }
-        const int rows = static_cast<int>(out.rows.size());
-        const int textHeight = cap * rows + out.gap * (rows - 1);
-        out.boxWidth = textWidth + 2 * (margin + sideColumns(out.style));
-        out.boxHeight = textHeight + 2 * margin;
-        if (out.boxWidth > w - 2 || out.boxHeight > h - 2) continue;
-        // Centred on the lens's middle column, and on the band's middle row where the
-        // rectangle allows (the single lines' rooms end above the texture's middle). A belt
-        // takes the rectangle's whole width, the lettering still on the middle column.
-        out.left = panelMiddleColumn - rect.dx - out.boxWidth / 2;
-        out.textCentre = out.boxWidth / 2;
-        if (out.style == PanelStyle::belt) {
-            out.left = 1;
-            out.boxWidth = w - 2;
-            out.textCentre = panelMiddleColumn - rect.dx - out.left;
-        }
-        if (out.left < 1 || out.left + out.boxWidth > w - 1) continue;
-        const int band = (panelBand.top + panelBand.bottom) / 2;
-        out.top = std::clamp(band - rect.dy - out.boxHeight / 2, 1, h - 1 - out.boxHeight);
-        out.textureLeft = rect.dx + out.left, out.textureTop = rect.dy + out.top;
-        if (rect.dy + out.top < panelBand.top || rect.dy + out.top + out.boxHeight - 1 > panelBand.bottom) continue;
-        // Every row within the even disc, and, but for a belt (cut to the disc's own round), the box.
-        bool inside = true;
-        for (int r = 0; r < rows; ++r) {
-            const PanelRowPlace at = panelRowPlace(out, r);
-            const Mask& m = out.rowMasks[r];
-            const int u0 = out.textureLeft + at.x, v0 = out.textureTop + at.y;
-            inside &= insideEvenDisc(u0, v0) && insideEvenDisc(u0 + m.width - 1, v0) && insideEvenDisc(u0, v0 + m.height - 1) &&
-                      insideEvenDisc(u0 + m.width - 1, v0 + m.height - 1);
-            // Within the box too: a belt's box ends where its room does, short of the disc.
-            inside &= at.x >= 0 && at.x + m.width <= out.boxWidth;
-        }
-        if (out.style != PanelStyle::belt) {
-            const int u1 = out.textureLeft + out.boxWidth - 1, v1 = out.textureTop + out.boxHeight - 1;
-            inside &= insideEvenDisc(out.textureLeft, out.textureTop) && insideEvenDisc(u1, out.textureTop) &&
-                      insideEvenDisc(out.textureLeft, v1) && insideEvenDisc(u1, v1);
-        }
-        if (!inside) continue;
-        // Every row's capitals must read: measure them where they land on the lens.
-        bool reads = true;
-        int y = rect.dy + out.top + margin;
-        for (int r = 0; r < rows; ++r) {
-            reads &= lensScreenRows(y, y + cap) >= panelMinimumCapPixels;
-            y += cap + out.gap;
-        }
-        if (reads) return out;
     }
     throw std::runtime_error("line " + std::to_string(line) + " \"" + panelLines[line] + "\" does not fit " +
                              std::to_string(w) + " x " + std::to_string(h) + " with capitals that read on the lens");

@@ -22,10 +22,10 @@ struct Glyph {
     std::vector<Stroke> strokes;
 };
 
-// Square letters with their corners cut, in the manner of a display's segments: stems two
-// texels wide, six apart, so that counters are four; M, N and W wider, their slants two
-// texels from the stems beside them, and every slant steep enough that a row of it overlaps
-// the next by more than a texel.
+// Square letters with their corners cut, in the manner of a display's segments, drawn on a
+// grid whose stems stand at columns 0 and 6 (the pen spreads the columns to the stems and
+// counters a line is set with); M, N and W wider, their slants two columns from the stems
+// beside them, and every slant steep enough that a row of it overlaps the next.
 const std::vector<Glyph>& glyphs() {
     static const std::vector<Glyph> table = {
         {'A', {{{0, 6}, {0, 1}, {1, 0}, {5, 0}, {6, 1}, {6, 6}}, {{0, 3.5f}, {6, 3.5f}}}},
@@ -145,15 +145,15 @@ Mask renderPanelText(const std::string& text, int cap, int stem, int counter, in
         for (const Stroke& s : g->strokes) {
             for (std::size_t i = 0; i + 1 < s.size(); ++i) {
                 const Point a = s[i], b = s[i + 1];
-                const int width = penWidth(a, b, pen);
-                const float rows = std::fabs(b.y - a.y) * pen.row, across = std::fabs(b.x - a.x) * pen.spread;
-                const int steps = static_cast<int>(std::ceil(4 * std::max(rows, across))) + 1;
+                const int across = penWidth(a, b, pen);
+                const float rows = std::fabs(b.y - a.y) * pen.row, columns = std::fabs(b.x - a.x) * pen.spread;
+                const int steps = static_cast<int>(std::ceil(4 * std::max(rows, columns))) + 1;
                 for (int k = 0; k <= steps; ++k) {
                     const float t = static_cast<float>(k) / static_cast<float>(steps);
                     const int x = left + column(a.x + (b.x - a.x) * t, pen);
                     const int y = static_cast<int>(std::floor((a.y + (b.y - a.y) * t) * pen.row + 0.5f));
                     for (int dy = 0; dy < 2; ++dy)
-                        for (int dx = 0; dx < width; ++dx) {
+                        for (int dx = 0; dx < across; ++dx) {
                             const int px = x + dx, py = y + dy;
                             if (px >= 0 && py >= 0 && px < out.width && py < out.height)
                                 out.value[static_cast<std::size_t>(py) * out.width + px] = 1.0f;
