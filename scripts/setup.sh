@@ -12,7 +12,7 @@ packages=(
   libsdl2-dev libpulse-dev libxmp-dev libpng-dev libfreetype-dev libxxhash-dev libncurses-dev
   libgtest-dev libbenchmark-dev
   # the lettering of data.dat
-  fonts-dejavu-core fonts-league-spartan fonts-bebas-neue
+  fonts-dejavu-core fonts-league-spartan
   # the end-to-end tests: an X server, keys, a helper built against Xlib, a terminal, sound
   # levels, process look-ups, and the frame-pacing report of tests/e2e/measure.sh
   xvfb xdotool libx11-dev tmux sox procps python3

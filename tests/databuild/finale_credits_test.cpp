@@ -109,7 +109,7 @@ TEST(FinaleCredits, EveryLineReadsUnderTheMovingLight) {
     std::vector<std::uint8_t> frame(64000, 0);
     backBuffer = frame.data();
     const DacPalette palette = makeScenePalettes().bump;
-    const FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_CONDENSED, TOLVIN_FONT_SANS};
+    const FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_SANS};
     const std::vector<FinaleCredit> lines = finaleCredits(fonts);
     ASSERT_EQ(lines.size(), 2u);
     std::vector<std::vector<Letter>> letters;
@@ -134,11 +134,12 @@ TEST(FinaleCredits, EveryLineReadsUnderTheMovingLight) {
         std::printf("line %zu (%zu letters): every letter reads for %.2f s of %.2f, at most %.2f s at a stretch; "
                     "three letters in four for %.2f s\n",
                     n, letters[n].size(), total[n] / 100.0, sceneTicks / 100.0, longest[n] / 100.0, most[n] / 100.0);
-        // The light orbits every 2.56 s and lights evenly only 128 pixels around it: three
-        // letters in four read for two seconds of the scene, the whole line at once for a
-        // second or more, a little at each pass.
-        EXPECT_GE(most[n], 200) << "credit line " << n;
-        EXPECT_GE(total[n], 100) << "credit line " << n;
+        // The light orbits every 2.56 s and lights evenly only 128 pixels around it; the
+        // letters' faces, sloped to see it as if they stood in the middle of its orbit, light
+        // together at each pass above and below: every letter of a line at once for two
+        // seconds of the scene or more, three in four for longer.
+        EXPECT_GE(most[n], 300) << "credit line " << n;
+        EXPECT_GE(total[n], 200) << "credit line " << n;
     }
 }
 

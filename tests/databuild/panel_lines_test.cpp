@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,10 +28,10 @@ namespace {
 
 using namespace databuild;
 
-const FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_CONDENSED, TOLVIN_FONT_SANS};
+const FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_SANS};
 
 // Each line fits its rectangle in at most two rows of at most 13 letters, every row as wide as
-// its font sets it, centred on the lens's middle column within its even disc and on the
+// the panel's letters set it, centred on the lens's middle column within its even disc and on the
 // texture's dark band, with capitals that stand at least panelMinimumCapPixels tall on the screen. Checked at every
 // simplification level the sheet can fall back to, as far as the lines still fit there
 // (past that the builder stops, naming the entry).
@@ -39,7 +41,7 @@ TEST(PanelLines, FitTheirRoomInTwoRowsAndReadOnTheLens) {
             SCOPED_TRACE("line " + std::to_string(line) + " \"" + panelLines[line] + "\" level " + std::to_string(level));
             PanelLineLayout layout;
             try {
-                layout = layoutPanelLine(fonts, line, level);
+                layout = layoutPanelLine(line, level);
             } catch (const std::runtime_error&) {
                 ASSERT_GT(level, 0) << "every line must fit at the finest level";
                 continue;
@@ -58,9 +60,7 @@ TEST(PanelLines, FitTheirRoomInTwoRowsAndReadOnTheLens) {
                                             (static_cast<int>(layout.rows.size()) - 1) * layout.gap) / 2;
             for (std::size_t r = 0; r < layout.rows.size(); ++r) {
                 EXPECT_LE(layout.rows[r].size(), 13u) << layout.rows[r];
-                const Mask heavy = renderPixelText(fonts.heavy, layout.sizes[r], layout.rows[r], panelTracking);
-                const Mask condensed = renderPixelText(fonts.condensed, layout.sizes[r], layout.rows[r], panelTracking);
-                EXPECT_TRUE(layout.rowMasks[r].width == heavy.width || layout.rowMasks[r].width == condensed.width)
+                EXPECT_EQ(layout.rowMasks[r].width, panelRowMask(layout.rows[r], layout.capHeight, layout.setting).width)
                     << "a row narrowed to fit";
                 EXPECT_EQ(middle, panelMiddleColumn);
                 const double farColumn = layout.rowMasks[r].width / 2 + 1, farRow = std::max(128 - y, y + layout.capHeight - 128);
@@ -121,7 +121,7 @@ TEST(PanelLines, SheetInksEveryRowWhereItsLayoutPutsItCentredOnTheLens) {
     for (int line = 0; line < textLineCount; ++line) {
         SCOPED_TRACE("line " + std::to_string(line) + " \"" + panelLines[line] + "\"");
         const TextLineRect& rect = textLineRects[line];
-        const PanelLineLayout layout = layoutPanelLine(fonts, line, level);
+        const PanelLineLayout layout = layoutPanelLine(line, level);
         const bool cutOut = layout.style == PanelStyle::plate || layout.style == PanelStyle::belt;
         for (int r = 0; r < static_cast<int>(layout.rows.size()); ++r) {
             const Mask& m = layout.rowMasks[r];
@@ -198,6 +198,80 @@ TEST(PanelLines, LensShowsItsMiddleTexelForPixelAtEveryTurn) {
     }
     engineRelease();
     backBuffer = nullptr;
+}
+
+// The narrowest run of ink, and of blank between ink, along the rows (across) and the columns
+// (down) of a one-bit mask.
+struct Runs {
+    int inkAcross = 1000, inkDown = 1000, gapAcross = 1000, gapDown = 1000;
+};
+
+Runs narrowestRuns(const databuild::Mask& m) {
+    Runs r;
+    auto walk = [&](int lines, int length, auto at, int& ink, int& gap) {
+        for (int l = 0; l < lines; ++l) {
+            int run = 0, seenInk = 0;
+            bool inInk = false;
+            for (int i = 0; i <= length; ++i) {
+                const bool on = i < length && at(l, i);
+                if (on == inInk) {
+                    ++run;
+                    continue;
+                }
+                if (inInk) ink = std::min(ink, run), seenInk = 1;
+                else if (seenInk && i < length) gap = std::min(gap, run);
+                inInk = on, run = 1;
+            }
+        }
+    };
+    walk(m.height, m.width, [&](int y, int x) { return m.at(x, y) > 0.5f; }, r.inkAcross, r.gapAcross);
+    walk(m.width, m.height, [&](int x, int y) { return m.at(x, y) > 0.5f; }, r.inkDown, r.gapDown);
+    return r;
+}
+
+// The lens may shift a row of the texture a texel against the next: every row of every line,
+// at every level the sheet can fall back to, has no run of ink nor of blank between ink a
+// single texel long, across or down, so no stroke breaks into stubs and no gap closes.
+TEST(PanelLines, StrokesAndGapsOutlastATexelStep) {
+    for (int level = 0; level < 24; ++level) {
+        for (int line = 0; line < textLineCount; ++line) {
+            PanelLineLayout layout;
+            try {
+                layout = layoutPanelLine(line, level);
+            } catch (const std::runtime_error&) {
+                continue;
+            }
+            for (std::size_t r = 0; r < layout.rows.size(); ++r) {
+                SCOPED_TRACE("line " + std::to_string(line) + " row \"" + layout.rows[r] + "\" level " + std::to_string(level));
+                const Runs n = narrowestRuns(layout.rowMasks[r]);
+                EXPECT_GE(n.inkAcross, 2);
+                EXPECT_GE(n.inkDown, 2);
+                EXPECT_GE(n.gapAcross, 2);
+                EXPECT_GE(n.gapDown, 2);
+            }
+        }
+    }
+}
+
+// The rule bites: the same measure finds the single texels of a stroke and of a gap.
+TEST(PanelLines, NarrowestRunsFindSingleTexels) {
+    const auto mask = [](std::initializer_list<const char*> rows) {
+        Mask m = makeMask(static_cast<int>(std::strlen(*rows.begin())), static_cast<int>(rows.size()));
+        int y = 0;
+        for (const char* row : rows) {
+            for (int x = 0; x < m.width; ++x) m.value[static_cast<std::size_t>(y) * m.width + x] = row[x] == '#' ? 1.0f : 0.0f;
+            ++y;
+        }
+        return m;
+    };
+    const Runs solid = narrowestRuns(mask({"##..##", "##..##", "##..##"}));
+    EXPECT_EQ(solid.inkAcross, 2);
+    EXPECT_EQ(solid.gapAcross, 2);
+    EXPECT_EQ(solid.inkDown, 3);
+    const Runs stub = narrowestRuns(mask({"##.###", "##..##", "###.##"}));
+    EXPECT_EQ(stub.gapAcross, 1);
+    const Runs thin = narrowestRuns(mask({"##..##", "#...##", "##..##"}));
+    EXPECT_EQ(thin.inkAcross, 1);
 }
 
 }  // namespace

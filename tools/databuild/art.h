@@ -68,24 +68,34 @@ PanelStyle panelStyle(int line);
 
 // Capitals must be at least this many pixels tall on the screen.
 constexpr int panelMinimumCapPixels = 10;
-// Texels between letters.
-constexpr int panelTracking = 1;
+// How wide a line's letters are set: texels across their stems, between the stems of an H, and
+// between letters.
+struct PanelSetting {
+    int stem, counter, tracking;
+};
+// The settings a line may take, the widest first: three texels keep a stroke's shape and a
+// gap open where the lens shifts a row and drops a texel, two merely hold.
+constexpr PanelSetting panelSettings[] = {{3, 4, 3}, {3, 4, 2}, {3, 3, 3}, {3, 3, 2}, {2, 4, 3}, {2, 4, 2}};
+// A row of a line as the sheet holds it: in the panel's letters (renderPanelText), capitals
+// `cap` texels tall, with any stub or crack a single texel across or down worked out
+// (twoByTwo).
+Mask panelRowMask(const std::string& row, int cap, PanelSetting setting);
 
 // Line n set in its rectangle of the letter sheet, at a simplification level: its rows, each at
-// its font's natural width in hinted one-bit glyphs, all with capitals `capHeight` texels tall,
+// its natural width in the panel's letters (panelRowMask), all with capitals `capHeight` texels tall,
 // inside a box at (left, top) of the rectangle, every row centred on the lens's middle column
 // and all its ink within lensEvenRadius of the lens's middle. Throws when the line does not fit.
 struct PanelLineLayout {
     PanelStyle style = PanelStyle::plain;
     std::vector<std::string> rows;
-    std::vector<int> sizes;        // pixel size of each row's font
     std::vector<Mask> rowMasks;    // each row as rendered, never resized
     int capHeight = 0, gap = 0;
+    PanelSetting setting{2, 4, 2};
     int left = 0, top = 0, boxWidth = 0, boxHeight = 0;
     int textCentre = 0;            // the column of the box the rows are centred on
     int textureLeft = 0, textureTop = 0;   // where the box lands in the panel's texture
 };
-PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level);
+PanelLineLayout layoutPanelLine(int line, int level);
 // Where row r's mask stands in the box: its top-left corner.
 struct PanelRowPlace {
     int x, y;

@@ -9,6 +9,7 @@
 #include "driver/finale_tables.h"
 #include "tools/databuild/art.h"
 #include "tools/databuild/noise.h"
+#include "tools/databuild/panel_font.h"
 #include "tools/databuild/scene_objects.h"
 
 namespace databuild {
@@ -19,7 +20,7 @@ namespace databuild {
 const char* const panelLines[22] = {
     "mAnDRiL|presents", "TOLVIN",          "in real time",   "code|rUnDeL",
     "music DORNBEK",    "art by code",     "made of math",   "one clock|100 hz",
-    "on the beat",      "no frame|left behind", "deep tunnels", "water|and light",
+    "on the beat",      "every|frame",      "deep tunnels", "water|and light",
     "greetings|to all", "coders|at night", "and trackers",   "and artists",
     "stay in sync",     "thank you",       "turn it up",     "this was|TOLVIN",
     "see you|next time", "the end",
@@ -33,28 +34,6 @@ IndexedImage fromMask(const Mask& mask, float threshold = 0.5f) {
     return image;
 }
 
-// The rows are set in the condensed face, whose capitals pack a dozen letters into the
-// lens's evenly magnified middle; a row with the group's or the coder's name, whose mixed case
-// that face lacks, in the heavy one.
-const std::string& fontForRow(const FontFiles& fonts, const std::string& row) {
-    bool upper = false, lower = false;
-    for (char c : row) {
-        if (c == ' ') {
-            if (upper && lower) break;
-            upper = lower = false;
-        }
-        upper |= c >= 'A' && c <= 'Z', lower |= c >= 'a' && c <= 'z';
-    }
-    return upper && lower ? fonts.heavy : fonts.condensed;
-}
-
-// The largest pixel size at which the font's hinted capitals are at most `cap` rows tall.
-int sizeForCap(const std::string& font, int cap) {
-    for (int size = cap * 2; size >= 4; --size)
-        if (renderPixelText(font, size, "H").height <= cap) return size;
-    throw std::runtime_error("no size of " + font + " has capitals " + std::to_string(cap) + " rows tall");
-}
-
 // Capitals the line is set at before the budget asks for less, where its room allows: the
 // title and the farewell larger.
 int wantedCap(int line) {
@@ -63,8 +42,8 @@ int wantedCap(int line) {
     return 20;
 }
 
-// Rows of the ornament above and below the lettering (and, but for bare lines, three more
-// columns either side).
+// Rows of the ornament above and below the lettering (and as many columns either side, with
+// sideColumns more).
 int ornamentRows(PanelStyle style) {
     switch (style) {
     case PanelStyle::plain: return 1;   // room for the round letters' overshoot
@@ -74,6 +53,12 @@ int ornamentRows(PanelStyle style) {
     case PanelStyle::belt: return 3;
     }
     return 0;
+}
+
+// Columns of the ornament either side of the lettering beyond ornamentRows: the rules and the
+// frame reach one past the letters, a plate two; the rooms are narrow for wide-set letters.
+int sideColumns(PanelStyle style) {
+    return style == PanelStyle::ruled || style == PanelStyle::framed ? 1 : style == PanelStyle::plain ? 0 : 2;
 }
 
 }  // namespace
@@ -96,7 +81,11 @@ bool insideEvenDisc(int u, int v) {
 
 }  // namespace
 
-PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
+Mask panelRowMask(const std::string& row, int cap, PanelSetting setting) {
+    return twoByTwo(renderPanelText(row, cap, setting.stem, setting.counter, setting.tracking));
+}
+
+PanelLineLayout layoutPanelLine(int line, int level) {
     const TextLineRect& rect = textLineRects[line];
     const int w = rect.x2 - rect.x1 + 1, h = rect.y2 - rect.y1 + 1;
     PanelLineLayout out;
@@ -112,63 +101,66 @@ PanelLineLayout layoutPanelLine(const FontFiles& fonts, int line, int level) {
     // The wanted capitals, or the nearest that fit the room and read on the lens: smaller
     // first, then larger.
     std::vector<int> caps;
-    for (int cap = wanted; cap >= 4; --cap) caps.push_back(cap);
-    for (int cap = wanted + 1; cap <= 40; ++cap) caps.push_back(cap);
-    for (int cap : caps) {
-        out.capHeight = cap;
-        out.gap = std::max(3, cap / 3);
-        out.rowMasks.clear();
-        out.sizes.clear();
-        int textWidth = 0;
-        for (const std::string& row : out.rows) {
-            const std::string& font = fontForRow(fonts, row);
-            out.sizes.push_back(sizeForCap(font, cap));
-            out.rowMasks.push_back(renderPixelText(font, out.sizes.back(), row, panelTracking));
-            textWidth = std::max(textWidth, out.rowMasks.back().width);
+    for (int cap = wanted; cap >= panelFontMinimumCap; --cap) caps.push_back(cap);
+    for (int cap = std::max(wanted + 1, panelFontMinimumCap); cap <= 40; ++cap) caps.push_back(cap);
+    // The widest setting first, at any capitals that fit.
+    for (const PanelSetting setting : panelSettings) {
+        for (int cap : caps) {
+            out.setting = setting;
+            out.capHeight = cap;
+            out.gap = std::max(3, cap / 3);
+            out.rowMasks.clear();
+            int textWidth = 0;
+            for (const std::string& row : out.rows) {
+                out.rowMasks.push_back(panelRowMask(row, cap, setting));
+                textWidth = std::max(textWidth, out.rowMasks.back().width);
+            }
+            const int rows = static_cast<int>(out.rows.size());
+            const int textHeight = cap * rows + out.gap * (rows - 1);
+            out.boxWidth = textWidth + 2 * (margin + sideColumns(out.style));
+            out.boxHeight = textHeight + 2 * margin;
+            if (out.boxWidth > w - 2 || out.boxHeight > h - 2) continue;
+            // Centred on the lens's middle column, and on the band's middle row where the
+            // rectangle allows (the single lines' rooms end above the texture's middle). A belt
+            // takes the rectangle's whole width, the lettering still on the middle column.
+            out.left = panelMiddleColumn - rect.dx - out.boxWidth / 2;
+            out.textCentre = out.boxWidth / 2;
+            if (out.style == PanelStyle::belt) {
+                out.left = 1;
+                out.boxWidth = w - 2;
+                out.textCentre = panelMiddleColumn - rect.dx - out.left;
+            }
+            if (out.left < 1 || out.left + out.boxWidth > w - 1) continue;
+            const int band = (panelBand.top + panelBand.bottom) / 2;
+            out.top = std::clamp(band - rect.dy - out.boxHeight / 2, 1, h - 1 - out.boxHeight);
+            out.textureLeft = rect.dx + out.left, out.textureTop = rect.dy + out.top;
+            if (rect.dy + out.top < panelBand.top || rect.dy + out.top + out.boxHeight - 1 > panelBand.bottom) continue;
+            // Every row within the even disc, and, but for a belt (cut to the disc's own round), the box.
+            bool inside = true;
+            for (int r = 0; r < rows; ++r) {
+                const PanelRowPlace at = panelRowPlace(out, r);
+                const Mask& m = out.rowMasks[r];
+                const int u0 = out.textureLeft + at.x, v0 = out.textureTop + at.y;
+                inside &= insideEvenDisc(u0, v0) && insideEvenDisc(u0 + m.width - 1, v0) && insideEvenDisc(u0, v0 + m.height - 1) &&
+                          insideEvenDisc(u0 + m.width - 1, v0 + m.height - 1);
+                // Within the box too: a belt's box ends where its room does, short of the disc.
+                inside &= at.x >= 0 && at.x + m.width <= out.boxWidth;
+            }
+            if (out.style != PanelStyle::belt) {
+                const int u1 = out.textureLeft + out.boxWidth - 1, v1 = out.textureTop + out.boxHeight - 1;
+                inside &= insideEvenDisc(out.textureLeft, out.textureTop) && insideEvenDisc(u1, out.textureTop) &&
+                          insideEvenDisc(out.textureLeft, v1) && insideEvenDisc(u1, v1);
+            }
+            if (!inside) continue;
+            // Every row's capitals must read: measure them where they land on the lens.
+            bool reads = true;
+            int y = rect.dy + out.top + margin;
+            for (int r = 0; r < rows; ++r) {
+                reads &= lensScreenRows(y, y + cap) >= panelMinimumCapPixels;
+                y += cap + out.gap;
+            }
+            if (reads) return out;
         }
-        const int rows = static_cast<int>(out.rows.size());
-        const int textHeight = cap * rows + out.gap * (rows - 1);
-        out.boxWidth = textWidth + 2 * (margin + (out.style == PanelStyle::plain ? 0 : 3));
-        out.boxHeight = textHeight + 2 * margin;
-        if (out.boxWidth > w - 2 || out.boxHeight > h - 2) continue;
-        // Centred on the lens's middle column, and on the band's middle row where the
-        // rectangle allows (the single lines' rooms end above the texture's middle). A belt
-        // takes the rectangle's whole width, the lettering still on the middle column.
-        out.left = panelMiddleColumn - rect.dx - out.boxWidth / 2;
-        out.textCentre = out.boxWidth / 2;
-        if (out.style == PanelStyle::belt) {
-            out.left = 1;
-            out.boxWidth = w - 2;
-            out.textCentre = panelMiddleColumn - rect.dx - out.left;
-        }
-        if (out.left < 1 || out.left + out.boxWidth > w - 1) continue;
-        const int band = (panelBand.top + panelBand.bottom) / 2;
-        out.top = std::clamp(band - rect.dy - out.boxHeight / 2, 1, h - 1 - out.boxHeight);
-        out.textureLeft = rect.dx + out.left, out.textureTop = rect.dy + out.top;
-        if (rect.dy + out.top < panelBand.top || rect.dy + out.top + out.boxHeight - 1 > panelBand.bottom) continue;
-        // Every row within the even disc, and, but for a belt (cut to the disc's own round), the box.
-        bool inside = true;
-        for (int r = 0; r < rows; ++r) {
-            const PanelRowPlace at = panelRowPlace(out, r);
-            const Mask& m = out.rowMasks[r];
-            const int u0 = out.textureLeft + at.x, v0 = out.textureTop + at.y;
-            inside &= insideEvenDisc(u0, v0) && insideEvenDisc(u0 + m.width - 1, v0) && insideEvenDisc(u0, v0 + m.height - 1) &&
-                      insideEvenDisc(u0 + m.width - 1, v0 + m.height - 1);
-        }
-        if (out.style != PanelStyle::belt) {
-            const int u1 = out.textureLeft + out.boxWidth - 1, v1 = out.textureTop + out.boxHeight - 1;
-            inside &= insideEvenDisc(out.textureLeft, out.textureTop) && insideEvenDisc(u1, out.textureTop) &&
-                      insideEvenDisc(out.textureLeft, v1) && insideEvenDisc(u1, v1);
-        }
-        if (!inside) continue;
-        // Every row's capitals must read: measure them where they land on the lens.
-        bool reads = true;
-        int y = rect.dy + out.top + margin;
-        for (int r = 0; r < rows; ++r) {
-            reads &= lensScreenRows(y, y + cap) >= panelMinimumCapPixels;
-            y += cap + out.gap;
-        }
-        if (reads) return out;
     }
     throw std::runtime_error("line " + std::to_string(line) + " \"" + panelLines[line] + "\" does not fit " +
                              std::to_string(w) + " x " + std::to_string(h) + " with capitals that read on the lens");
@@ -222,11 +214,11 @@ IndexedImage panelLineInk(const PanelLineLayout& layout) {
     return ink;
 }
 
-IndexedImage fontSheet(const FontFiles& fonts, int level) {
+IndexedImage fontSheet(const FontFiles&, int level) {
     IndexedImage sheet = makeImage(512, 512);
     for (int n = 0; n < textLineCount; ++n) {
         const TextLineRect& rect = textLineRects[n];
-        const PanelLineLayout layout = layoutPanelLine(fonts, n, level);
+        const PanelLineLayout layout = layoutPanelLine(n, level);
         const IndexedImage ink = panelLineInk(layout);
         for (int y = 0; y < ink.height; ++y)
             for (int x = 0; x < ink.width; ++x)
@@ -401,17 +393,23 @@ Mask textWithin(const std::string& font, const std::string& text, int width, int
 
 namespace {
 
-// The credits' heights: each letter a plateau tilted towards the middle column, so that the
-// letters at the ends of a line see the light as if it stood nearer, with a bevel round its
-// edge whose slope runs from steep at the edge to flat two pixels in. A slope of g height steps
-// between a pixel's neighbours moves its lookup g pixels, so the bevel's side that faces the
-// light catches it from well beyond its reach: far from the light a letter shows a lit rim,
-// near it a lit face. 0 outside the letters.
-constexpr double creditTop = 200, creditBevel = 2, creditFall = 62.5 * creditBevel;   // 250 steps a 2 pixels at the edge
+// The credits' heights. A flat pixel at p is lit as the light passes within its reach of p; a
+// pixel whose neighbours differ by g (right minus left, below minus above) is lit as a flat one
+// at p - g would be. So each letter's face slopes by its offset from the middle of the light's
+// orbit, and every letter, wherever it stands, sees the light as if it stood in the middle:
+// all of a line lights at once, twice an orbit, as the light passes above and below the
+// middle. A slope that steep climbs out of the byte within a few pixels, so the face is folded
+// like a Fresnel lens, in terraces of the same slope (the pixels beside a fold look elsewhere
+// and stay dark: fine lines across the face). Round the edge a bevel, steep at the edge and
+// flat a pixel in, whose side facing the light catches it from well beyond its reach: far
+// from the light a letter shows a lit rim. 0 outside the letters.
+constexpr double creditTop = 200, creditBevel = 1, creditFall = 62.5 * creditBevel;   // 62.5 steps a pixel at the edge
 constexpr float creditBevelFoot = static_cast<float>(creditTop - creditFall);
+// The middle of the light's orbit, and the heights a face's terraces span.
+constexpr double orbitMiddleX = 160, orbitMiddleY = 100, faceMiddle = 128, terrace = 250;
 
 Mask creditHeights(const FontFiles& fonts) {
-    constexpr double tilt = 0.5, bevel = creditBevel, top = creditTop, fall = creditFall;
+    constexpr double bevel = creditBevel, fall = creditFall;
     Mask heights = makeMask(320, 200);
     for (const FinaleCredit& line : finaleCredits(fonts)) {
         Mask plate = makeMask(320, 200);
@@ -421,6 +419,7 @@ Mask creditHeights(const FontFiles& fonts) {
                 if (plate.at(c, y) >= 0.5f) return true;
             return false;
         };
+        const double middleRow = line.top + line.mask.height / 2.0;
         // Letters are runs of inked columns.
         for (int x = 0; x < 320;) {
             if (!inked(x)) {
@@ -429,7 +428,9 @@ Mask creditHeights(const FontFiles& fonts) {
             }
             int end = x;
             while (end + 1 < 320 && inked(end + 1)) ++end;
-            const double centre = (x + end) / 2.0, slope = tilt * (centre - 160) / 2;
+            const double centre = (x + end) / 2.0;
+            // Half the offset a pixel: neighbours two pixels apart differ by all of it.
+            const double slopeX = (centre - orbitMiddleX) / 2, slopeY = (middleRow - orbitMiddleY) / 2;
             for (int c = x; c <= end; ++c)
                 for (int y = 0; y < 200; ++y) {
                     if (plate.at(c, y) < 0.5f) continue;
@@ -438,7 +439,9 @@ Mask creditHeights(const FontFiles& fonts) {
                         for (int dx = -3; dx <= 3; ++dx)
                             if (plate.at(c + dx, y + dy) < 0.5f) outside = std::min(outside, std::hypot(dx, dy));
                     const double t = std::clamp((outside - 0.5) / bevel, 0.0, 1.0);
-                    const double h = top + slope * (c - centre) - fall * (1 - t) * (1 - t);
+                    const double rise = slopeX * (c - centre) + slopeY * (y - middleRow);
+                    const double face = faceMiddle + rise - terrace * std::floor(rise / terrace + 0.5);
+                    const double h = face - fall * (1 - t) * (1 - t);
                     heights.value[static_cast<std::size_t>(y) * 320 + c] = static_cast<float>(std::clamp(h, 1.0, 254.0));
                 }
             x = end + 1;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // tolvin-databuild: writes data.dat, deterministically, and a contact sheet for review.
 //   tolvin-databuild --out FILE [--contact FILE.png] [--report FILE]
-//                    [--heavy-font FILE] [--condensed-font FILE] [--sans-font FILE]
+//                    [--heavy-font FILE] [--sans-font FILE]
 // The fonts default to the ones the build found.
 #include <cstdio>
 #include <exception>
@@ -16,7 +16,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: tolvin-databuild --out FILE [--contact FILE.png] [--report FILE]\n"
-                 "                        [--heavy-font FILE] [--condensed-font FILE] [--sans-font FILE]\n");
+                 "                        [--heavy-font FILE] [--sans-font FILE]\n");
     return 2;
 }
 
@@ -38,7 +38,7 @@ void writeReport(const std::string& name, const databuild::DataFile& data) {
 
 int main(int argc, char** argv) {
     std::string out, contact, report;
-    databuild::FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_CONDENSED, TOLVIN_FONT_SANS};
+    databuild::FontFiles fonts{TOLVIN_FONT_HEAVY, TOLVIN_FONT_SANS};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         // Every option takes a file name.
@@ -48,11 +48,10 @@ int main(int argc, char** argv) {
         else if (arg == "--contact") contact = value;
         else if (arg == "--report") report = value;
         else if (arg == "--heavy-font") fonts.heavy = value;
-        else if (arg == "--condensed-font") fonts.condensed = value;
         else if (arg == "--sans-font") fonts.sans = value;
         else return usage();
     }
-    if (out.empty() || fonts.heavy.empty() || fonts.condensed.empty() || fonts.sans.empty()) return usage();
+    if (out.empty() || fonts.heavy.empty() || fonts.sans.empty()) return usage();
 
     try {
         const databuild::DataFile data = databuild::buildDataFile(fonts);

@@ -116,6 +116,44 @@ Mask renderPixelText(const std::string& fontFile, int pixelSize, const std::stri
     return renderGlyphs(fontFile, pixelSize, text, tracking, true);
 }
 
+namespace {
+
+// Whether the 2 x 2 block with its top-left corner at (x, y) is all ink (or all blank).
+bool blockIs(const Mask& m, int x, int y, bool ink) {
+    for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx)
+            if ((m.at(x + dx, y + dy) > 0.5f) != ink) return false;
+    return true;
+}
+
+// Keeps the pixels of `ink` (or of the blank) that some 2 x 2 block of their kind covers; the
+// others turn over.
+Mask keepCovered(const Mask& m, bool ink) {
+    Mask out = m;
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x) {
+            if ((m.at(x, y) > 0.5f) != ink) continue;
+            const bool covered = blockIs(m, x - 1, y - 1, ink) || blockIs(m, x, y - 1, ink) || blockIs(m, x - 1, y, ink) ||
+                                 blockIs(m, x, y, ink);
+            if (!covered) out.value[static_cast<std::size_t>(y) * m.width + x] = ink ? 0.0f : 1.0f;
+        }
+    return out;
+}
+
+}  // namespace
+
+Mask twoByTwo(const Mask& mask) {
+    // A pixel of ink alone across or down is a stub, a blank one a crack: each pass turns the
+    // ones of one kind over, which may leave a lone pixel of the other, so until neither has any.
+    Mask m = mask;
+    for (int pass = 0; pass < 8; ++pass) {
+        const Mask next = keepCovered(keepCovered(m, false), true);
+        if (next.value == m.value) return m;
+        m = next;
+    }
+    return m;
+}
+
 void stamp(Mask* target, const Mask& source, int x, int y) {
     for (int j = 0; j < source.height; ++j)
         for (int i = 0; i < source.width; ++i) {

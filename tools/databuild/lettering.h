@@ -11,7 +11,6 @@ namespace databuild {
 // The font files the art uses, found by the build in the Debian font packages.
 struct FontFiles {
     std::string heavy;       // a black geometric sans for emblems and titles
-    std::string condensed;   // a condensed display face for the text panel
     std::string sans;        // a plain bold sans for small lettering
 };
 
@@ -32,6 +31,11 @@ Mask renderText(const std::string& fontFile, int pixelSize, const std::string& t
 // The same, hinted and rendered one bit a pixel (values 0 or 1): stems of whole pixels, each
 // as wide as its kind, for lettering that is shown texel for pixel.
 Mask renderPixelText(const std::string& fontFile, int pixelSize, const std::string& text, int tracking = 0);
+
+// A one-bit mask in which every pixel of ink, and every blank one, lies in a 2 x 2 block of
+// its kind: no run of either a single pixel long across or down, the stubs and cracks that a
+// shift of a texel between neighbouring rows or columns would break off or close.
+Mask twoByTwo(const Mask& mask);
 
 // Draws `source` into `target` at (x, y), keeping the larger value.
 void stamp(Mask* target, const Mask& source, int x, int y);
