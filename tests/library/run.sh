@@ -33,9 +33,10 @@ else
   exit 1
 fi
 
-# Only development files: headers, archives, CMake and pkg-config files.
-strays=$(cd "$prefix" && find . -type f | grep -vE '^\./include/tolvin/[a-z0-9_/]+\.h$|^\./lib/libtolvin-[a-z0-9-]+\.a$|^\./lib/cmake/Tolvin/[A-Za-z0-9_-]+\.cmake$|^\./lib/pkgconfig/tolvin-[a-z0-9-]+\.pc$')
-[ -z "$strays" ] && pass "the prefix holds headers, archives, CMake and pkg-config files only" \
+# Only development files: headers, archives, CMake and pkg-config files, and the OBJ converter
+# with its manual page.
+strays=$(cd "$prefix" && find . -type f | grep -vE '^\./include/tolvin/[a-z0-9_/]+\.h$|^\./lib/libtolvin-[a-z0-9-]+\.a$|^\./lib/cmake/Tolvin/[A-Za-z0-9_-]+\.cmake$|^\./lib/pkgconfig/tolvin-[a-z0-9-]+\.pc$|^\./bin/tolvin-obj2kob$|^\./share/man/man1/tolvin-obj2kob\.1(\.gz)?$')
+[ -z "$strays" ] && pass "the prefix holds headers, archives, CMake and pkg-config files and tolvin-obj2kob only" \
   || fail "installed files" "unexpected: $strays"
 for library in plexo effects engine3d sound host-keys host-playback host-sdl host-virtual; do
   [ -f "$prefix/lib/libtolvin-$library.a" ] && [ -f "$prefix/lib/pkgconfig/tolvin-$library.pc" ] \
