@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -22,16 +20,21 @@ inline void pauseBriefly() {
 #endif
 }
 
-// The recorder's frames follow each other within a fraction of a millisecond: a worker that
-// has just finished looks for the next frame this long before it sleeps.
-constexpr auto watchBeforeSleeping = std::chrono::microseconds(250);
+// A worker that has just finished looks for the next run this long before it sleeps: the
+// recorder's runs mostly follow each other within a few tens of microseconds, about what a
+// sleeping thread takes to wake, and a longer watch would only burn the time between frames.
+constexpr auto watchBeforeSleeping = std::chrono::microseconds(50);
+// The caller waits for the last bands of a run this many looks before it sleeps too: they are
+// being drawn, but on a busy machine their thread may have lost its core.
+constexpr int looksBeforeSleeping = 2048;
 
 // One run is published through a single counter: the run's number, its count of bands and the
 // next band to claim. A worker that sees a new number reads the run's job and claims its bands
 // from that same word, so a worker still holding an old run's job can never claim a newer run's
 // band, and a run whose bands are all claimed refuses every late claim; the job's fields are
 // written again only after every band of the run before has finished. Starting a run takes no
-// lock: the mutex and the condition variable serve only the workers that went to sleep. The
+// lock, and neither does sleeping: a worker that finds nothing to do for a while waits on the
+// word signal_, which every run and the stop change, and is woken only when it sleeps. The
 // threads start when the first frame is drawn in bands, not when they are asked for: a program
 // asks before its start-up, whose allocations should meet a tight memory limit first.
 class BandWorkers {
@@ -87,18 +90,20 @@ private:
         // Sequentially consistent with the sleepers' count: either a worker going to sleep sees
         // this run, or this thread sees the worker asleep and wakes it.
         claim_.store(published, std::memory_order_seq_cst);
-        if (sleepers_.load(std::memory_order_seq_cst) > 0) {
-            { const std::lock_guard<std::mutex> lock(mutex_); }
-            wake_.notify_all();
-        }
+        signal_.fetch_add(1, std::memory_order_seq_cst);
+        if (sleepers_.load(std::memory_order_seq_cst) > 0) signal_.notify_all();
         doBands(run_, job, context);
         // The last bands are being drawn; on a busy machine their threads may wait for a core.
-        for (int spin = 1; finished_.load(std::memory_order_acquire) != bands; ++spin) {
-            if (spin % 256 == 0) {
-                std::this_thread::yield();
-            } else {
+        for (int look = 1;; ++look) {
+            const std::int32_t finished = finished_.load(std::memory_order_acquire);
+            if (finished == bands) break;
+            if (look < looksBeforeSleeping) {
                 pauseBriefly();
+                continue;
             }
+            callerAsleep_.store(true, std::memory_order_seq_cst);
+            if (finished_.load(std::memory_order_seq_cst) != bands) finished_.wait(finished, std::memory_order_acquire);
+            callerAsleep_.store(false, std::memory_order_relaxed);
         }
     }
 
@@ -109,7 +114,8 @@ private:
             if (runOf(claim) != run || nextOf(claim) >= bandsOf(claim)) return;
             if (!claim_.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel)) continue;
             job(context, nextOf(claim));
-            finished_.fetch_add(1, std::memory_order_acq_rel);
+            finished_.fetch_add(1, std::memory_order_seq_cst);
+            if (callerAsleep_.load(std::memory_order_seq_cst)) finished_.notify_one();
             claim = claim_.load(std::memory_order_acquire);
         }
     }
@@ -126,27 +132,31 @@ private:
                 }
                 pauseBriefly();
             }
-            if (sleep) {
-                std::unique_lock<std::mutex> lock(mutex_);
-                sleepers_.fetch_add(1, std::memory_order_seq_cst);
-                wake_.wait(lock, [&] {
-                    return stopping_.load(std::memory_order_relaxed) ||
-                           runOf(claim_.load(std::memory_order_seq_cst)) != seen;
-                });
-                sleepers_.fetch_sub(1, std::memory_order_relaxed);
-                if (stopping_.load(std::memory_order_relaxed)) return;
-            }
+            if (sleep && !sleepUntilChanged(seen)) return;
             seen = runOf(claim_.load(std::memory_order_acquire));
             doBands(seen, job_.load(std::memory_order_relaxed), context_.load(std::memory_order_relaxed));
         }
     }
 
-    void stopAll() {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            stopping_.store(true, std::memory_order_relaxed);
+    // Sleeps until a run after seen is published; false when the workers are to stop. Either
+    // this thread sees the new run (or the stop), or the caller sees it asleep and wakes it:
+    // the count of sleepers and the run are written and read in one order by both.
+    bool sleepUntilChanged(std::uint64_t seen) {
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        for (;;) {
+            const std::uint32_t signal = signal_.load(std::memory_order_seq_cst);
+            if (stopping_.load(std::memory_order_seq_cst)) break;
+            if (runOf(claim_.load(std::memory_order_seq_cst)) != seen) break;
+            signal_.wait(signal, std::memory_order_seq_cst);
         }
-        wake_.notify_all();
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
+        return !stopping_.load(std::memory_order_relaxed);
+    }
+
+    void stopAll() {
+        stopping_.store(true, std::memory_order_seq_cst);
+        signal_.fetch_add(1, std::memory_order_seq_cst);
+        signal_.notify_all();
         for (std::thread& worker : workers_) worker.join();
         workers_.clear();
         stopping_.store(false, std::memory_order_relaxed);
@@ -157,8 +167,6 @@ private:
     std::uint64_t run_ = 0;     // the caller's alone
     bool started_ = false;
     std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
     std::atomic<bool> stopping_{false};
     // What a run is, read by every worker as it begins; the count of finished bands, which
     // the caller watches while the others draw, has a cache line of its own.
@@ -166,7 +174,9 @@ private:
     std::atomic<BandJob> job_{nullptr};
     std::atomic<const void*> context_{nullptr};
     std::atomic<std::int32_t> sleepers_{0};
+    std::atomic<std::uint32_t> signal_{0};   // changed by every run and the stop, for sleepers
     alignas(64) std::atomic<std::int32_t> finished_{0};
+    std::atomic<bool> callerAsleep_{false};   // the caller sleeps on finished_
 };
 
 BandWorkers workers;

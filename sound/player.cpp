@@ -92,6 +92,7 @@ bool playerStart(Player* player, xmp_context context, const std::vector<SyncMark
         return false;
     }
     xmp_set_player(context, XMP_PLAYER_VOLUME, xmpVolume(volume));
+    for (int channel = 0; channel < XMP_MAX_CHANNELS; ++channel) xmp_channel_mute(context, channel, 0);
     player->context = context;
     player->marks = marks;
     player->format = format;
@@ -112,6 +113,11 @@ void playerStop(Player* player) {
     player->ended = false;
     player->carry.clear();
     player->carryAt = 0;
+}
+
+void playerMuteAll(Player* player) {
+    if (!player->context) return;
+    for (int channel = 0; channel < XMP_MAX_CHANNELS; ++channel) xmp_channel_mute(player->context, channel, 1);
 }
 
 bool playerPlaying(const Player* player) { return player->context != nullptr; }

@@ -47,6 +47,12 @@ void sortSyncMarks(std::vector<SyncMark>* marks);
 bool playerStart(Player* player, xmp_context context, const std::vector<SyncMark>* marks,
                  const audiohost::Format& format, bool loop, int volume, std::string* error);
 void playerStop(Player* player);
+// Mutes every channel of the started player's module, for a copy of the song that only finds
+// its marks: libxmp still steps through the rows with their speeds, tempos, jumps, breaks,
+// loops and delays frame by frame, at the same sample frames, but its mixer skips the voices
+// of muted channels, so the silence costs a fraction of the mix. Undone by the next
+// playerStart.
+void playerMuteAll(Player* player);
 bool playerPlaying(const Player* player);
 void playerSetVolume(Player* player, int volume);
 

@@ -119,12 +119,12 @@ bool startMarkCopy(SoundModule* module, bool loop) {
         }
         module->markCopy = copy;
     }
-    // The volume changes no mark, so the copy keeps the one it starts with; nor does the way
-    // samples are resampled, so the copy, whose sound nobody hears, takes the cheapest.
+    // The volume changes no mark, so the copy keeps the one it starts with; nobody hears it,
+    // so every channel is muted and its mixer has nothing to mix.
     if (!playerStart(&markPlayer, module->markCopy, &module->marks, outputFormat, loop, musicVolume, nullptr)) {
         return false;
     }
-    xmp_set_player(module->markCopy, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
+    playerMuteAll(&markPlayer);
     return true;
 }
 

@@ -25,6 +25,11 @@ namespace tolvin {
 namespace {
 
 constexpr std::size_t markLead = 256;   // ticks the marks may be found ahead of the clock
+// The threads are woken in batches, not at every tick: a wake-up costs more than a tick's
+// work. The mark finder fills its queue to markLead and sleeps until the clock has taken half;
+// the sample mixer is woken once this many ticks wait for it (or when the clock must catch up).
+constexpr std::size_t markRefillAt = markLead / 2;
+constexpr std::size_t samplesBatch = 32;
 
 // Sample frames due after nanoseconds of play, by whole elapsed time, so rates that do not
 // divide the tick lose nothing. floor(ns * rate / 10^9) in 64-bit words, which every target
@@ -46,6 +51,7 @@ struct MarkFinder {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::vector<audiohost::SongMark>> found;   // from the clock's next tick on
+    bool refilling = true;             // the finder fills found up to markLead
     bool stop = false;
     // What the thread needs to size each tick as the clock will: its first tick's start.
     std::uint64_t startNanoseconds = 0, periodNanoseconds = 0;
@@ -111,7 +117,7 @@ void findMarks(MarkFinder* m) {
         std::size_t bytes = 0;
         {
             std::unique_lock<std::mutex> guard(m->mutex);
-            m->changed.wait(guard, [&] { return m->stop || m->found.size() < markLead; });
+            m->changed.wait(guard, [&] { return m->stop || m->refilling; });
             if (m->stop) return;
             const std::uint64_t from = framesDue(m->startNanoseconds + tick * m->periodNanoseconds, m->rate);
             const std::uint64_t to = framesDue(m->startNanoseconds + (tick + 1) * m->periodNanoseconds, m->rate);
@@ -121,6 +127,7 @@ void findMarks(MarkFinder* m) {
         if (bytes > 0) m->scan(bytes, &marks);
         std::lock_guard<std::mutex> guard(m->mutex);
         m->found.push_back(std::move(marks));
+        if (m->found.size() >= markLead) m->refilling = false;
         ++tick;
         m->changed.notify_all();
     }
@@ -138,6 +145,7 @@ void stopMarkFinder() {
     }
     m.stop = false;
     m.found.clear();
+    m.refilling = true;
     m.waiting = false;
     m.onClock = false;
     m.scan = nullptr;
@@ -166,16 +174,19 @@ void sendMarksOfTick(std::uint64_t periodNanoseconds) {
         return;
     }
     if (!m.thread.joinable()) return;
+    bool refill = false;
     {
         std::unique_lock<std::mutex> guard(m.mutex);
         m.changed.wait(guard, [&] { return !m.found.empty(); });
         marks = std::move(m.found.front());
         m.found.pop_front();
+        if (!m.refilling && m.found.size() <= markRefillAt) refill = m.refilling = true;
     }
-    m.changed.notify_all();
+    if (refill) m.changed.notify_all();
     for (const audiohost::SongMark& mark : marks) m.send(mark);
 }
 
+// Mixes every tick that waits, then sleeps until a batch of them does.
 void mixSamples(VirtualAudio* a) {
     SampleMixer& s = a->samples;
     for (;;) {
@@ -202,6 +213,7 @@ void mixSamples(VirtualAudio* a) {
 void catchUpSamples() {
     SampleMixer& s = audio().samples;
     if (!s.thread.joinable()) return;
+    s.changed.notify_all();
     std::unique_lock<std::mutex> guard(s.mutex);
     s.changed.wait(guard, [&] { return s.pending.empty(); });
 }
@@ -327,11 +339,13 @@ void recorderAudioAdvance(std::uint64_t periodNanoseconds) {
     }
     // Samples nobody keeps are not mixed at all.
     if (!wavIsOpen(a.wav)) return;
+    bool batch = false;
     {
         std::lock_guard<std::mutex> guard(s.mutex);
         s.pending.push_back(bytes);
+        batch = s.pending.size() >= samplesBatch;
     }
-    s.changed.notify_all();
+    if (batch) s.changed.notify_all();
 }
 
 std::uint64_t recorderAudioFrames() {

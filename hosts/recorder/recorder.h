@@ -32,7 +32,7 @@ struct RecorderOptions {
     bool videoProgress = false;    ///< show the progress line on standard error
     bool mixInline = false;        ///< mix on the main thread, on the clock (to compare)
     bool profile = false;          ///< time the frames' drawing and renderScene, per scene
-    int drawingThreads = 0;        ///< threads that draw the frames; 0: one per core, up to 8
+    int drawingThreads = 0;        ///< threads that draw the frames; 0: one per core, up to 8 (2 for a video)
 };
 
 /// Tries every output first (the folders of the pictures must exist and take files; the trace,

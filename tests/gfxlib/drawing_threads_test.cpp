@@ -76,6 +76,33 @@ TEST_F(DrawingThreads, WorkersThatWentToSleepWakeForTheNextRun) {
     }
 }
 
+TEST_F(DrawingThreads, TheCallerWaitsOutBandsFarSlowerThanItsOwn) {
+    // Bands on the other threads that take milliseconds, long past the caller's look at the
+    // count of finished bands: it must sleep, be woken by the last band, and then see every
+    // band's writes, round after round.
+    ASSERT_EQ(setDrawingThreads(3), 3);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int round = 1; round <= 5; ++round) {
+        std::vector<int> written(6, 0);
+        std::atomic<int> slowBands{0};
+        drawInBands(6, [&](std::int32_t band) {
+            if (std::this_thread::get_id() != caller) {
+                slowBands.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            } else {
+                // The caller's bands wait (a few seconds at most) until another thread has one.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (slowBands.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::yield();
+                }
+            }
+            written[static_cast<std::size_t>(band)] = round;
+        });
+        EXPECT_GT(slowBands.load(), 0) << "round " << round;
+        for (int value : written) ASSERT_EQ(value, round) << "round " << round;
+    }
+}
+
 TEST_F(DrawingThreads, TheThreadCountIsHeldWithinItsRangeAndOneDrawsOnTheCaller) {
     EXPECT_EQ(setDrawingThreads(0), 1);
     EXPECT_EQ(setDrawingThreads(-5), 1);

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sound/player.h"
@@ -34,8 +37,8 @@ struct LoadedSong {
     xmp_context context = xmp_create_context();
     std::vector<SyncMark> marks;
 
-    explicit LoadedSong(const xmtest::Song& song) {
-        const std::vector<std::uint8_t> file = xmtest::write(song);
+    explicit LoadedSong(const xmtest::Song& song) : LoadedSong(xmtest::write(song)) {}
+    explicit LoadedSong(const std::vector<std::uint8_t>& file) {
         loaded = xmp_load_module_from_memory(context, file.data(), static_cast<long>(file.size())) == 0;
         std::string error;
         scanned = scanXmSyncMarks(file.data(), file.size(), &marks, &error);
@@ -269,6 +272,182 @@ TEST_F(PlayerTest, LevelsFollowTheMusicVolumeInEveryFormat) {
             << c.format.rate << " Hz " << c.format.bits << " bits " << c.format.channels
             << " channels, volume " << c.volume;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The marks a player meets tick by tick at 100 ticks a second, each tick as many sample
+// frames as the recorder's clock gives it, until the song ends or ticks have passed.
+using TickMarks = std::vector<std::tuple<int, int, int, int>>;   // tick, value, position, row
+TickMarks marksByTick(const std::vector<std::uint8_t>& file, const audiohost::Format& format, bool loop,
+                      bool muted, int ticks) {
+    LoadedSong song(file);
+    Player player;
+    std::string error;
+    if (!song.loaded || !song.scanned ||
+        !playerStart(&player, song.context, &song.marks, format, loop, 64, &error)) {
+        ADD_FAILURE() << "the song does not start: " << error;
+        return {};
+    }
+    if (muted) playerMuteAll(&player);
+    std::vector<audiohost::SongMark> met;
+    player.markSink = &met;
+    std::vector<std::uint8_t> out;
+    TickMarks marks;
+    const auto frameBytes = static_cast<std::uint64_t>(audiohost::frameBytes(format));
+    for (int tick = 0; tick < ticks && !player.ended; ++tick) {
+        const std::uint64_t from = std::uint64_t{static_cast<unsigned>(format.rate)} * tick / 100;
+        const std::uint64_t to = std::uint64_t{static_cast<unsigned>(format.rate)} * (tick + 1) / 100;
+        out.resize((to - from) * frameBytes);
+        met.clear();
+        playerRender(&player, out.data(), out.size());
+        for (const audiohost::SongMark& mark : met) marks.emplace_back(tick, mark.value, mark.position, mark.row);
+    }
+    playerStop(&player);
+    return marks;
+}
+
+xmtest::Cell mark(int value) { return {0, 0, 0, 32, static_cast<std::uint8_t>(value)}; }
+xmtest::Cell note() { return {49, 1, 0, 0, 0}; }
+xmtest::Cell effect(int type, int parameter) {
+    return {0, 0, 0, static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(parameter)};
+}
+
+// Speeds and tempos that change mid-pattern, down to 32 BPM and to tempos whose frames are
+// not whole numbers of samples.
+xmtest::Song tempoSong() {
+    xmtest::Song song;
+    song.channels = 3;
+    song.squareWave = true;
+    song.orders = {0, 1};
+    xmtest::Pattern first, second;
+    first.rows = 16;
+    second.rows = 12;
+    for (int row = 0; row < 16; ++row) first.at(row, 0, 3) = note();
+    first.at(1, 1, 3) = mark(1);
+    first.at(2, 2, 3) = effect(0x0F, 3);
+    first.at(4, 2, 3) = effect(0x0F, 97);
+    first.at(4, 1, 3) = mark(2);
+    first.at(7, 2, 3) = effect(0x0F, 0x1F);
+    first.at(9, 2, 3) = effect(0x0F, 32);
+    first.at(9, 1, 3) = mark(3);
+    first.at(11, 2, 3) = effect(0x0F, 1);
+    first.at(13, 2, 3) = effect(0x0F, 255);
+    first.at(15, 1, 3) = mark(4);
+    second.at(0, 2, 3) = effect(0x0F, 131);
+    second.at(3, 1, 3) = mark(5);
+    second.at(6, 2, 3) = effect(0x0F, 2);
+    second.at(6, 0, 3) = effect(0x0F, 77);   // speed and tempo on one row
+    second.at(11, 1, 3) = mark(6);
+    song.patterns = {first, second};
+    return song;
+}
+
+// Breaks into the middle of the next pattern, a jump forward, a jump and a break on one row
+// into an order naming a pattern the file does not hold, and the restart.
+xmtest::Song jumpSong() {
+    xmtest::Song song;
+    song.channels = 2;
+    song.squareWave = true;
+    song.speed = 4;
+    song.orders = {0, 1, 3, 2};
+    song.restart = 1;
+    xmtest::Pattern p0, p1, p2;
+    p0.rows = 10;
+    p1.rows = 20;
+    p2.rows = 8;
+    for (int row = 0; row < 10; ++row) p0.at(row, 0, 2) = note();
+    p0.at(2, 1, 2) = mark(10);
+    p0.at(3, 0, 2) = effect(0x0D, 0x15);   // to row 15 of the next pattern
+    p1.at(1, 1, 2) = mark(11);
+    p1.at(15, 1, 2) = mark(12);
+    p1.at(17, 0, 2) = effect(0x0B, 3);     // to order 3, pattern 2
+    p2.at(4, 1, 2) = mark(13);
+    p2.at(5, 0, 2) = effect(0x0B, 2);
+    p2.at(5, 1, 2) = effect(0x0D, 0x06);   // order 2 (pattern 3, not in the file), row 6
+    song.patterns = {p0, p1, p2};
+    return song;
+}
+
+// Pattern loops on two channels at once, a loop whose start is its own row, pattern delays
+// inside a loop and a delay on the row that loops back.
+xmtest::Song loopSong() {
+    xmtest::Song song;
+    song.channels = 3;
+    song.squareWave = true;
+    song.speed = 3;
+    song.bpm = 140;
+    song.orders = {0, 0};
+    xmtest::Pattern p;
+    p.rows = 14;
+    for (int row = 0; row < 14; row += 2) p.at(row, 2, 3) = note();
+    p.at(1, 0, 3) = effect(0x0E, 0x60);
+    p.at(1, 2, 3) = mark(20);
+    p.at(3, 1, 3) = effect(0x0E, 0xE2);
+    p.at(3, 2, 3) = mark(21);
+    p.at(4, 0, 3) = effect(0x0E, 0x62);
+    p.at(6, 1, 3) = effect(0x0E, 0x60);
+    p.at(8, 1, 3) = effect(0x0E, 0x63);
+    p.at(8, 0, 3) = effect(0x0E, 0xE1);
+    p.at(8, 2, 3) = mark(22);
+    p.at(10, 0, 3) = effect(0x0E, 0x61);   // its start is this row: the row plays twice
+    p.at(10, 2, 3) = mark(23);
+    p.at(13, 2, 3) = mark(24);
+    song.patterns = {p};
+    return song;
+}
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The copy of the song that finds the marks is muted: it must meet every mark at the same
+// tick as the song that is mixed and heard, in every format, looping or not.
+TEST_F(PlayerTest, AMutedSongMeetsEveryMarkAtTheTickTheHeardSongDoes) {
+    const std::vector<std::uint8_t> demoSong = readFile(std::string(TOLVIN_BUILD_DIR) + "/tolvin.xm");
+    ASSERT_FALSE(demoSong.empty()) << "build/tolvin.xm is missing";
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        int ticks;
+        std::size_t leastMarks;   // so that a song that plays nothing cannot pass
+    } cases[] = {
+        {"speeds and tempos", xmtest::write(tempoSong()), 3000, 6},
+        {"breaks and jumps", xmtest::write(jumpSong()), 3000, 3},
+        {"loops and delays", xmtest::write(loopSong()), 3000, 10},
+        {"the demo's song", demoSong, 30000, 10},
+    };
+    const audiohost::Format formats[] = {{44100, 2, 16}, {11025, 1, 8}, {48000, 2, 8}};
+    for (const Case& c : cases) {
+        for (const audiohost::Format& format : formats) {
+            for (bool loop : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(format.rate) + " Hz" +
+                             (loop ? ", looping" : ""));
+                // Looping, the song plays on past its end: a while longer than once through.
+                const int ticks = loop ? c.ticks * 5 / 4 : c.ticks;
+                const TickMarks heardMarks = marksByTick(c.file, format, loop, false, ticks);
+                const TickMarks mutedMarks = marksByTick(c.file, format, loop, true, ticks);
+                EXPECT_GE(heardMarks.size(), c.leastMarks);
+                EXPECT_EQ(mutedMarks, heardMarks);
+            }
+        }
+    }
+}
+
+TEST_F(PlayerTest, AMutedSongIsSilentAndTheNextStartIsHeardAgain) {
+    LoadedSong song(toneSong());
+    const audiohost::Format format{44100, 2, 16};
+    std::string error;
+    ASSERT_TRUE(playerStart(&testPlayer, song.context, &song.marks, format, false, 64, &error)) << error;
+    playerMuteAll(&testPlayer);
+    const std::vector<std::uint8_t> muted = pull(4410, format);
+    EXPECT_TRUE(std::all_of(muted.begin(), muted.end(), [](std::uint8_t b) { return b == 0; }));
+    ASSERT_TRUE(playerStart(&testPlayer, song.context, &song.marks, format, false, 64, &error)) << error;
+    const std::vector<std::uint8_t> heardAgain = pull(4410, format);
+    EXPECT_FALSE(std::all_of(heardAgain.begin(), heardAgain.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ constexpr const char* usage =
     "  --mix-inline           mix the music on the main thread, on the clock (the same\n"
     "                         output, more slowly: to compare)\n"
     "  --threads N            draw the frames on N threads, 1 to 16 (default: one per core,\n"
-    "                         up to 8); the frames are the same byte for byte\n"
+    "                         up to 8, or 2 with --video); the frames are the same byte for\n"
+    "                         byte\n"
     "  --timings              at the end, per scene on standard error: median, 99th percentile\n"
     "                         and maximum time of the frames' drawing and of renderScene\n"
     "  --help                 show this text\n";
@@ -208,10 +209,14 @@ int main(int argc, char** argv) {
     RecorderOptions options = parseOptions(argc, argv);
     finishFilesOnSignals();
     // Nothing waits for the clock here, so the frames are drawn on a thread per core (up to
-    // 8) unless --threads says otherwise: the same frames, byte for byte, as on one.
+    // 8) unless --threads says otherwise: the same frames, byte for byte, as on one. A video's
+    // encoder takes every core and most of the run's time, and more than two drawing threads
+    // only take processor time from it (8 cost 10 % more of it than 1 or 2, in no less time).
     // The threads start with the first frame drawn, so the run that measures the video's
     // length, a child of this process, draws on threads of its own.
-    setDrawingThreads(options.drawingThreads > 0 ? options.drawingThreads : std::min(8, coresToRunOn()));
+    const int defaultThreads = options.videoPath.empty() ? 8 : 2;
+    setDrawingThreads(options.drawingThreads > 0 ? options.drawingThreads
+                                                 : std::min(defaultThreads, coresToRunOn()));
     if (!options.videoPath.empty()) {
         options.ffmpegPath = findProgram("ffmpeg", std::getenv("PATH"));
         if (options.ffmpegPath.empty()) {
