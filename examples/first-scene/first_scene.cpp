@@ -68,7 +68,8 @@ int playFirstScene(std::int32_t untilTick) {
     }
     installKeyboard();
 
-    // The cube: its corners 1.8 units from its centre, 7 in front of the camera, lit flat from the upper left.
+    // The cube: its corners 1.8 units from its centre, 7 in front of the camera (positions have
+    // y up), lit flat from the upper left in front.
     setObjectSize(cubeSlot, 1.8);
     setObjectPosition(cubeSlot, 0, 0.3, 7);
     setRenderType(cubeSlot, 1);
@@ -76,7 +77,7 @@ int playFirstScene(std::int32_t untilTick) {
     setObjectFlags(cubeSlot, objectShown, 1);
     Camera camera;
     cameraInit(&camera);
-    setLight(0, -40, 30, -20, 0, 0, 0);
+    setLight(0, -40, -30, -20, 0, 0, 0);   // the engine's frame: y down, so -30 is above
 
     const Picture picture = backdrop();
     const Palette palette = scenePalette();
