@@ -193,13 +193,13 @@ if [ "$count" -ge 2 ]; then
     fail "turning cube" "corner changed by ${corner:-?} pixels, middle by ${middle:-?}"
   fi
   # The light comes from above: the cube's faces turned up are the bright ones, so its pixels
-  # (the only ones with more red than green and blue) are brighter above its middle, row 89,
-  # than below it. Lit from below, frames 40 and 100 show it the other way round.
+  # (the only ones with more red than green and blue) are brighter above row 89, where its
+  # centre is drawn, than below it. Lit from below, frames 40 and 100 show it the other way round.
   cube_brightness() {   # CROP FRAME: the mean of (r + g + b) / 3 over the cube's pixels in the crop
-    local sum count
+    local sum pixels
     sum=$(convert "$2" -crop "$1" +repage -fx '(r > g && r > b) ? (r + g + b) / 3 : 0' -format '%[fx:mean*w*h]' info: 2>/dev/null)
-    count=$(convert "$2" -crop "$1" +repage -fx '(r > g && r > b) ? 1 : 0' -format '%[fx:mean*w*h]' info: 2>/dev/null)
-    awk -v s="${sum:-0}" -v c="${count:-0}" 'BEGIN { if (c > 0) printf "%.3f", s / c; else print 0 }'
+    pixels=$(convert "$2" -crop "$1" +repage -fx '(r > g && r > b) ? 1 : 0' -format '%[fx:mean*w*h]' info: 2>/dev/null)
+    awk -v s="${sum:-0}" -v n="${pixels:-0}" 'BEGIN { if (n > 0) printf "%.3f", s / n; else print 0 }'
   }
   lighting=""
   for n in 40 100; do
