@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "first_scene.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <vector>
-#include <unistd.h>
 
 #include "effects/fades.h"
 #include "engine3d/engine.h"
+#include "engine3d/mesh_object.h"
 #include "gfxlib/plexo.h"
 
 using namespace tolvin;
@@ -53,66 +48,6 @@ Picture backdrop() {
     return picture;
 }
 
-// The engine reads its objects from KOB files: a cube of side 2 around its centre, written
-// little-endian as the format lays it out (vertices, triangles, face normals, vertex normals,
-// texture coordinates).
-void put16(std::vector<std::uint8_t>* out, unsigned value) {
-    out->push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out->push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void putFloat(std::vector<std::uint8_t>* out, float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<std::uint8_t>(bits >> shift));
-}
-
-std::vector<std::uint8_t> cubeKob() {
-    const float corner[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-                                {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
-    // Each face: its four corners and its outward normal; two triangles a face.
-    const struct Face {
-        int a, b, c, d;
-        float nx, ny, nz;
-    } faces[6] = {{0, 1, 2, 3, 0, 0, -1}, {5, 4, 7, 6, 0, 0, 1}, {4, 0, 3, 7, -1, 0, 0},
-                  {1, 5, 6, 2, 1, 0, 0},  {3, 2, 6, 7, 0, 1, 0}, {4, 5, 1, 0, 0, -1, 0}};
-    std::vector<std::uint8_t> out{'K', 'O', 'B', 0x0F};   // all four sections
-    put16(&out, 8);
-    for (const auto& c : corner) for (float v : c) putFloat(&out, v);
-    put16(&out, 12);
-    for (const Face& f : faces) {
-        for (int i : {f.a, f.b, f.c, f.a, f.c, f.d}) put16(&out, static_cast<unsigned>(i));
-    }
-    for (const Face& f : faces) {
-        for (int t = 0; t < 2; ++t) {
-            putFloat(&out, f.nx);
-            putFloat(&out, f.ny);
-            putFloat(&out, f.nz);
-        }
-    }
-    for (const auto& c : corner) for (float v : c) putFloat(&out, v * 0.57735f);
-    out.insert(out.end(), 12 * 6, 0);
-    return out;
-}
-
-// The cube from a KOB file in the temporary folder, read into slot cubeSlot.
-ErrorCode loadCube() {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("first-scene-cube-" + std::to_string(getpid()) + ".kob")).string();
-    const std::vector<std::uint8_t> bytes = cubeKob();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return errorFromErrno(errno);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::remove(path.c_str());
-        return errorFromErrno(EIO);
-    }
-    const ErrorCode code = loadObject(path.c_str(), cubeSlot, 0);
-    std::remove(path.c_str());
-    return code;
-}
-
-
 }  // namespace
 
 int playFirstScene(std::int32_t untilTick) {
@@ -122,8 +57,10 @@ int playFirstScene(std::int32_t untilTick) {
         return code;
     }
     code = startTickTimer();
+    // One object, at most its 12 triangles a frame, one light; the cube made in memory, its
+    // normals worked out by loadMeshObject.
     if (code == 0) code = engineInit(1, 12, 1);
-    if (code == 0) code = loadCube();
+    if (code == 0) code = loadMeshObject(cubeSlot, cubeMesh(1.0));
     if (code) {
         videoClose();
         printError("Start-up: ", code);
@@ -131,7 +68,8 @@ int playFirstScene(std::int32_t untilTick) {
     }
     installKeyboard();
 
-    // The cube: 1.8 units across, 7 in front of the camera, lit flat from the upper left.
+    // The cube: its corners 1.8 units from its centre, 7 in front of the camera (positions have
+    // y up), lit flat from the upper left in front.
     setObjectSize(cubeSlot, 1.8);
     setObjectPosition(cubeSlot, 0, 0.3, 7);
     setRenderType(cubeSlot, 1);
@@ -139,7 +77,7 @@ int playFirstScene(std::int32_t untilTick) {
     setObjectFlags(cubeSlot, objectShown, 1);
     Camera camera;
     cameraInit(&camera);
-    setLight(0, -40, 30, -20, 0, 0, 0);
+    setLight(0, -40, -30, -20, 0, 0, 0);   // the engine's frame: y down, so -30 is above
 
     const Picture picture = backdrop();
     const Palette palette = scenePalette();

@@ -193,6 +193,23 @@ if [ "$count" -ge 2 ]; then
   else
     fail "turning cube" "corner changed by ${corner:-?} pixels, middle by ${middle:-?}"
   fi
+  # The light comes from above: the cube's faces turned up are the bright ones, so its pixels
+  # (the only ones with more red than green and blue) are brighter above row 89, where its
+  # centre is drawn, than below it. Lit from below, frames 40 and 100 show it the other way round.
+  cube_brightness() {   # CROP FRAME: the mean of (r + g + b) / 3 over the cube's pixels in the crop
+    local sum pixels
+    sum=$(convert "$2" -crop "$1" +repage -fx '(r > g && r > b) ? (r + g + b) / 3 : 0' -format '%[fx:mean*w*h]' info: 2>/dev/null)
+    pixels=$(convert "$2" -crop "$1" +repage -fx '(r > g && r > b) ? 1 : 0' -format '%[fx:mean*w*h]' info: 2>/dev/null)
+    awk -v s="${sum:-0}" -v n="${pixels:-0}" 'BEGIN { if (n > 0) printf "%.3f", s / n; else print 0 }'
+  }
+  lighting=""
+  for n in 40 100; do
+    upper=$(cube_brightness 320x89+0+0 "$(frame "$n")")
+    lower=$(cube_brightness 320x111+0+89 "$(frame "$n")")
+    awk -v u="$upper" -v l="$lower" 'BEGIN { exit !(u > l + 0.1) }' || lighting="$lighting frame $n: $upper above, $lower below;"
+  done
+  [ -z "$lighting" ] && pass "the cube is lit from above, its upper faces the brighter" \
+    || fail "the cube's light" "$lighting"
 fi
 
 # The same program in a window, over the SDL2 host, under a virtual X server: the picture
