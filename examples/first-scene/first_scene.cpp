@@ -18,9 +18,9 @@ constexpr std::int32_t cubeSlot = 0;
 
 Palette scenePalette() {
     Palette palette;
-    makeGradient(skyFirst, skyFirst + shades - 1, 0x3F2008, 0x302A1A, &palette);    // night blue to dusk
-    makeGradient(groundFirst, groundFirst + shades - 1, 0x0A1A08, 0x163A2A, &palette);
-    makeGradient(cubeFirst, cubeFirst + shades - 1, 0x040A20, 0x2A3A3F, &palette);  // dark red to light gold
+    makeGradient(skyFirst, skyFirst + shades - 1, packedColor(8, 32, 63), packedColor(26, 42, 48), &palette);    // night blue to dusk
+    makeGradient(groundFirst, groundFirst + shades - 1, packedColor(8, 26, 10), packedColor(42, 58, 22), &palette);
+    makeGradient(cubeFirst, cubeFirst + shades - 1, packedColor(32, 10, 4), packedColor(63, 58, 42), &palette);  // dark red to light gold
     return palette;
 }
 
