@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// The page wakes for the screen's refreshes, and only while something waits for one. The
+// program's sleeps end at the first refresh at or after the moment it asked for: a picture it
+// takes then reaches the canvas in that same refresh, and nothing of it runs between two
+// refreshes, when no one could see it. Where the refreshes stop (a hidden tab) a sleep is a
+// timer instead.
+
+// Runs job at the next refresh; a job queued while a refresh runs its program runs in that
+// refresh too.
+export function atRefresh(state, job) {
+  state.refresh.jobs.push(job);
+  request(state);
+}
+
+function request(state) {
+  if (state.refresh.requested || document.hidden) return;
+  state.refresh.requested = true;
+  requestAnimationFrame(() => refresh(state));
+}
+
+function refresh(state) {
+  const r = state.refresh;
+  r.requested = false;
+  if (r.sleep && performance.now() >= r.sleep.due) wakeProgram(state);
+  const jobs = r.jobs;
+  r.jobs = [];
+  for (const job of jobs) job();
+  if (r.sleep || r.jobs.length > 0) request(state);
+}
+
+function wakeProgram(state) {
+  const sleep = state.refresh.sleep;
+  state.refresh.sleep = null;
+  clearTimeout(sleep.timer);
+  sleep.wake();
+}
+
+// The program sleeps ms milliseconds; wake resumes it. A halted program sleeps for good.
+export function programSleep(state, ms, wake) {
+  if (state.program.halted) return;
+  state.refresh.sleep = { due: performance.now() + ms, wake, timer: 0 };
+  if (document.hidden) sleepOnTimer(state);
+  else request(state);
+}
+
+function sleepOnTimer(state) {
+  const sleep = state.refresh.sleep;
+  clearTimeout(sleep.timer);
+  sleep.timer = setTimeout(() => wakeProgram(state), Math.max(0, sleep.due - performance.now()));
+}
+
+// A tab that goes out of sight stops its refreshes: a sleep then ends on a timer; one that
+// comes back has its jobs run at its next refresh.
+export function followVisibility(state) {
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      state.refresh.requested = false;
+      if (state.refresh.sleep) sleepOnTimer(state);
+    } else if (state.refresh.sleep || state.refresh.jobs.length > 0) {
+      request(state);
+    }
+  });
+}
