@@ -20,8 +20,11 @@ namespace {
 
 // How far the mix runs ahead of what the output has taken: enough to cover a long frame of
 // the demo and the browser's timer slack, little enough for the music to follow the volume.
+// It is topped up only once refillSeconds of it have been played, so that it goes to the
+// output in a few blocks a second, each in one message.
 constexpr double leadSeconds = 0.12;
-constexpr std::size_t chunkFrames = 1024;
+constexpr double refillSeconds = 0.05;
+constexpr std::size_t chunkFrames = 8192;
 constexpr int startTimeoutMs = 10000;
 // A pump this long after the last one (a hidden tab, a suspended machine) finds the song
 // stopped where it was, with nothing playing it: the clock that pulls it goes on from there.
@@ -100,8 +103,9 @@ void pumpOnClock(std::int64_t now) {
 void pumpToOutput(std::int64_t now, double taken) {
     audio.onClock = false;
     const auto lead = static_cast<std::uint64_t>(leadSeconds * audio.format.rate);
-    const std::uint64_t target = audio.dropped + static_cast<std::uint64_t>(taken) + lead;
-    if (target > audio.mixed) mix(target - audio.mixed, true);
+    const auto low = static_cast<std::uint64_t>((leadSeconds - refillSeconds) * audio.format.rate);
+    const std::uint64_t played = audio.dropped + static_cast<std::uint64_t>(taken);
+    if (audio.mixed < played + low) mix(played + lead - audio.mixed, true);
     sendHeard(now, static_cast<double>(audio.dropped) + std::max(0.0, tolvin_page_audio_heard()));
 }
 

@@ -8,7 +8,6 @@
 // ticks that fall due meanwhile run as it wakes), else the next tick.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

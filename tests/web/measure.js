@@ -55,6 +55,26 @@ function browserCpuSeconds() {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium', headless: true, args, viewport: { width: 1280, height: 960 },
   });
+  // What wakes the page's thread: timers set, animation frames asked for, and messages that
+  // reach it (from the sound output, or the page's own channels), counted as the page runs.
+  await context.addInitScript(() => {
+    const counts = { timers: 0, animationFrames: 0, messages: 0 };
+    window.testWakeUps = counts;
+    const setTimer = window.setTimeout;
+    window.setTimeout = function (...args) { ++counts.timers; return setTimer.apply(this, args); };
+    const setInterval = window.setInterval;
+    window.setInterval = function (...args) { ++counts.timers; return setInterval.apply(this, args); };
+    const frame = window.requestAnimationFrame;
+    window.requestAnimationFrame = function (...args) { ++counts.animationFrames; return frame.apply(this, args); };
+    const handler = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage');
+    Object.defineProperty(MessagePort.prototype, 'onmessage', {
+      configurable: true,
+      get() { return handler.get.call(this); },
+      set(listener) {
+        handler.set.call(this, listener && function (...args) { ++counts.messages; return listener.apply(this, args); });
+      },
+    });
+  });
   try {
     // A visit over the slow line: the bytes that came (as sent, headers included) and the times.
     const visit = async (which) => {
@@ -103,12 +123,14 @@ function browserCpuSeconds() {
 
     await page.evaluate(() => window.tolvin.resetFrameTiming());
     const before = await status(page);
+    const wakeUpsBefore = await page.evaluate(() => ({ ...window.testWakeUps }));
     const cpuBefore = browserCpuSeconds();
     const taskBefore = await taskSeconds();
     const start = Date.now();
     await page.waitForTimeout(seconds * 1000);
     const elapsed = (Date.now() - start) / 1000;
     const after = await status(page);
+    const wakeUps = await page.evaluate(() => ({ ...window.testWakeUps }));
     const cpu = (browserCpuSeconds() - cpuBefore) / elapsed;
     const task = ((await taskSeconds()) - taskBefore) / elapsed;
 
@@ -124,6 +146,9 @@ function browserCpuSeconds() {
                 `${(pictures / elapsed).toFixed(1)} per second; longest gap ${after.longestPictureGapMs.toFixed(1)} ms`);
     console.log(`sound: ${after.audioState} at ${after.audioRate} Hz, ${after.samplesPushed} sample frames played, ` +
                 `${after.marksSent} sync marks heard`);
+    const rate = (name) => ((wakeUps[name] - wakeUpsBefore[name]) / elapsed).toFixed(1);
+    console.log(`wake-ups of the page's thread per second: ${rate('timers')} timers, ` +
+                `${rate('animationFrames')} animation frames, ${rate('messages')} messages received`);
     console.log(`processor: the page's main thread busy ${(100 * task).toFixed(1)} % of the time; ` +
                 `all browser processes ${(100 * cpu).toFixed(1)} % of one core`);
   } finally {

@@ -49,15 +49,18 @@ function sleepOnTimer(state) {
   sleep.timer = setTimeout(() => wakeProgram(state), Math.max(0, sleep.due - performance.now()));
 }
 
-// A tab that goes out of sight stops its refreshes: a sleep then ends on a timer; one that
-// comes back has its jobs run at its next refresh.
+// A tab that goes out of sight stops its refreshes: a sleep then ends on a timer (the browser
+// may hold such timers to a second; the sound output's reports keep the music going); one that
+// comes back ends its sleep and runs its jobs at its next refresh again.
 export function followVisibility(state) {
   document.addEventListener('visibilitychange', () => {
+    const r = state.refresh;
     if (document.hidden) {
-      state.refresh.requested = false;
-      if (state.refresh.sleep) sleepOnTimer(state);
-    } else if (state.refresh.sleep || state.refresh.jobs.length > 0) {
-      request(state);
+      r.requested = false;
+      if (r.sleep) sleepOnTimer(state);
+      return;
     }
+    if (r.sleep) clearTimeout(r.sleep.timer);
+    if (r.sleep || r.jobs.length > 0) request(state);
   });
 }

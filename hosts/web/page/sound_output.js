@@ -86,9 +86,15 @@ export function soundCalls(state) {
     open: () => soundOpen(state),
     ready: () => sound.state,
     error: () => sound.problem,
-    // Frames the output has taken from the queue; -1 while the browser holds it stopped
-    // (then the program keeps time by the clock).
-    taken: () => (sound.context && sound.context.state === 'running' ? sound.taken : -1),
+    // Frames the output has taken from the queue by now (the report's count carried on by
+    // the context's clock); -1 while the browser holds it stopped (then the program keeps time
+    // by the clock).
+    taken: () => {
+      if (!sound.context || sound.context.state !== 'running') return -1;
+      if (sound.reportTime < 0) return sound.taken;
+      const since = (sound.context.currentTime - sound.reportTime) * sound.context.sampleRate;
+      return Math.min(sound.pushed, sound.taken + Math.max(0, since));
+    },
     // Frames the loudspeakers have played by now: the report's count carried on by the
     // context's clock from the report's moment (which, for a ScriptProcessor, lies ahead) to
     // what is heard.
