@@ -55,24 +55,25 @@ function browserCpuSeconds() {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium', headless: true, args, viewport: { width: 1280, height: 960 },
   });
-  // What wakes the page's thread: timers set, animation frames asked for, and messages that
-  // reach it (from the sound output, or the page's own channels), counted as the page runs.
+  // What wakes the page's thread: timers that fire, animation frames, and messages that reach
+  // it (from the sound output, or the page's own channels), counted as the page runs.
   await context.addInitScript(() => {
     const counts = { timers: 0, animationFrames: 0, messages: 0 };
     window.testWakeUps = counts;
-    const setTimer = window.setTimeout;
-    window.setTimeout = function (...args) { ++counts.timers; return setTimer.apply(this, args); };
-    const setInterval = window.setInterval;
-    window.setInterval = function (...args) { ++counts.timers; return setInterval.apply(this, args); };
-    const frame = window.requestAnimationFrame;
-    window.requestAnimationFrame = function (...args) { ++counts.animationFrames; return frame.apply(this, args); };
+    const counted = (name, callback) => (typeof callback !== 'function' ? callback : function (...args) {
+      ++counts[name];
+      return callback.apply(this, args);
+    });
+    for (const [method, name] of [['setTimeout', 'timers'], ['setInterval', 'timers'],
+                                  ['requestAnimationFrame', 'animationFrames']]) {
+      const original = window[method];
+      window[method] = function (callback, ...rest) { return original.call(this, counted(name, callback), ...rest); };
+    }
     const handler = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage');
     Object.defineProperty(MessagePort.prototype, 'onmessage', {
       configurable: true,
       get() { return handler.get.call(this); },
-      set(listener) {
-        handler.set.call(this, listener && function (...args) { ++counts.messages; return listener.apply(this, args); });
-      },
+      set(listener) { handler.set.call(this, counted('messages', listener)); },
     });
   });
   try {
@@ -147,7 +148,7 @@ function browserCpuSeconds() {
     console.log(`sound: ${after.audioState} at ${after.audioRate} Hz, ${after.samplesPushed} sample frames played, ` +
                 `${after.marksSent} sync marks heard`);
     const rate = (name) => ((wakeUps[name] - wakeUpsBefore[name]) / elapsed).toFixed(1);
-    console.log(`wake-ups of the page's thread per second: ${rate('timers')} timers, ` +
+    console.log(`wake-ups of the page's thread per second: ${rate('timers')} timers fired, ` +
                 `${rate('animationFrames')} animation frames, ${rate('messages')} messages received`);
     console.log(`processor: the page's main thread busy ${(100 * task).toFixed(1)} % of the time; ` +
                 `all browser processes ${(100 * cpu).toFixed(1)} % of one core`);

@@ -3,7 +3,11 @@
 // program's sleeps end at the first refresh at or after the moment it asked for: a picture it
 // takes then reaches the canvas in that same refresh, and nothing of it runs between two
 // refreshes, when no one could see it. Where the refreshes stop (a hidden tab) a sleep is a
-// timer instead.
+// timer instead; where they stop without the page being hidden (a window the browser no
+// longer draws), a timer ends the sleep a moment after its time.
+
+// How long after its moment a sleep waits for a refresh before a timer ends it.
+const refreshAllowanceMs = 100;
 
 // Runs job at the next refresh; a job queued while a refresh runs its program runs in that
 // refresh too.
@@ -13,8 +17,9 @@ export function atRefresh(state, job) {
 }
 
 function request(state) {
-  if (state.refresh.requested || document.hidden) return;
-  state.refresh.requested = true;
+  const r = state.refresh;
+  if (r.requested || document.hidden || (!r.sleep && r.jobs.length === 0)) return;
+  r.requested = true;
   requestAnimationFrame(() => refresh(state));
 }
 
@@ -25,7 +30,7 @@ function refresh(state) {
   const jobs = r.jobs;
   r.jobs = [];
   for (const job of jobs) job();
-  if (r.sleep || r.jobs.length > 0) request(state);
+  request(state);
 }
 
 function wakeProgram(state) {
@@ -39,28 +44,25 @@ function wakeProgram(state) {
 export function programSleep(state, ms, wake) {
   if (state.program.halted) return;
   state.refresh.sleep = { due: performance.now() + ms, wake, timer: 0 };
-  if (document.hidden) sleepOnTimer(state);
-  else request(state);
+  setSleepTimer(state);
+  request(state);
 }
 
-function sleepOnTimer(state) {
+function setSleepTimer(state) {
   const sleep = state.refresh.sleep;
   clearTimeout(sleep.timer);
-  sleep.timer = setTimeout(() => wakeProgram(state), Math.max(0, sleep.due - performance.now()));
+  const at = sleep.due + (document.hidden ? 0 : refreshAllowanceMs);
+  sleep.timer = setTimeout(() => wakeProgram(state), Math.max(0, at - performance.now()));
 }
 
-// A tab that goes out of sight stops its refreshes: a sleep then ends on a timer (the browser
-// may hold such timers to a second; the sound output's reports keep the music going); one that
-// comes back ends its sleep and runs its jobs at its next refresh again.
+// A tab that goes out of sight stops its refreshes: a sleep then ends on a timer at its moment
+// (the browser may hold such timers to a second; the sound output's reports keep the music
+// going); one that comes back ends its sleeps and runs its jobs at its refreshes again.
 export function followVisibility(state) {
   document.addEventListener('visibilitychange', () => {
     const r = state.refresh;
-    if (document.hidden) {
-      r.requested = false;
-      if (r.sleep) sleepOnTimer(state);
-      return;
-    }
-    if (r.sleep) clearTimeout(r.sleep.timer);
-    if (r.sleep || r.jobs.length > 0) request(state);
+    if (document.hidden) r.requested = false;
+    if (r.sleep) setSleepTimer(state);
+    request(state);
   });
 }

@@ -40,12 +40,12 @@ export function soundOpen(state) {
 
 function connect(state) {
   const sound = state.sound;
-  // A report is what keeps the mix going where the page's refreshes stop (a hidden tab);
-  // while they run, the program tops the mix up as it wakes for them.
+  // A report also tops the mix up: it keeps the music going where the page's refreshes and
+  // timers slow down or stop (a hidden tab).
   const reported = (taken, time) => {
     sound.taken = taken;
     sound.reportTime = time;
-    if (state.program.running && document.hidden) state.program.module._tolvin_audio_wanted();
+    if (state.program.running) state.program.module._tolvin_audio_wanted();
   };
   if (sound.context.audioWorklet) {
     sound.node = new AudioWorkletNode(sound.context, 'tolvin-output',
