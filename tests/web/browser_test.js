@@ -2,7 +2,7 @@
 'use strict';
 // Drives the web page in Debian's chromium, headless, and checks it against the recorder:
 // the set-up panel, the start on Enter, pictures that move and match the recorder's at the
-// same tick, the sound output running on the mixer's samples, the farewell after Esc byte for
+// same tick, a cut without a blink, the sound output running on the mixer's samples, the farewell after Esc byte for
 // byte, and the error lines of a damaged data.dat and a missing tolvin.xm; a file damaged on
 // its way, one whose content is not the listed one, or one missing from the server, named
 // before anything runs; the page over plain http from a host name of its own, where the
