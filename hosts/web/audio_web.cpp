@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The web page's sound output: libxmp's mix fed to Web Audio a
-// little ahead of the loudspeakers, with each sync mark held until its row is heard. For
-// "No sound", or while the browser holds the output stopped, the mix is pulled at the pace of
-// the clock and dropped, so the song and its marks go on.
+// The web page's sound output: libxmp's mix fed to Web Audio a little ahead of the
+// loudspeakers, with each sync mark held until its row is heard. For "No sound", or while the
+// browser holds the output stopped, the mix is pulled at the pace of the clock and dropped, so
+// the song and its marks go on.
 #include <emscripten.h>
 
 #include <algorithm>

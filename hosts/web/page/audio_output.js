@@ -40,9 +40,9 @@ export class SampleQueue {
 }
 
 // How often the output reports how far it has played, in seconds: often enough to keep the
-// mix going by itself where the page's refreshes stop (the mix runs 80 to 120 ms ahead), and
+// mix going by itself where the page's refreshes stop (the mix runs 70 to 120 ms ahead), and
 // no more, as each report wakes the page.
-export const reportSeconds = 0.05;
+const reportSeconds = 0.05;
 
 if (typeof registerProcessor === 'function') {
   class TolvinOutput extends AudioWorkletProcessor {
