@@ -24,6 +24,7 @@ struct PageSetup {
 PageSetup setup;
 char keyCode[32];
 
+// text as a JSON string (a device name may hold quotes or backslashes).
 void appendJsonString(std::string* out, std::string_view text) {
     *out += '"';
     for (const char c : text) {
