@@ -19,8 +19,8 @@ namespace tolvin {
 /// What a KOB chunk holds: a face normal for each triangle and a normal for each vertex beside
 /// the mesh, all in the engine's frame (y down). Normals are written as given.
 struct KobObject {
-    std::vector<Vec3> vertices;
-    std::vector<MeshTriangle> triangles;
+    std::vector<Vec3> vertices;        ///< in the engine's frame (y down)
+    std::vector<MeshTriangle> triangles;   ///< each facing where its corners' order points, as in Mesh3D
     std::vector<Vec3> faceNormals;     ///< one per triangle, pointing out
     std::vector<Vec3> vertexNormals;   ///< one per vertex
 };

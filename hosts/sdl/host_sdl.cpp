@@ -21,7 +21,7 @@
 #include "gfxlib/scanout.h"
 #include "gfxlib/video.h"
 #include "hosts/sdl/refresh_pacing.h"
-#include "hosts/sdl/retrace_latch.h"
+#include "hosts/display/retrace_latch.h"
 #include "sound/audio_host.h"
 
 namespace tolvin {

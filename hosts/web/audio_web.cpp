@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The web page's sound output: the set-up panel's answers, and libxmp's mix fed to Web Audio a
-// little ahead of the loudspeakers, with each sync mark held until its row is heard. For
-// "No sound", or while the browser holds the output stopped, the mix is pulled at the pace of
-// the clock and dropped, so the song and its marks go on.
+// The web page's sound output: libxmp's mix fed to Web Audio a little ahead of the
+// loudspeakers, with each sync mark held until its row is heard. For "No sound", or while the
+// browser holds the output stopped, the mix is pulled at the pace of the clock and dropped, so
+// the song and its marks go on.
 #include <emscripten.h>
 
 #include <algorithm>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "hosts/web/sample_convert.h"
 #include "hosts/web/web_host.h"
 #include "sound/audio_host.h"
-#include "sound/setup_screen.h"
 
 namespace tolvin {
 
@@ -24,8 +22,11 @@ namespace {
 
 // How far the mix runs ahead of what the output has taken: enough to cover a long frame of
 // the demo and the browser's timer slack, little enough for the music to follow the volume.
+// It is topped up only once refillSeconds of it have been played, so that it goes to the
+// output in a few blocks a second, each in one message.
 constexpr double leadSeconds = 0.12;
-constexpr std::size_t chunkFrames = 1024;
+constexpr double refillSeconds = 0.05;
+constexpr std::size_t chunkFrames = 8192;
 constexpr int startTimeoutMs = 10000;
 // A pump this long after the last one (a hidden tab, a suspended machine) finds the song
 // stopped where it was, with nothing playing it: the clock that pulls it goes on from there.
@@ -104,23 +105,10 @@ void pumpOnClock(std::int64_t now) {
 void pumpToOutput(std::int64_t now, double taken) {
     audio.onClock = false;
     const auto lead = static_cast<std::uint64_t>(leadSeconds * audio.format.rate);
-    const std::uint64_t target = audio.dropped + static_cast<std::uint64_t>(taken) + lead;
-    if (target > audio.mixed) mix(target - audio.mixed, true);
+    const auto low = static_cast<std::uint64_t>((leadSeconds - refillSeconds) * audio.format.rate);
+    const std::uint64_t played = audio.dropped + static_cast<std::uint64_t>(taken);
+    if (audio.mixed < played + low) mix(played + lead - audio.mixed, true);
     sendHeard(now, static_cast<double>(audio.dropped) + std::max(0.0, tolvin_page_audio_heard()));
-}
-
-int indexOfRate(int rate) {
-    const auto found = std::find(std::begin(setupRates), std::end(setupRates), rate);
-    return found == std::end(setupRates) ? 0 : static_cast<int>(found - std::begin(setupRates));
-}
-
-int indexOfMode(const audiohost::Format& format) {
-    for (std::size_t i = 0; i < std::size(setupModes); ++i) {
-        if (setupModes[i].bits == format.bits && setupModes[i].channels == format.channels) {
-            return static_cast<int>(i);
-        }
-    }
-    return 0;
 }
 
 }  // namespace
@@ -155,35 +143,6 @@ std::uint64_t webAudioMarksSent() {
 std::vector<std::string> audiohost::deviceNames() {
     if (!tolvin_page_audio_available()) return {};
     return {browserOutput};
-}
-
-// The set-up screen is the page's text panel; the viewer answers it there.
-int audiohost::scriptedSetup() {
-    SoundSettings* settings = soundSettings();
-    const std::vector<std::string> devices = deviceNames();
-    std::string choices;
-    for (const std::string& device : devices) choices += "d|" + device + "\n";
-    choices += "d|No sound\n";
-    for (const int rate : setupRates) choices += "r|" + std::to_string(rate) + "|" + std::to_string(rate) + " Hz\n";
-    for (const SetupMode& mode : setupModes) choices += std::string("m|") + mode.label + "\n";
-    const int deviceCount = static_cast<int>(devices.size());
-    const int device = settings->device >= 0 && settings->device < deviceCount ? settings->device : deviceCount;
-    tolvin_page_setup_open(choices.c_str(), device, indexOfRate(settings->format.rate),
-                           indexOfMode(settings->format));
-    int chosenDevice = device;
-    int chosenRate = 0;
-    int chosenMode = 0;
-    int answer;
-    while ((answer = tolvin_page_setup_answer(&chosenDevice, &chosenRate, &chosenMode)) == 0) {
-        tolvin_page_sleep(20);
-    }
-    if (answer < 0) return -1;
-    settings->device = chosenDevice >= 0 && chosenDevice < deviceCount ? chosenDevice : -1;
-    settings->format.rate = setupRates[std::clamp<int>(chosenRate, 0, std::size(setupRates) - 1)];
-    const SetupMode& mode = setupModes[std::clamp<int>(chosenMode, 0, std::size(setupModes) - 1)];
-    settings->format.bits = mode.bits;
-    settings->format.channels = mode.channels;
-    return 1;
 }
 
 bool audiohost::open(int device, const Format& format, Fill fill, std::string* error) {

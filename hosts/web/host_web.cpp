@@ -3,12 +3,14 @@
 // turned into set-1 scan codes, and the 100 Hz timer on the browser's clock. The page has one
 // thread: every busy wait of the demo sleeps here (asyncify unwinds the demo's stack to the
 // browser and rewinds it when the sleep is over), and key events, the sound output's requests
-// and the timer are served between those sleeps, as interrupts would be.
+// and the timer are served between those sleeps, as interrupts would be. A sleep lasts until
+// something is due that the program can see: a retrace boundary when it waits for one (the
+// ticks that fall due meanwhile run as it wakes), else the next tick.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "gfxlib/host.h"
@@ -17,10 +19,12 @@
 #include "gfxlib/scanout.h"
 #include "gfxlib/ticks.h"
 #include "gfxlib/video.h"
+#include "hosts/display/retrace_latch.h"
 #include "hosts/keys/key_feed.h"
 #include "hosts/keys/scancodes.h"
 #include "hosts/web/key_codes.h"
 #include "hosts/web/page_bridge.h"
+#include "hosts/web/page_status.h"
 #include "hosts/web/web_clock.h"
 #include "hosts/web/web_host.h"
 #include "sound/audio_host.h"
@@ -31,9 +35,7 @@ namespace {
 
 struct Display {
     bool open = false;
-    bool frameDirty = false;          // showFrame put a frame up since the last scan-out
-    std::uint32_t presentedDac = 0;   // dacGeneration() at the last scan-out
-    std::int64_t lastBoundary = -1;
+    RetraceLatch latch;                  // when the next picture is taken
     std::vector<std::uint32_t> pixels;   // the scan-out in the canvas's RGBA byte order
 };
 
@@ -42,14 +44,10 @@ struct Timer {
     void (*routine)() = nullptr;
 };
 
-// What the page shows about the run (and the browser test reads): frames shown, the tick of
-// the last one, the clock and the music.
-enum StatusField { framesShown, lastFrameTick, tickCount, syncValue, framesMixed, marksSent, statusFields };
-
 Display display;
 KeyFeed keys;
 Timer timer;
-std::int32_t status[statusFields];
+PageStatus status;
 char keyName[32];
 
 void runTimer() {
@@ -69,10 +67,8 @@ void dacToCanvasColours(std::uint32_t colours[256]) {
 
 // One scan-out: the visible page through the DAC in force now.
 void present(bool newFrame) {
-    display.frameDirty = false;
-    display.presentedDac = dacGeneration();
     const ScanoutView view = visibleScreen();
-    if (!display.open || !view.pixels || view.width <= 0 || view.height <= 0) return;
+    if (!view.pixels || view.width <= 0 || view.height <= 0) return;
     display.pixels.resize(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
     std::uint32_t colours[256];
     dacToCanvasColours(colours);
@@ -82,13 +78,13 @@ void present(bool newFrame) {
                              view.height, newFrame ? 1 : 0);
 }
 
-// At each retrace boundary passed, scan out again if the frame or the DAC changed (the fades
-// change only the DAC).
-void scanOutIfDue(std::int64_t now) {
-    const std::int64_t boundary = retraceIndex(now);
-    if (boundary == display.lastBoundary) return;
-    display.lastBoundary = boundary;
-    if (display.frameDirty || display.presentedDac != dacGeneration()) present(display.frameDirty);
+// The start of a wait: the program has done what it does at this retrace, so the retrace's
+// picture goes out if the frame or the DAC changed (the fades change only the DAC). A frame
+// and the palette set after it, before the program waits, go out together.
+void takeDuePicture() {
+    if (!display.open) return;
+    const bool newFrame = display.latch.frameDirty;
+    if (latchAtWait(&display.latch, retraceIndex(webNowNs()), dacGeneration())) present(newFrame);
 }
 
 // Gives the page to the browser until `until` on the monotonic clock.
@@ -98,11 +94,12 @@ void sleepUntil(std::int64_t until) {
     tolvin_page_sleep(static_cast<int>((ahead + 999999) / 1000000));
 }
 
-// The next moment something is due: the next retrace boundary, or the next tick before it.
+// The next moment an idle program can see something new: its next tick (it changes nothing on
+// the screen while it sleeps, so a retrace boundary alone brings it nothing), or without a
+// timer the next boundary.
 std::int64_t nextEvent(std::int64_t now) {
-    std::int64_t next = retraceTime(retraceIndex(now) + 1);
-    if (timer.schedule.running) next = std::min(next, timer.schedule.nextNs);
-    return next;
+    if (timer.schedule.running) return timer.schedule.nextNs;
+    return retraceTime(retraceIndex(now) + 1);
 }
 
 // What every wait serves before it sleeps: the timer and the sound output.
@@ -124,8 +121,7 @@ bool host::displayOpen(int width, int height) {
         return false;
     }
     display.open = true;
-    display.frameDirty = true;
-    display.lastBoundary = -1;
+    display.latch = RetraceLatch{};
     return true;
 }
 
@@ -135,30 +131,27 @@ void host::displayClose() {
 }
 
 void host::frameShown() {
-    // showFrame follows a retrace wait, so this frame goes out at the boundary just passed.
-    display.lastBoundary = retraceIndex(webNowNs());
-    present(true);
-    ++status[framesShown];
-    status[lastFrameTick] = TickCount.load(std::memory_order_relaxed);
+    // The frame goes out with whatever else the program does before it next waits.
+    latchFrameShown(&display.latch);
+    ++status.framesShown;
+    status.lastFrameTick = TickCount.load(std::memory_order_relaxed);
 }
 
 void host::waitRetrace() {
+    takeDuePicture();
     const std::int64_t target = retraceTime(retraceIndex(webNowNs()) + 1);
     for (;;) {
         serve();
-        const std::int64_t now = webNowNs();
-        if (now >= target) break;
-        sleepUntil(std::min(target, nextEvent(now)));
+        if (webNowNs() >= target) break;
+        sleepUntil(target);
     }
     runTimer();
-    scanOutIfDue(webNowNs());
 }
 
 void host::idle() {
+    takeDuePicture();
     serve();
-    const std::int64_t now = webNowNs();
-    scanOutIfDue(now);
-    sleepUntil(nextEvent(now));
+    sleepUntil(nextEvent(webNowNs()));
     runTimer();
 }
 
@@ -215,12 +208,26 @@ EMSCRIPTEN_KEEPALIVE void tolvin_close() {
     keyFeedClose(&keys);
 }
 
-EMSCRIPTEN_KEEPALIVE const std::int32_t* tolvin_status() {
-    status[tickCount] = TickCount.load(std::memory_order_relaxed);
-    status[syncValue] = SyncValue.load(std::memory_order_relaxed);
-    status[framesMixed] = static_cast<std::int32_t>(webAudioFramesMixed());
-    status[marksSent] = static_cast<std::int32_t>(webAudioMarksSent());
-    return status;
+EMSCRIPTEN_KEEPALIVE const PageStatus* tolvin_status() {
+    status.tick = TickCount.load(std::memory_order_relaxed);
+    status.sync = SyncValue.load(std::memory_order_relaxed);
+    status.framesMixed = static_cast<std::int32_t>(webAudioFramesMixed());
+    status.marksSent = static_cast<std::int32_t>(webAudioMarksSent());
+    return &status;
+}
+
+// Where each field of tolvin_status's block lies: "name:offset" in bytes, one after another
+// with a space between.
+EMSCRIPTEN_KEEPALIVE const char* tolvin_status_layout() {
+    static const std::string layout = [] {
+        std::string text;
+        for (const PageStatusField& field : pageStatusFields) {
+            if (!text.empty()) text += ' ';
+            text += std::string(field.name) + ':' + std::to_string(field.offset);
+        }
+        return text;
+    }();
+    return layout.c_str();
 }
 
 }  // extern "C"

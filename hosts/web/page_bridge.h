@@ -20,11 +20,13 @@ int tolvin_page_display_open(int width, int height);
 void tolvin_page_display_show(const std::uint8_t* rgba, int width, int height, int newFrame);
 void tolvin_page_display_close();
 
-// The set-up panel. choices holds one line per choice, "d|label" for a device, "r|rate|label"
-// for a mixing rate, "m|label" for an output mode; device, rate and mode are the indices shown
-// first. The answer is 0 while the viewer chooses, 1 with the indices filled in, -1 for Esc.
-void tolvin_page_setup_open(const char* choices, int device, int rate, int mode);
-int tolvin_page_setup_answer(int* device, int* rate, int* mode);
+// The set-up panel: opened, then shown as the menu stands each time it changes (view: the
+// menu's texts as JSON, setup_web.cpp's menuView). The wait gives the page to the browser until
+// the page wakes the program: the viewer has answered (tolvin_setup_key) and the data files
+// are in place.
+void tolvin_page_setup_open();
+void tolvin_page_setup_show(const char* view);
+void tolvin_page_setup_wait();
 
 // The browser's sound output. available: whether the browser has Web Audio at all. open
 // starts it at rate (the audio context itself was made when the viewer pressed Enter, as

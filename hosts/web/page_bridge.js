@@ -21,17 +21,17 @@ mergeInto(LibraryManager.library, {
     Module['page'].displayClose();
   },
 
-  tolvin_page_setup_open: function (choices, device, rate, mode) {
-    Module['page'].setupOpen(UTF8ToString(choices), device, rate, mode);
+  tolvin_page_setup_open: function () {
+    Module['page'].setupOpen();
   },
-  tolvin_page_setup_answer: function (device, rate, mode) {
-    var answer = Module['page'].setupAnswer();
-    if (!answer) return 0;
-    if (answer.cancelled) return -1;
-    HEAP32[device >> 2] = answer.device;
-    HEAP32[rate >> 2] = answer.rate;
-    HEAP32[mode >> 2] = answer.mode;
-    return 1;
+  tolvin_page_setup_show: function (view) {
+    Module['page'].setupShow(JSON.parse(UTF8ToString(view)));
+  },
+  tolvin_page_setup_wait__deps: ['$callUserCallback'],
+  tolvin_page_setup_wait: function () {
+    Asyncify.handleSleep(function (wakeUp) {
+      Module['page'].setupWait(function () { callUserCallback(wakeUp); });
+    });
   },
 
   tolvin_page_audio_available: function () {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hosts/sdl/refresh_pacing.h"
-#include "hosts/sdl/retrace_latch.h"
+#include "hosts/display/retrace_latch.h"
 
 using namespace tolvin;
 

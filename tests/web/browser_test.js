@@ -2,7 +2,7 @@
 'use strict';
 // Drives the web page in Debian's chromium, headless, and checks it against the recorder:
 // the set-up panel, the start on Enter, pictures that move and match the recorder's at the
-// same tick, the sound output running on the mixer's samples, the farewell after Esc byte for
+// same tick, a cut without a blink, the sound output running on the mixer's samples, the farewell after Esc byte for
 // byte, and the error lines of a damaged data.dat and a missing tolvin.xm; a file damaged on
 // its way, one whose content is not the listed one, or one missing from the server, named
 // before anything runs; the page over plain http from a host name of its own, where the
@@ -57,6 +57,37 @@ function watchSyncs(page) {
     window.testSyncWatch = setInterval(watch, 1);
   });
 }
+// Keeps the mean brightness (0..255) of every picture the page is handed, with its tick.
+function watchBrightness(page) {
+  return page.evaluate(() => {
+    window.testBrightness = [];
+    window.tolvin.watchPictures((rgba) => {
+      let sum = 0;
+      for (let i = 0; i < rgba.length; i += 4) sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+      window.testBrightness.push({ tick: window.tolvin.status().tick, mean: sum / (rgba.length / 4 * 3) });
+    });
+  });
+}
+
+// Pictures, one or two in a row, all brighter or all darker by 60 than the pictures on both
+// sides: what a viewer sees as a blink.
+function brightnessBlinks(pictures) {
+  const blinks = [];
+  for (let i = 1; i + 1 < pictures.length; ++i) {
+    for (let length = 1; length <= 2 && i + length < pictures.length; ++length) {
+      const before = pictures[i - 1].mean;
+      const after = pictures[i + length].mean;
+      const run = pictures.slice(i, i + length).map((p) => p.mean);
+      if (run.every((m) => m > before + 60 && m > after + 60) || run.every((m) => m < before - 60 && m < after - 60)) {
+        blinks.push({ tick: pictures[i].tick, mean: run[0], before, after });
+        i += length;
+        break;
+      }
+    }
+  }
+  return blinks;
+}
+
 const panelText = (page) => page.evaluate(() => document.getElementById('panel').textContent);
 
 // The recorder's frames by tick, from its trace ("frame tick sync picture-hash dac-hash").
@@ -160,6 +191,7 @@ async function theDemo(page) {
   await page.screenshot({ path: path.join(shots, 'set-up.png') });
 
   await watchSyncs(page);
+  await watchBrightness(page);
   const pressed = Date.now();
   await page.keyboard.press('Enter');
   await waitFor('the first frame', 20000, async () => (await status(page)).framesDrawn > 0);
@@ -228,6 +260,17 @@ async function theDemo(page) {
         `mean difference ${near.toFixed(1)} from the recorder's tick ${same.tick}, ` +
         `${far.toFixed(1)} from its tick ${other.tick}`);
   await page.screenshot({ path: path.join(shots, 'demo.png') });
+
+  // The cut to the spinning objects at 21.9 s: the scene clears, shows its first frame and sets
+  // its palette in one retrace, which the recorder records as one picture. Shown apart, the
+  // frame would go out under the old palette for a retrace: a blink of black.
+  await waitFor('tick 2300', 30000, async () => (await status(page)).tick >= 2300);
+  const cut = await page.evaluate(() => window.testBrightness.filter((p) => p.tick >= 2100 && p.tick <= 2300));
+  const blinks = brightnessBlinks(cut);
+  check('the cut to the spinning objects goes out without a blink',
+        cut.length >= 60 && blinks.length === 0 && cut.some((p, i) => i > 0 && Math.abs(p.mean - cut[i - 1].mean) > 60),
+        `${cut.length} pictures from tick 2100 to 2300` +
+        (blinks.length ? `; blinks at ${blinks.map((b) => `tick ${b.tick} (${b.mean.toFixed(0)} between ${b.before.toFixed(0)} and ${b.after.toFixed(0)})`).join(', ')}` : ''));
 
   const fit = () => page.evaluate(() => {
     const canvas = document.getElementById('screen').getBoundingClientRect();

@@ -55,6 +55,27 @@ function browserCpuSeconds() {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium', headless: true, args, viewport: { width: 1280, height: 960 },
   });
+  // What wakes the page's thread: timers that fire, animation frames, and messages that reach
+  // it (from the sound output, or the page's own channels), counted as the page runs.
+  await context.addInitScript(() => {
+    const counts = { timers: 0, animationFrames: 0, messages: 0 };
+    window.testWakeUps = counts;
+    const counted = (name, callback) => (typeof callback !== 'function' ? callback : function (...args) {
+      ++counts[name];
+      return callback.apply(this, args);
+    });
+    for (const [method, name] of [['setTimeout', 'timers'], ['setInterval', 'timers'],
+                                  ['requestAnimationFrame', 'animationFrames']]) {
+      const original = window[method];
+      window[method] = function (callback, ...rest) { return original.call(this, counted(name, callback), ...rest); };
+    }
+    const handler = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage');
+    Object.defineProperty(MessagePort.prototype, 'onmessage', {
+      configurable: true,
+      get() { return handler.get.call(this); },
+      set(listener) { handler.set.call(this, counted('messages', listener)); },
+    });
+  });
   try {
     // A visit over the slow line: the bytes that came (as sent, headers included) and the times.
     const visit = async (which) => {
@@ -103,12 +124,14 @@ function browserCpuSeconds() {
 
     await page.evaluate(() => window.tolvin.resetFrameTiming());
     const before = await status(page);
+    const wakeUpsBefore = await page.evaluate(() => ({ ...window.testWakeUps }));
     const cpuBefore = browserCpuSeconds();
     const taskBefore = await taskSeconds();
     const start = Date.now();
     await page.waitForTimeout(seconds * 1000);
     const elapsed = (Date.now() - start) / 1000;
     const after = await status(page);
+    const wakeUps = await page.evaluate(() => ({ ...window.testWakeUps }));
     const cpu = (browserCpuSeconds() - cpuBefore) / elapsed;
     const task = ((await taskSeconds()) - taskBefore) / elapsed;
 
@@ -124,6 +147,9 @@ function browserCpuSeconds() {
                 `${(pictures / elapsed).toFixed(1)} per second; longest gap ${after.longestPictureGapMs.toFixed(1)} ms`);
     console.log(`sound: ${after.audioState} at ${after.audioRate} Hz, ${after.samplesPushed} sample frames played, ` +
                 `${after.marksSent} sync marks heard`);
+    const rate = (name) => ((wakeUps[name] - wakeUpsBefore[name]) / elapsed).toFixed(1);
+    console.log(`wake-ups of the page's thread per second: ${rate('timers')} timers fired, ` +
+                `${rate('animationFrames')} animation frames, ${rate('messages')} messages received`);
     console.log(`processor: the page's main thread busy ${(100 * task).toFixed(1)} % of the time; ` +
                 `all browser processes ${(100 * cpu).toFixed(1)} % of one core`);
   } finally {

@@ -39,8 +39,10 @@ export class SampleQueue {
   }
 }
 
-// How often the output reports how far it has played, in frames.
-const reportFrames = 1024;
+// How often the output reports how far it has played, in seconds: often enough to keep the
+// mix going by itself where the page's refreshes stop (the mix runs 70 to 120 ms ahead), and
+// no more, as each report wakes the page.
+const reportSeconds = 0.05;
 
 if (typeof registerProcessor === 'function') {
   class TolvinOutput extends AudioWorkletProcessor {
@@ -55,7 +57,7 @@ if (typeof registerProcessor === 'function') {
       const [left, right] = outputs[0];
       this.queue.fill(left, right || new Float32Array(left.length));
       this.sinceReport += left.length;
-      if (this.sinceReport >= reportFrames) {
+      if (this.sinceReport >= reportSeconds * sampleRate) {
         this.sinceReport = 0;
         // Everything taken so far has gone into the graph by the end of this block.
         this.port.postMessage({ taken: this.queue.taken, time: currentTime + left.length / sampleRate });

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/sdl/retrace_latch.h"
+#include "hosts/display/retrace_latch.h"
 
 namespace tolvin {
 
