@@ -399,27 +399,34 @@ xmtest::Song loopSong() {
     return song;
 }
 
+#ifdef TOLVIN_DEMO_SONG
 std::vector<std::uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+#endif
 
 // The copy of the song that finds the marks is muted: it must meet every mark at the same
 // tick as the song that is mixed and heard, in every format, looping or not.
+// A build without the data (TOLVIN_BUILD_DATA off, as the sanitizer build is) has no tolvin.xm
+// and holds the small songs only.
 TEST_F(PlayerTest, AMutedSongMeetsEveryMarkAtTheTickTheHeardSongDoes) {
-    const std::vector<std::uint8_t> demoSong = readFile(std::string(TOLVIN_BUILD_DIR) + "/tolvin.xm");
-    ASSERT_FALSE(demoSong.empty()) << "build/tolvin.xm is missing";
     struct Case {
         const char* name;
         std::vector<std::uint8_t> file;
         int ticks;
         std::size_t leastMarks;   // so that a song that plays nothing cannot pass
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"speeds and tempos", xmtest::write(tempoSong()), 3000, 6},
         {"breaks and jumps", xmtest::write(jumpSong()), 3000, 3},
         {"loops and delays", xmtest::write(loopSong()), 3000, 10},
-        {"the demo's song", demoSong, 30000, 10},
     };
+#ifdef TOLVIN_DEMO_SONG
+    const std::vector<std::uint8_t> demoSong = readFile(TOLVIN_DEMO_SONG);
+    ASSERT_FALSE(demoSong.empty()) << TOLVIN_DEMO_SONG << " is missing";
+    cases.push_back({"the demo's song", demoSong, 30000, 10});
+#endif
     const audiohost::Format formats[] = {{44100, 2, 16}, {11025, 1, 8}, {48000, 2, 8}};
     for (const Case& c : cases) {
         for (const audiohost::Format& format : formats) {

@@ -15,6 +15,17 @@ namespace obj2kob {
 
 namespace {
 
+// A word of the file between single quotes, for messages. Built by appending: GCC 12 warns
+// (wrongly) of overlapping copies when a message begins with a literal added to a temporary.
+std::string quoted(std::string_view word) {
+    std::string text;
+    text.reserve(word.size() + 2);
+    text += '\'';
+    text.append(word);
+    text += '\'';
+    return text;
+}
+
 // Statements that say nothing about the triangles: names, groups, smoothing, materials, and
 // the lines, points and free-form geometry a KOB object has no place for.
 constexpr std::string_view ignoredStatements[] = {
@@ -80,7 +91,7 @@ public:
             std::end(ignoredStatements)) {
             return true;
         }
-        return fail("unknown statement '" + std::string(keyword) + "'");
+        return fail(std::string("unknown statement ") + quoted(keyword));
     }
 
     // The indices against the whole file, then the mesh's own checks.
@@ -140,7 +151,7 @@ private:
         for (std::string_view word = nextWord(text, &at); !word.empty(); word = nextWord(text, &at)) {
             if (count == most) return fail(std::string("more than ") + std::to_string(most) + " numbers for " + what);
             if (!parseNumber(word, &values[count])) {
-                return fail("'" + std::string(word) + "' is not a number (" + what + ")");
+                return fail(quoted(word) + " is not a number (" + what + ")");
             }
             ++count;
         }
@@ -177,7 +188,7 @@ private:
     bool resolve(std::string_view word, const char* what, long sofar, long* index) {
         long written = 0;
         if (!parseIndex(word, &written) || written == 0) {
-            return fail("'" + std::string(word) + "' is not a " + what + " number");
+            return fail(quoted(word) + " is not a " + what + " number");
         }
         if (written < 0) {
             if (-written > sofar) {
@@ -197,13 +208,13 @@ private:
         int parts = 0;
         for (std::size_t start = 0;;) {
             const std::size_t slash = word.find('/', start);
-            if (parts == 3) return fail("'" + std::string(word) + "' is not a corner (v, v/vt, v//vn or v/vt/vn)");
+            if (parts == 3) return fail(quoted(word) + " is not a corner (v, v/vt, v//vn or v/vt/vn)");
             part[parts++] = word.substr(start, slash == std::string_view::npos ? slash : slash - start);
             if (slash == std::string_view::npos) break;
             start = slash + 1;
         }
         if (part[0].empty() || (parts == 2 && part[1].empty()) || (parts == 3 && part[2].empty())) {
-            return fail("'" + std::string(word) + "' is not a corner (v, v/vt, v//vn or v/vt/vn)");
+            return fail(quoted(word) + " is not a corner (v, v/vt, v//vn or v/vt/vn)");
         }
         if (!resolve(part[0], "vertex", static_cast<long>(mesh_->vertices.size()), &c->vertex)) return false;
         if (parts >= 2 && !part[1].empty() &&
