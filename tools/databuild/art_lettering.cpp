@@ -520,12 +520,13 @@ IndexedImage heightMap(const FontFiles& fonts, int level) {
 }
 
 // The credit lines sit low on the plate, where the light passes nearest them, and no wider
-// than the light lights evenly.
+// than the light lights evenly. The group's name, the lower line, is set a little smaller:
+// its faces climb the most towards the aim above them, and shorter letters cross fewer folds.
 std::vector<FinaleCredit> finaleCredits(const FontFiles& fonts) {
     std::vector<FinaleCredit> lines;
     const Mask people = textWithin(fonts.heavy, "rUnDeL \xb7 DORNBEK", 230, 36, 3);
     lines.push_back({people, (320 - people.width) / 2, 116});
-    const Mask group = textWithin(fonts.heavy, "mAnDRiL", 190, 36, 3);
+    const Mask group = textWithin(fonts.heavy, "mAnDRiL", 150, 36, 3);
     lines.push_back({group, (320 - group.width) / 2, 146});
     return lines;
 }
