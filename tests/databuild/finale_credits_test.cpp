@@ -135,9 +135,10 @@ TEST(FinaleCredits, EveryLineReadsUnderTheMovingLight) {
                     "three letters in four for %.2f s\n",
                     n, letters[n].size(), total[n] / 100.0, sceneTicks / 100.0, longest[n] / 100.0, most[n] / 100.0);
         // The light orbits every 2.56 s and lights evenly only 128 pixels around it; the
-        // letters' faces, sloped to see it as if they stood in the middle of its orbit, light
-        // together at each pass above and below: every letter of a line at once for two
-        // seconds of the scene or more, three in four for longer.
+        // letters' faces, sloped to see it as if they all stood at one point a little below
+        // the middle of its orbit, light together as it passes nearest that point: every
+        // letter of a line at once for two seconds of the scene or more, three in four for
+        // longer.
         EXPECT_GE(most[n], 300) << "credit line " << n;
         EXPECT_GE(total[n], 200) << "credit line " << n;
     }

@@ -205,6 +205,36 @@ TEST(PoolPicture, EveryLineKeepsToTheScreenUnderTheWobble) {
     backBuffer = nullptr;
 }
 
+// The wobble stretches the shade along the pool's walls as much as it stretches the floor: at
+// every pair of phases the scene passes through (the x phase moves two steps a tick, the y
+// phase one), the lit floor still fills half the screen or more, and the walls' shade and the
+// wobble's margin never take the larger part of it.
+TEST(PoolPicture, FloorFillsHalfTheScreenThroughoutTheWobble) {
+    const IndexedImage picture = quantise(poolPicture(), 1);
+    const std::uint8_t shade = picture.pixels[100 * 320 + 8];   // beside the end wall
+    ASSERT_NE(shade, 0);
+    const auto isFloor = [&](int p) {
+        return p != 0 && p != shade && p >= sunset::tile.first &&
+               p < std::max({sunset::tile.first + sunset::tile.count, sunset::grout.first + sunset::grout.count,
+                             sunset::lane.first + sunset::lane.count});
+    };
+    buildWobbleTable();
+    std::vector<std::uint8_t> screen(64000);
+    kob::useMode13hGeometry(screen.data());
+    double least = 1, sum = 0;
+    for (int tick = 0; tick < 256; ++tick) {
+        std::fill(screen.begin(), screen.end(), 0);
+        wobbleDraw(picture.pixels.data(), 2 * tick, tick);
+        const auto floor = std::count_if(screen.begin(), screen.end(), isFloor);
+        const double share = static_cast<double>(floor) / 64000;
+        least = std::min(least, share);
+        sum += share;
+    }
+    std::printf("lit floor: %.1f %% of the screen on average, %.1f %% at least\n", 100 * sum / 256, 100 * least);
+    EXPECT_GE(least, 0.5);
+    backBuffer = nullptr;
+}
+
 // The radial tunnel opens on two retraces of a cleared screen: colour 0 is kept for them, no
 // texel of its texture uses it.
 TEST(PlasmaTexture, LeavesColourZeroToTheCut) {

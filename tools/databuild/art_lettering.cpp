@@ -395,21 +395,20 @@ namespace {
 
 // The credits' heights. A flat pixel at p is lit as the light passes within its reach of p; a
 // pixel whose neighbours differ by g (right minus left, below minus above) is lit as a flat one
-// at p - g would be. So each letter's face slopes by its offset from the middle of the light's
-// orbit, and every letter, wherever it stands, sees the light as if it stood in the middle:
-// all of a line lights at once, twice an orbit, as the light passes above and below the
-// middle. A slope that steep climbs out of the byte within a few pixels, so the face is folded
-// like a Fresnel lens, in terraces of the same slope (the pixels beside a fold look elsewhere
-// and stay dark: fine lines across the face). Round the edge a bevel, steep at the edge and
-// flat a pixel in, whose side facing the light catches it from well beyond its reach: far
-// from the light a letter shows a lit rim. 0 outside the letters.
-constexpr double creditTop = 200, creditBevel = 1, creditFall = 62.5 * creditBevel;   // 62.5 steps a pixel at the edge
-constexpr float creditBevelFoot = static_cast<float>(creditTop - creditFall);
-// The middle of the light's orbit, and the heights a face's terraces span.
-constexpr double orbitMiddleX = 160, orbitMiddleY = 100, faceMiddle = 128, terrace = 250;
+// at p - g would be. So each letter's face slopes by its offset from one aim point, and every
+// letter, wherever it stands, sees the light as if it stood there: all of a line lights at
+// once. The aim lies below the middle of the light's orbit, where the light passes nearer at
+// the bottom of each orbit (brighter) and the lower line's faces climb less. A slope that
+// steep climbs out of the byte within a few pixels, so the face is folded in terraces of the
+// same slope; the pixels beside a fold look elsewhere and stay dark, so each letter's folds
+// are set where they cross the least ink (often its counters and the gaps between strokes).
+// Round the edge a rounded bevel, steep at the edge and level a pixel in, down to the foot
+// the margin keeps: the side facing the light catches it from well beyond its reach. 0
+// outside the letters.
+constexpr double creditFoot = 137.5, creditBevel = 1;
+constexpr double aimX = 160, aimY = 120, terrace = 252, terraceFloor = 1;
 
 Mask creditHeights(const FontFiles& fonts) {
-    constexpr double bevel = creditBevel, fall = creditFall;
     Mask heights = makeMask(320, 200);
     for (const FinaleCredit& line : finaleCredits(fonts)) {
         Mask plate = makeMask(320, 200);
@@ -430,7 +429,26 @@ Mask creditHeights(const FontFiles& fonts) {
             while (end + 1 < 320 && inked(end + 1)) ++end;
             const double centre = (x + end) / 2.0;
             // Half the offset a pixel: neighbours two pixels apart differ by all of it.
-            const double slopeX = (centre - orbitMiddleX) / 2, slopeY = (middleRow - orbitMiddleY) / 2;
+            const double slopeX = (centre - aimX) / 2, slopeY = (middleRow - aimY) / 2;
+            auto riseAt = [&](int c, int y) { return slopeX * (c - centre) + slopeY * (y - middleRow); };
+            // A fold wherever the climb, shifted by the phase, passes a multiple of the terrace.
+            auto terraceOf = [&](int c, int y, double phase) { return std::floor((riseAt(c, y) + phase) / terrace); };
+            auto inkBesideFolds = [&](double phase) {
+                int ink = 0;
+                for (int c = x; c <= end; ++c)
+                    for (int y = line.top; y < line.top + line.mask.height; ++y) {
+                        if (plate.at(c, y) < 0.5f) continue;
+                        const double t = terraceOf(c, y, phase);
+                        auto folded = [&](int nc, int ny) { return plate.at(nc, ny) >= 0.5f && terraceOf(nc, ny, phase) != t; };
+                        ink += folded(c + 1, y) || folded(c - 1, y) || folded(c, y + 1) || folded(c, y - 1);
+                    }
+                return ink;
+            };
+            double phase = 0;
+            for (double p = 2, least = inkBesideFolds(0); p < terrace; p += 2) {
+                const int ink = inkBesideFolds(p);
+                if (ink < least) least = ink, phase = p;
+            }
             for (int c = x; c <= end; ++c)
                 for (int y = 0; y < 200; ++y) {
                     if (plate.at(c, y) < 0.5f) continue;
@@ -438,10 +456,10 @@ Mask creditHeights(const FontFiles& fonts) {
                     for (int dy = -3; dy <= 3; ++dy)
                         for (int dx = -3; dx <= 3; ++dx)
                             if (plate.at(c + dx, y + dy) < 0.5f) outside = std::min(outside, std::hypot(dx, dy));
-                    const double t = std::clamp((outside - 0.5) / bevel, 0.0, 1.0);
-                    const double rise = slopeX * (c - centre) + slopeY * (y - middleRow);
-                    const double face = faceMiddle + rise - terrace * std::floor(rise / terrace + 0.5);
-                    const double h = face - fall * (1 - t) * (1 - t);
+                    const double face = terraceFloor + riseAt(c, y) + phase - terrace * terraceOf(c, y, phase);
+                    // A quarter circle: steep at the edge, level where the face begins.
+                    const double t = std::clamp((outside - 0.5) / creditBevel, 0.0, 1.0);
+                    const double h = creditFoot + (face - creditFoot) * std::sqrt(1 - (1 - t) * (1 - t));
                     heights.value[static_cast<std::size_t>(y) * 320 + c] = static_cast<float>(std::clamp(h, 1.0, 254.0));
                 }
             x = end + 1;
@@ -476,7 +494,7 @@ IndexedImage heightMap(const FontFiles& fonts, int level) {
     const Mask margin = dilate(creditInk, 1);
     int creditsFrom = 200;   // the band's first row
     for (const FinaleCredit& line : finaleCredits(fonts)) creditsFrom = std::min(creditsFrom, line.top - 4);
-    constexpr float marginHeight = creditBevelFoot;
+    constexpr float marginHeight = static_cast<float>(creditFoot);
     const int step = level + 1;
     IndexedImage image = makeImage(320, 200);
     for (int y = 0; y < 200; ++y) {
@@ -502,12 +520,13 @@ IndexedImage heightMap(const FontFiles& fonts, int level) {
 }
 
 // The credit lines sit low on the plate, where the light passes nearest them, and no wider
-// than the light lights evenly.
+// than the light lights evenly. The group's name, the lower line, is set a little smaller:
+// its faces climb the most towards the aim above them, and shorter letters cross fewer folds.
 std::vector<FinaleCredit> finaleCredits(const FontFiles& fonts) {
     std::vector<FinaleCredit> lines;
     const Mask people = textWithin(fonts.heavy, "rUnDeL \xb7 DORNBEK", 230, 36, 3);
     lines.push_back({people, (320 - people.width) / 2, 116});
-    const Mask group = textWithin(fonts.heavy, "mAnDRiL", 190, 36, 3);
+    const Mask group = textWithin(fonts.heavy, "mAnDRiL", 150, 36, 3);
     lines.push_back({group, (320 - group.width) / 2, 146});
     return lines;
 }

@@ -75,9 +75,11 @@ ToneImage poolPicture() {
     // and the floor along it lies in the shade of the pool's wall, and the picture's edges
     // read as the wall, never as an edge.
     ToneImage image = makeToneImage(320, 200, {{0, 1}, sunset::tile, sunset::grout, sunset::lane});
-    // Tiles 40 pixels square: the wobble may squeeze a column or a row to four tenths of its
-    // width, so the grout is four pixels wide and stays a line.
-    constexpr int pitch = 40, grout = 4, rim = 4, endShade = 24, sideShade = pitch - grout / 2;
+    // Tiles 64 pixels across and 40 down, long along the pool: each grout line across a row
+    // costs its runs, and the wider tiles leave the entry room for the floor's extra row. The
+    // wobble may squeeze a column or a row to four tenths of its width, so the grout is four
+    // pixels wide and stays a line.
+    constexpr int pitch = 40, across = 64, grout = 4, rim = 4, endShade = 24, sideShade = 14;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             const int edge = std::min(std::min(x, 319 - x), std::min(y, 199 - y));
@@ -85,11 +87,14 @@ ToneImage poolPicture() {
                 setTone(&image, x, y, 0, 0);
                 continue;
             }
-            const int column = x / pitch, row = y / pitch;
-            const bool onGrout = x % pitch < grout / 2 || x % pitch >= pitch - grout / 2 ||
-                                 y % pitch < grout / 2 || y % pitch >= pitch - grout / 2;
-            // The floor along the walls lies in their shade: along the sides a whole tile, along
-            // the ends (left and right) as far in as the wobble reaches. One tone nearly as dark
+            const int column = x / across, row = y / pitch;
+            const bool onGrout = x % across < grout / 2 || x % across >= across - grout / 2 || y % pitch < grout / 2 ||
+                                 y % pitch >= pitch - grout / 2;
+            // The floor along the walls lies in their shade: along the sides a narrow band, so
+            // that the wobble, which stretches it by up to 1.6 as it stretches the floor, never
+            // leaves the floor under half the screen, and with no grout line at its edge (the
+            // wobble would push one off the screen and back); along the ends (left and right)
+            // as far in as the wobble reaches. One tone nearly as dark
             // as colour 0 and no grout, so that the turning card and the wobble's margin fade
             // into it, and its rows cost two runs a side.
             const int endEdge = std::min(x, 319 - x), sideEdge = std::min(y, 199 - y);
@@ -101,12 +106,12 @@ ToneImage poolPicture() {
             const bool stripe = (std::abs(y - 60) < 5 || std::abs(y - 140) < 5) && x >= 56 && x <= 263;
             const bool bar = (std::abs(x - 56) < 5 || std::abs(x - 263) < 5) &&
                              (std::abs(y - 60) < 16 || std::abs(y - 140) < 16);
-            // Sunlight gathered into threads by the waves, two or three pixels wide, on the
-            // whole tiles (the entry's runs allow no more): the wobble bends them with the
-            // grout, as the waves that made them would.
+            // Sunlight gathered into threads by the waves, a pixel or two wide, on the whole
+            // tiles (the entry's runs allow no more): the wobble bends them with the grout, as
+            // the waves that made them would.
             const float c1 = fractalNoise(x / 34.0f, y / 34.0f, 2, 42);
             const float c2 = fractalNoise(x / 34.0f + 7, y / 34.0f + 3, 2, 43);
-            const bool thread = std::fabs(c1 - c2) < 0.028f && endEdge >= sideShade;
+            const bool thread = std::fabs(c1 - c2) < 0.013f && endEdge >= pitch - grout / 2;
             if (stripe || bar) {
                 setTone(&image, x, y, 3, 0.45f);
             } else if (onGrout) {
@@ -114,7 +119,7 @@ ToneImage poolPicture() {
             } else {
                 // Each tile a little apart from its neighbours, the floor lit from the far
                 // end of the pool.
-                const float tone = 0.6f + 0.16f * hashUnit(column, row, 41) + 0.03f * (319 / pitch - column);
+                const float tone = 0.6f + 0.16f * hashUnit(column, row, 41) + 0.04f * (319 / across - column);
                 setTone(&image, x, y, 1, thread ? 1.0f : tone);
             }
         }
