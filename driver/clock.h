@@ -11,7 +11,7 @@
 // demo advances them with the two routines below.
 #include "gfxlib/ticks.h"
 
-#include "driver/timeline.h"
+#include "driver/announcements.h"
 
 extern std::int32_t frameTick;                // TickCount as the previous frame took it
 

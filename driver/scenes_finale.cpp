@@ -11,7 +11,7 @@
 #include "driver/finale_tables.h"
 #include "driver/scene_helpers.h"
 #include "driver/scenes.h"
-#include "driver/timeline.h"
+#include "driver/announcements.h"
 #include "effects/picture_effects.h"
 #include "effects/tables.h"
 #include "engine3d/camera.h"

@@ -6,7 +6,7 @@
 #include "driver/scene_helpers.h"
 #include "driver/scene_motion.h"
 #include "driver/scenes.h"
-#include "driver/timeline.h"
+#include "driver/announcements.h"
 #include "effects/fades.h"
 #include "effects/particles.h"
 #include "effects/picture_effects.h"

@@ -8,7 +8,7 @@
 #include "driver/scene_helpers.h"
 #include "driver/scene_motion.h"
 #include "driver/scenes.h"
-#include "driver/timeline.h"
+#include "driver/announcements.h"
 #include "effects/picture_effects.h"
 #include "effects/tables.h"
 #include "engine3d/camera.h"

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "driver/demo.h"
-#include "driver/timeline.h"
+#include "driver/announcements.h"
 #include "engine3d/render.h"
 #include "gfxlib/drawing_threads.h"
 #include "gfxlib/program.h"

@@ -32,7 +32,7 @@ inline constexpr Cue markCueSheet[] = {
 // each scene's first frame, or of the first frame that shows the event. A phrase of the song
 // starts on every one of them. Each names the line of the recorder's trace that the timeline
 // writes for it, a scene's start ("scene N", driver/clock.h's beginScene) or a moment ("moment
-// NAME", driver/timeline.h), and the trace of the whole demo is held to these times.
+// NAME", driver/announcements.h), and the trace of the whole demo is held to these times.
 struct SceneCue {
     const char* what;
     double seconds;
