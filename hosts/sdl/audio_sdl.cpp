@@ -20,6 +20,7 @@
 #include "hosts/playback/heard_clock.h"
 #include "hosts/playback/held_marks.h"
 #include "hosts/sdl/pulse_latency.h"
+#include "hosts/sdl/tick_marks.h"
 #include "sound/audio_host.h"
 
 namespace {
@@ -28,6 +29,9 @@ using Clock = std::chrono::steady_clock;
 
 // How often the mark thread looks at the clock.
 constexpr auto markLook = std::chrono::milliseconds(1);
+// A mark goes out with the first tick after its row is heard; the mark thread sends one that
+// no tick has taken this long (in seconds) after it was heard, as without a timer.
+constexpr double untickedMarkSeconds = 0.02;
 
 struct SdlAudio {
     SDL_AudioDeviceID device = 0;
@@ -47,6 +51,10 @@ struct SdlAudio {
     std::mutex markMutex;             // guards markStop
     std::condition_variable markWake;
     bool markStop = false;
+    // The timer's thread sends marks too (sendMarksWithTick): while it does, the output stays
+    // open (recursive: a sync routine may end the program, which closes it on that thread).
+    std::recursive_mutex tickMarksMutex;
+    bool tickMarksOpen = false;
     // "No sound": the silent puller and the lock that stands in for the device lock (which a
     // sync routine may take again, as SDL's device lock allows).
     std::thread silentThread;
@@ -120,7 +128,7 @@ void silentLoop() {
     }
 }
 
-// Sends the marks whose rows have been heard, until the output closes.
+// Sends the marks that no tick has taken since their rows were heard, until the output closes.
 void markLoop() {
     std::unique_lock<std::mutex> lock(audio.markMutex);
     while (!audio.markStop) {
@@ -129,7 +137,7 @@ void markLoop() {
         // take it again.
         audiohost::lock();
         if (!audio.marks.waiting.empty()) {
-            const std::int64_t heard = audiohost::heardFrames();
+            const std::int64_t heard = audiohost::heardFrames() - static_cast<std::int64_t>(untickedMarkSeconds * audio.format.rate);
             if (heard >= 0) deliverHeardMarks(&audio.marks, static_cast<std::uint64_t>(heard));
         }
         audiohost::unlock();
@@ -155,6 +163,10 @@ void stopMarkThread() {
 // Stops whatever pulls the mix: the silent thread, or SDL's own audio thread with the device;
 // and the thread that sends the marks.
 void stopPulling() {
+    {
+        const std::lock_guard<std::recursive_mutex> open(audio.tickMarksMutex);
+        audio.tickMarksOpen = false;
+    }
     stopPulseLatency();
     stopMarkThread();
     if (audio.device != 0) {
@@ -191,10 +203,23 @@ bool startClock(double latencyFrames, bool measured, std::string* error) {
         *error = std::string("cannot start the sync marks' thread: ") + failure.what();
         return false;
     }
+    const std::lock_guard<std::recursive_mutex> open(audio.tickMarksMutex);
+    audio.tickMarksOpen = true;
     return true;
 }
 
 }  // namespace
+
+void sendMarksWithTick() {
+    const std::lock_guard<std::recursive_mutex> open(audio.tickMarksMutex);
+    if (!audio.tickMarksOpen) return;
+    audiohost::lock();
+    if (!audio.marks.waiting.empty()) {
+        const std::int64_t heard = audiohost::heardFrames();
+        if (heard >= 0) deliverHeardMarks(&audio.marks, static_cast<std::uint64_t>(heard));
+    }
+    audiohost::unlock();
+}
 
 std::vector<std::string> audiohost::deviceNames() {
     std::vector<std::string> names;
