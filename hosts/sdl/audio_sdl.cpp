@@ -94,12 +94,14 @@ std::uint64_t framesHandedOut() {
     return audio.handedOut.load();
 }
 
-// The audio system says how long its queue and its sink hold what was handed out.
-void latencyMeasured(std::int64_t microseconds) {
+// The audio system says how long its queue and its sink hold what was handed out; true when
+// the clock took it (the output has reported, so it plays).
+bool latencyMeasured(std::int64_t microseconds) {
     const std::lock_guard<std::mutex> guard(audio.clockMutex);
-    if (!audio.clockOpen) return;
+    if (!audio.clockOpen || !audio.heard.reported) return false;
     heardClockMeasured(&audio.heard, nowNs(), audio.handedOut.load(),
                        static_cast<double>(microseconds) * audio.format.rate / 1e6);
+    return true;
 }
 
 // It cannot say after all.
