@@ -263,12 +263,17 @@ std::int32_t sharedTick(std::int64_t boundary) {
     return tickSharingBoundary(display.phase, gridTime(display.pacing.grid, boundary));
 }
 
-// Whether boundary has been reached at now: its time has come, or the tick it shares its
-// instant with has (which the timer may deliver a little before the time).
+// A boundary's shared tick counts from this long before the boundary's time (a tick from a
+// count the program has set afresh counts for nothing sooner).
+constexpr std::int64_t sharedTickEarlyNs = 2'000'000;
+
+// Whether boundary has been reached at now: its time has come, or, a little before, the tick it
+// shares its instant with has (which the timer delivers within a wake-up of that instant).
 bool boundaryReached(std::int64_t boundary, std::int64_t now) {
-    if (now >= gridTime(display.pacing.grid, boundary)) return true;
+    const std::int64_t at = gridTime(display.pacing.grid, boundary);
+    if (now >= at) return true;
     const std::int32_t tick = sharedTick(boundary);
-    return tick >= 0 && TickCount.load(std::memory_order_relaxed) - tick >= 0;
+    return tick >= 0 && now >= at - sharedTickEarlyNs && TickCount.load(std::memory_order_relaxed) - tick >= 0;
 }
 
 // The last boundary reached at now.
@@ -382,12 +387,15 @@ void host::waitRetrace() {
         const std::int64_t target = gridTime(display.pacing.grid, next);
         const std::int64_t now = nowNs();
         const std::int32_t tick = sharedTick(next);
-        if (tick >= 0 && TickCount.load(std::memory_order_relaxed) - tick >= 0) break;
-        if (now >= target && (tick < 0 || now >= target + sharedTickWaitNs)) break;
+        if (boundaryReached(next, now) && (tick < 0 || TickCount.load(std::memory_order_relaxed) - tick >= 0 ||
+                                            now >= target + sharedTickWaitNs)) {
+            break;
+        }
         serveRefresh();
         // Short naps keep the keys flowing while the display is waited for; a shared tick is
-        // looked for every 0.1 ms from a millisecond before the boundary.
-        const std::int64_t wake = tick >= 0 && now >= target - 1'000'000 ? now + 100'000 : target - (tick >= 0 ? 1'000'000 : 0);
+        // looked for every 0.1 ms from shortly before the boundary.
+        const std::int64_t lookFrom = target - sharedTickEarlyNs;
+        const std::int64_t wake = tick < 0 ? target : now >= lookFrom ? now + 100'000 : lookFrom;
         std::this_thread::sleep_until(atNs(std::min({wake, now + 4'000'000, nextServiceTime(now)})));
     }
 }
