@@ -19,9 +19,9 @@ constexpr int ticksPerPhase = 10;
 // tick held up), move the phase at once, as does the first tick after TickCount was set back
 // (the song starting, for the demo), so the first frames of a scene already fall in place.
 constexpr std::int64_t phaseJumpNs = 2'000'000;
-// The retrace begins this long after the tick's own moment, so that a tick and the retrace it
-// shares an instant with in the recorder reach the program in the recorder's order: the tick
-// first.
+// The retrace begins this long after the tick's own moment, so that a tick that comes before a
+// retrace in the recorder (1.4 ms before it at the least) reaches the program before it too,
+// late by a timer wake-up; one that comes 1.4 ms after it still comes after.
 constexpr std::int64_t tickLeadNs = 1'000'000;
 
 struct TickPhase {

@@ -2,7 +2,6 @@
 // The real-time host's timer: a thread on the steady clock that calls the routine every period,
 // and notes when the routine advances TickCount, which places the free-running retraces and
 // sends the sync marks heard by then.
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
