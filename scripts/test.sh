@@ -45,10 +45,11 @@ stage_e2e() {
 
 # The test form: its events held to a bound that catches a picture gone out of step with its
 # sound (a start-up stall, a stop of the process and a replay each put them 0.5 to 2 s apart),
-# with room for the 44 ms the program reaches at worst today; the aim is 20 ms, which
+# with room over the 35 ms the program reached at worst in four runs on a loaded machine (a
+# frame, where a picture steps off the recorder's retraces); the aim is 20 ms, which
 # tests/e2e/sync.sh alone holds to (see the README).
 stage_sync() {
-  SYNC_LIMIT_MS=80 tests/e2e/sync.sh build
+  SYNC_LIMIT_MS=45 tests/e2e/sync.sh build
 }
 
 stage_docs() {

@@ -48,6 +48,8 @@ void heardClockPlayed(HeardClock* clock, std::int64_t nowNs, double heardNow, st
     const bool whole = lag <= 0 || lag > restartSeconds * clock->rate;
     clock->anchorFrame = whole ? heardNow : expected - lag * lagWeight;
     clock->anchorNs = nowNs;
+    // An output starting afresh holds what it holds anew: the next measurement counts whole.
+    if (clock->reported && lag > restartSeconds * clock->rate) clock->measurements = 0;
     if (!clock->reported) clock->firstReportNs = nowNs;
     clock->reported = true;
     clock->handedOut = handedOut;

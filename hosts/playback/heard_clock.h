@@ -7,7 +7,8 @@
 // or starts late, never goes backwards and never passes what the output was given.
 //
 // The latency is the host's estimate until the audio system measures it; each measurement
-// (what it holds now, unheard) corrects the estimate and the latency the callbacks report with.
+// (what it holds now, unheard) corrects the estimate and the latency the callbacks report with,
+// the first after the start or after the output started afresh whole, later ones in part.
 // Where a measurement is on its way, the clock waits for the first one, a little while at most.
 #pragma once
 

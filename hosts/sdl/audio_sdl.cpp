@@ -20,6 +20,7 @@
 #include "hosts/playback/heard_clock.h"
 #include "hosts/playback/held_marks.h"
 #include "hosts/sdl/pulse_latency.h"
+#include "hosts/sdl/tick_marks.h"
 #include "sound/audio_host.h"
 
 namespace tolvin {
@@ -30,6 +31,9 @@ using Clock = std::chrono::steady_clock;
 
 // How often the mark thread looks at the clock.
 constexpr auto markLook = std::chrono::milliseconds(1);
+// A mark goes out with the first tick after its row is heard; the mark thread sends one that
+// no tick has taken this long (in seconds) after it was heard, as without a timer.
+constexpr double untickedMarkSeconds = 0.02;
 
 struct SdlAudio {
     SDL_AudioDeviceID device = 0;
@@ -49,6 +53,10 @@ struct SdlAudio {
     std::mutex markMutex;             // guards markStop
     std::condition_variable markWake;
     bool markStop = false;
+    // The timer's thread sends marks too (sendMarksWithTick): while it does, the output stays
+    // open (recursive: a sync routine may end the program, which closes it on that thread).
+    std::recursive_mutex tickMarksMutex;
+    bool tickMarksOpen = false;
     // "No sound": the silent puller and the lock that stands in for the device lock (which a
     // sync routine may take again, as SDL's device lock allows).
     std::thread silentThread;
@@ -88,12 +96,14 @@ std::uint64_t framesHandedOut() {
     return audio.handedOut.load();
 }
 
-// The audio system says how long its queue and its sink hold what was handed out.
-void latencyMeasured(std::int64_t microseconds) {
+// The audio system says how long its queue and its sink hold what was handed out; true when
+// the clock took it (the output has reported, so it plays).
+bool latencyMeasured(std::int64_t microseconds) {
     const std::lock_guard<std::mutex> guard(audio.clockMutex);
-    if (!audio.clockOpen) return;
+    if (!audio.clockOpen || !audio.heard.reported) return false;
     heardClockMeasured(&audio.heard, nowNs(), audio.handedOut.load(),
                        static_cast<double>(microseconds) * audio.format.rate / 1e6);
+    return true;
 }
 
 // It cannot say after all.
@@ -122,7 +132,7 @@ void silentLoop() {
     }
 }
 
-// Sends the marks whose rows have been heard, until the output closes.
+// Sends the marks that no tick has taken since their rows were heard, until the output closes.
 void markLoop() {
     std::unique_lock<std::mutex> lock(audio.markMutex);
     while (!audio.markStop) {
@@ -131,7 +141,7 @@ void markLoop() {
         // take it again.
         audiohost::lock();
         if (!audio.marks.waiting.empty()) {
-            const std::int64_t heard = audiohost::heardFrames();
+            const std::int64_t heard = audiohost::heardFrames() - static_cast<std::int64_t>(untickedMarkSeconds * audio.format.rate);
             if (heard >= 0) deliverHeardMarks(&audio.marks, static_cast<std::uint64_t>(heard));
         }
         audiohost::unlock();
@@ -157,6 +167,10 @@ void stopMarkThread() {
 // Stops whatever pulls the mix: the silent thread, or SDL's own audio thread with the device;
 // and the thread that sends the marks.
 void stopPulling() {
+    {
+        const std::lock_guard<std::recursive_mutex> open(audio.tickMarksMutex);
+        audio.tickMarksOpen = false;
+    }
     stopPulseLatency();
     stopMarkThread();
     if (audio.device != 0) {
@@ -193,10 +207,23 @@ bool startClock(double latencyFrames, bool measured, std::string* error) {
         *error = std::string("cannot start the sync marks' thread: ") + failure.what();
         return false;
     }
+    const std::lock_guard<std::recursive_mutex> open(audio.tickMarksMutex);
+    audio.tickMarksOpen = true;
     return true;
 }
 
 }  // namespace
+
+void sendMarksWithTick() {
+    const std::lock_guard<std::recursive_mutex> open(audio.tickMarksMutex);
+    if (!audio.tickMarksOpen) return;
+    audiohost::lock();
+    if (!audio.marks.waiting.empty()) {
+        const std::int64_t heard = audiohost::heardFrames();
+        if (heard >= 0) deliverHeardMarks(&audio.marks, static_cast<std::uint64_t>(heard));
+    }
+    audiohost::unlock();
+}
 
 std::vector<std::string> audiohost::deviceNames() {
     std::vector<std::string> names;

@@ -19,9 +19,11 @@
 #include "gfxlib/palette.h"
 #include "hosts/keys/scancodes.h"
 #include "gfxlib/scanout.h"
+#include "gfxlib/ticks.h"
 #include "gfxlib/video.h"
 #include "hosts/sdl/refresh_pacing.h"
 #include "hosts/display/retrace_latch.h"
+#include "hosts/sdl/tick_phase.h"
 #include "sound/audio_host.h"
 
 namespace tolvin {
@@ -59,6 +61,7 @@ struct Display {
     bool textureShown = false;            // the texture holds a picture (not text mode's black)
     bool outputDirty = false;             // the window wants the picture again (resized, exposed)
     DisplayPacing pacing;
+    TickPhase phase;                      // the timer's phase the grid took last
 };
 
 Display display;
@@ -239,11 +242,53 @@ void probeRefresh() {
     SDL_RenderSetVSync(display.renderer, display.pacing.vsync ? 1 : 0);
 }
 
+// A free-running grid takes the phase the timer's ticks tell, each time they settle on a new one
+// (at a later wait, if it would take back the boundary just passed).
+void followTickPhase() {
+    if (display.pacing.locked) {
+        display.phase.settled = false;
+        return;
+    }
+    TickPhase settled;
+    if (!timerTickPhase(&settled)) return;
+    const std::int64_t epochNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(epoch.time_since_epoch()).count();
+    settled.boundaryNs -= epochNs;
+    settled.sharedNs -= epochNs;
+    if (display.phase.settled && settled.boundaryNs == display.phase.boundaryNs) return;
+    if (gridOnPhase(&display.pacing.grid, settled.boundaryNs, nowNs())) display.phase = settled;
+}
+
+// The tick that boundary shares its instant with, or -1 (none, or a grid not on the ticks).
+std::int32_t sharedTick(std::int64_t boundary) {
+    if (!display.phase.settled) return -1;
+    return tickSharingBoundary(display.phase, gridTime(display.pacing.grid, boundary));
+}
+
+// A boundary's shared tick counts from this long before the boundary's time (a tick from a
+// count the program has set afresh counts for nothing sooner).
+constexpr std::int64_t sharedTickEarlyNs = 2'000'000;
+
+// Whether boundary has been reached at now: its time has come, or, a little before, the tick it
+// shares its instant with has (which the timer delivers within a wake-up of that instant).
+bool boundaryReached(std::int64_t boundary, std::int64_t now) {
+    const std::int64_t at = gridTime(display.pacing.grid, boundary);
+    if (now >= at) return true;
+    const std::int32_t tick = sharedTick(boundary);
+    return tick >= 0 && now >= at - sharedTickEarlyNs && TickCount.load(std::memory_order_relaxed) - tick >= 0;
+}
+
+// The last boundary reached at now.
+std::int64_t boundaryPassed(std::int64_t now) {
+    const std::int64_t last = gridIndex(display.pacing.grid, now);
+    return boundaryReached(last + 1, now) ? last + 1 : last;
+}
+
 // The start of a wait: the program has done what it does at this instant, so the retrace's
 // picture is taken if it is due.
 void takeDuePicture() {
     if (!display.renderer) return;
-    const std::int64_t boundary = gridIndex(display.pacing.grid, nowNs());
+    const std::int64_t boundary = boundaryPassed(nowNs());
     if (latchAtWait(&display.latch, boundary, dacGeneration())) takePicture(boundary);
 }
 
@@ -332,22 +377,34 @@ void host::frameShown() {
 }
 
 void host::waitRetrace() {
+    followTickPhase();
     takeDuePicture();
-    const std::int64_t next = gridIndex(display.pacing.grid, nowNs()) + 1;
+    const std::int64_t next = boundaryPassed(nowNs()) + 1;
+    // A boundary that shares its instant with a tick is reached with that tick, which comes
+    // within a timer wake-up of the boundary's time: a little longer is waited for it.
+    constexpr std::int64_t sharedTickWaitNs = 2'000'000;
     for (;;) {
         pumpEvents();
         // Asked afresh each time: a grid locked to the display follows its corrections.
         const std::int64_t target = gridTime(display.pacing.grid, next);
-        if (nowNs() >= target) break;
-        serveRefresh();
         const std::int64_t now = nowNs();
-        // Short naps keep the keys flowing while the display is waited for.
-        std::this_thread::sleep_until(atNs(std::min({target, now + 4'000'000, nextServiceTime(now)})));
+        const std::int32_t tick = sharedTick(next);
+        if (boundaryReached(next, now) && (tick < 0 || TickCount.load(std::memory_order_relaxed) - tick >= 0 ||
+                                            now >= target + sharedTickWaitNs)) {
+            break;
+        }
+        serveRefresh();
+        // Short naps keep the keys flowing while the display is waited for; a shared tick is
+        // looked for every 0.1 ms from shortly before the boundary.
+        const std::int64_t lookFrom = target - sharedTickEarlyNs;
+        const std::int64_t wake = tick < 0 ? target : now >= lookFrom ? now + 100'000 : lookFrom;
+        std::this_thread::sleep_until(atNs(std::min({wake, now + 4'000'000, nextServiceTime(now)})));
     }
 }
 
 void host::idle() {
     pumpEvents();
+    followTickPhase();
     takeDuePicture();
     serveRefresh();
     const std::int64_t now = nowNs();

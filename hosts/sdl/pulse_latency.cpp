@@ -18,7 +18,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How often the server is asked; the latency changes slowly, and each answer only nudges it.
+// Until an answer has been used, far more often.
 constexpr auto askEvery = std::chrono::milliseconds(50);
+constexpr auto askFirstEvery = std::chrono::milliseconds(5);
 // How long one turn of the loop waits for the server, in microseconds.
 constexpr int turnMicroseconds = 5000;
 
@@ -86,7 +88,8 @@ struct Asker {
     PulseLibrary pa;
     std::thread thread;
     std::atomic<bool> stop{false};
-    void (*measured)(std::int64_t) = nullptr;
+    bool (*measured)(std::int64_t) = nullptr;
+    std::atomic<bool> used{false};   // measured has used an answer
     void (*unmeasured)() = nullptr;
     std::uint64_t (*handedOut)() = nullptr;
     Question question;
@@ -99,7 +102,7 @@ void onSinkInput(pa_context*, const pa_sink_input_info* info, int end, void* use
     if (end != 0) {
         // A block handed out while the server looked may or may not be in its answer.
         if (end > 0 && question->microseconds >= 0 && asker.handedOut() == question->handedOutBefore) {
-            asker.measured(question->microseconds);
+            if (asker.measured(question->microseconds)) asker.used = true;
         }
         return;
     }
@@ -126,7 +129,7 @@ void askLoop() {
             if (state == PA_CONTEXT_READY && !asking && Clock::now() >= nextAsk) {
                 asker.question = Question{asker.handedOut(), -1};
                 asking = pa.sinkInputs(context, onSinkInput, &asker.question);
-                nextAsk = Clock::now() + askEvery;
+                nextAsk = Clock::now() + (asker.used.load() ? askEvery : askFirstEvery);
             }
             if (pa.mainloopPrepare(loop, turnMicroseconds) < 0 || pa.mainloopPoll(loop) < 0 ||
                 pa.mainloopDispatch(loop) < 0) {
@@ -143,10 +146,11 @@ void askLoop() {
 
 }  // namespace
 
-bool startPulseLatency(void (*measured)(std::int64_t microseconds), void (*unmeasured)(),
+bool startPulseLatency(bool (*measured)(std::int64_t microseconds), void (*unmeasured)(),
                        std::uint64_t (*handedOut)()) {
     if (asker.thread.joinable() || !loadLibrary(&asker.pa)) return false;
     asker.measured = measured;
+    asker.used = false;
     asker.unmeasured = unmeasured;
     asker.handedOut = handedOut;
     asker.stop = false;

@@ -12,8 +12,10 @@ namespace tolvin {
 // Starts asking; measured(microseconds) is called on that thread with each answer in which
 // nothing was handed to the output while the server looked (handedOut, the frames handed out so
 // far, read before and after, tells), and unmeasured() if the server cannot be asked after all.
+// Until measured answers true (the answer was used: the output has begun to play) the server is
+// asked often, so that the clock waiting for the first answer waits a few milliseconds only.
 // False when libpulse is not to be had.
-bool startPulseLatency(void (*measured)(std::int64_t microseconds), void (*unmeasured)(),
+bool startPulseLatency(bool (*measured)(std::int64_t microseconds), void (*unmeasured)(),
                        std::uint64_t (*handedOut)());
 // Stops asking; measured is not called once this returns.
 void stopPulseLatency();

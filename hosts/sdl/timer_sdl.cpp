@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The real-time host's timer: a thread on the steady clock that calls the routine every period.
+// The real-time host's timer: a thread on the steady clock that calls the routine every period,
+// and notes when the routine advances TickCount, which places the free-running retraces and
+// sends the sync marks heard by then.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -9,6 +11,9 @@
 #include <thread>
 
 #include "gfxlib/host.h"
+#include "gfxlib/ticks.h"
+#include "hosts/sdl/tick_marks.h"
+#include "hosts/sdl/tick_phase.h"
 
 namespace tolvin {
 
@@ -24,6 +29,15 @@ struct Timer {
 };
 
 Timer timer;
+// What the ticks tell of the retraces' phase, kept by the timer's thread; what it settles on
+// is copied out for the main thread, which reads it at its waits (steady clock nanoseconds).
+TickPhase tickPhase;
+std::mutex settledMutex;
+TickPhase settledPhase;
+
+std::int64_t steadyNs(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
 
 void timerLoop(std::uint64_t periodNanoseconds, void (*routine)()) {
     const auto period = std::chrono::nanoseconds(periodNanoseconds);
@@ -37,7 +51,20 @@ void timerLoop(std::uint64_t periodNanoseconds, void (*routine)()) {
         const auto now = Clock::now();
         if (now - next > std::chrono::seconds(1)) next = now;
         while (next <= now) {
+            const std::int32_t before = TickCount.load(std::memory_order_relaxed);
             routine();
+            const std::int32_t after = TickCount.load(std::memory_order_relaxed);
+            // A tick takes the sync marks heard by now with it and tells where the retraces
+            // fall. A call that did not move TickCount forward (or moved it by more than a
+            // second: the program setting it) tells nothing.
+            if (after > before) sendMarksWithTick();
+            if (after > before && after - before < 100) {
+                tickPhaseObserve(&tickPhase, after, steadyNs(now));
+                if (tickPhase.settled) {
+                    const std::lock_guard<std::mutex> guard(settledMutex);
+                    settledPhase = tickPhase;
+                }
+            }
             next += period;
         }
         lock.lock();
@@ -60,6 +87,12 @@ bool host::startTimer(std::uint64_t periodNanoseconds, void (*routine)()) {
         return false;   // no thread to be had
     }
     return true;
+}
+
+bool timerTickPhase(TickPhase* phase) {
+    const std::lock_guard<std::mutex> guard(settledMutex);
+    *phase = settledPhase;
+    return phase->settled;
 }
 
 bool host::timerRunning() {

@@ -69,6 +69,7 @@ struct Scenario {
     double latency, jitter;
     double believed = -1;   // the latency the host starts with; -1: the true one
     bool measured = false;
+    double latencyAfterStall = -1;   // what the audio system holds once it plays again; -1: as before
 };
 
 struct Outcome {
@@ -94,7 +95,7 @@ Outcome simulate(const Scenario& s, double seconds) {
     constexpr double settle = 0.25;   // after a start, a jump passes in less
     const double rate = s.rate;
     const auto block = static_cast<std::uint64_t>(audiohost::blockFrames(s.rate));
-    const double queued = s.latency * rate;
+    double queued = s.latency * rate;
     const std::uint64_t songStart = 3 * block;       // silence went out before the song
     const double markEvery = 0.37 * rate;            // a mark every 0.37 s of the song
 
@@ -118,6 +119,7 @@ Outcome simulate(const Scenario& s, double seconds) {
     for (std::int64_t ns = 0; ns <= static_cast<std::int64_t>(seconds * 1e9); ns += stepNs) {
         const double t = static_cast<double>(ns) / 1e9;
         const bool stopped = t >= s.stallAt && t < s.stallAt + s.stallFor;
+        if (t >= resumed && s.latencyAfterStall >= 0) queued = s.latencyAfterStall * rate;
         // The card.
         if (t >= s.lateStart) {
             if (dry && static_cast<double>(handedOut) - card >= queued) dry = false;
@@ -188,6 +190,8 @@ TEST(HeardClock, TicksAndMarksFollowTheCardThroughLateStartsStallsAndDrift) {
         {"uneven callbacks", 44100, 100, 0, 99, 0, 0.04, 0.003},
         {"150 ms sink, measured", 44100, 300, 1.2, 6, 0.8, 0.15, 0.0005, 0.0116, true},
         {"5 ms sink, measured", 48000, -300, 0, 4, 10, 0.005, 0.001, 0.0107, true},
+        // The first measurement after the output starts afresh counts whole, not a tenth.
+        {"sink holding 40 ms after a stall, measured", 44100, 0, 0.3, 5, 0.8, 0.012, 0.0005, 0.012, true, 0.04},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
@@ -196,7 +200,11 @@ TEST(HeardClock, TicksAndMarksFollowTheCardThroughLateStartsStallsAndDrift) {
         EXPECT_FALSE(o.wentBack) << "the clock never goes backwards";
         EXPECT_EQ(o.ticksBeforeStart, 0u) << "no tick before the song is heard";
         EXPECT_LT(o.worstError, 0.002) << "the clock's answer against the card";
-        EXPECT_LT(o.worstLead, 0.002) << "not even a start or a stall puts the clock ahead of the card";
+        // (Unless the audio system holds more after a stall than before, which only its next
+        // measurement tells.)
+        if (s.latencyAfterStall < 0) {
+            EXPECT_LT(o.worstLead, 0.002) << "not even a start or a stall puts the clock ahead of the card";
+        }
         // A tick or two of slack: the timer looks every millisecond.
         EXPECT_LE(o.ticksAtEnd, o.trueTicksAtEnd + 1);
         EXPECT_GE(o.ticksAtEnd + 1, o.trueTicksAtEnd);

@@ -14,6 +14,7 @@
 
 #include "hosts/sdl/refresh_pacing.h"
 #include "hosts/display/retrace_latch.h"
+#include "hosts/sdl/tick_phase.h"
 
 using namespace tolvin;
 
@@ -320,6 +321,93 @@ TEST(RefreshClock, ALockedGridContinuesTheRetracesItTakesOver) {
     const RetraceGrid free = freeGrid(now, 501);
     EXPECT_EQ(gridIndex(free, now), 501);
     EXPECT_EQ(gridIndex(free, now + 1000000000 / 70 + 1), 502);
+}
+
+// The free grid on ticks that follow a sound card 469 ppm slower than the steady clock, each
+// delivered up to a timer wake-up late (one in twenty 6 ms late, a loaded machine): TickCount
+// counting from 37, then on after a stall of 0.8 s plus a third of a tick, then set back to 0
+// (the program's own reset, as the song starts, which the timer does not report), then after a
+// stall that moves the ticks a third of a tick earlier. Each boundary falls on the recorder's
+// place for it, tickLeadNs after the moment of a tick that is a multiple of 10, within 0.6 ms:
+// from the first tick after the reset (the first frames of a scene), from the third after a
+// later phase, the second after an earlier one, and again after each tick held up; that
+// boundary, one in seven, is the one that shares its instant with a tick. The grid's index
+// never goes back.
+TEST(TickPhase, TheFreeGridBeginsARetraceWithEveryTenthTick) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> wake(0, 1e6);
+    const double tickNs = 1e7 * (1 + 469e-6);
+    TickPhase phase;
+    RetraceGrid grid = freeGrid(2 * ms + 345678, 0);
+    std::int64_t lastIndex = gridIndex(grid, 0);
+    int checked = 0;
+    struct Stretch {
+        std::int32_t firstTick;
+        double startNs;   // the moment of firstTick
+        int ticks;
+        int settledFrom;  // the first tick (from 0) after which the phase must hold
+    };
+    for (const Stretch s : {Stretch{37, 5e6, 3000, 0}, Stretch{3037 + 80, 5e6 + 3000 * tickNs + 0.8e9 + tickNs / 3, 2000, 2},
+                            Stretch{1, 5e6 + 5000 * tickNs + 0.8e9 + 0.71 * tickNs, 2000, 0},
+                            Stretch{2001 + 80, 5e6 + 7080 * tickNs + 0.8e9 + 0.38 * tickNs, 1000, 1}}) {
+        for (int i = 0; i < s.ticks; ++i) {
+            const std::int32_t tick = s.firstTick + i;
+            const double moment = s.startNs + i * tickNs;
+            const bool heldUp = i % 20 == 7;
+            const auto delivered = static_cast<std::int64_t>(moment + (heldUp ? 6e6 : wake(random)));
+            tickPhaseObserve(&phase, tick, delivered);
+            ASSERT_TRUE(phase.settled);
+            // At this wait, or at one half a retrace later.
+            const std::int64_t laterWait = delivered + static_cast<std::int64_t>(1e9 / 140);
+            if (!gridOnPhase(&grid, phase.boundaryNs, delivered)) {
+                ASSERT_TRUE(gridOnPhase(&grid, phase.boundaryNs, laterWait)) << "tick " << tick;
+            }
+            const std::int64_t index = gridIndex(grid, laterWait);
+            ASSERT_GE(index, lastIndex) << "tick " << tick;
+            lastIndex = index;
+            if (i < s.settledFrom || heldUp) continue;
+            const std::int32_t tenth = tick - ((tick % 10) + 10) % 10;
+            const double tenthMoment = moment - (tick - tenth) * tickNs + tickLeadNs;
+            const std::int64_t near = gridIndex(grid, static_cast<std::int64_t>(tenthMoment) + ms);
+            ASSERT_NEAR(static_cast<double>(gridTime(grid, near)), tenthMoment, 0.6e6) << "tick " << tick;
+            // That boundary shares its instant with the tick of the tenth, the next six with none.
+            ASSERT_EQ(tickSharingBoundary(phase, gridTime(grid, near)), tenth) << "tick " << tick;
+            for (int k = 1; k < 7; ++k) ASSERT_EQ(tickSharingBoundary(phase, gridTime(grid, near + k)), -1) << k;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 6000);
+}
+
+// The grid moves the shorter way, by half a retrace at most. A move that would take back the
+// boundary just passed waits, and comes through once now is past that boundary's new place; a
+// move the other way brings the next boundary sooner, never two at once.
+TEST(TickPhase, TheGridMovesTheShortWayAndNeverTakesBackABoundary) {
+    const double period = 1e9 / 70;
+    const RetraceGrid grid = freeGrid(1000 * ms, 100);
+    for (const double shift : {0.0, 0.3e6, -0.3e6, 5e6, -5e6, 7.1e6, -7.1e6, 7.2e6, 13e6, -13e6}) {
+        for (const double at : {0.01, 0.1, 0.5, 0.95}) {
+            const auto now = static_cast<std::int64_t>(1000 * ms + 20 * period + at * period);
+            const auto wanted = static_cast<std::int64_t>(1000 * ms + 3 * period + shift);
+            RetraceGrid moved = grid;
+            std::int64_t when = now;
+            if (!gridOnPhase(&moved, wanted, when)) {
+                // Only a later boundary, whose new place is still ahead, waits.
+                EXPECT_EQ(moved.originNs, grid.originNs);
+                when = now + static_cast<std::int64_t>(period / 2);
+                ASSERT_TRUE(gridOnPhase(&moved, wanted, when)) << shift << " at " << at;
+            }
+            // A boundary at the time wanted, to the nanosecond the arithmetic rounds to.
+            EXPECT_NEAR(static_cast<double>(gridTime(moved, gridIndex(moved, wanted + 1))), static_cast<double>(wanted), 1)
+                << shift << " at " << at;
+            EXPECT_LE(std::abs(moved.originNs - grid.originNs), period / 2 + 1) << shift;
+            // Boundaries moved later: none passes at the move; earlier: one at most.
+            const std::int64_t gained = gridIndex(moved, when) - gridIndex(grid, when);
+            EXPECT_EQ(gained, moved.originNs > grid.originNs ? 0 : gained) << shift << " at " << at;
+            EXPECT_GE(gained, 0) << shift << " at " << at;
+            EXPECT_LE(gained, 1) << shift << " at " << at;
+        }
+    }
 }
 
 }  // namespace
