@@ -136,19 +136,25 @@ private:
         }
     }
 
-    void finishBand(BandJob job, const void* context, std::int32_t band) {
-        job(context, band);
-        finished_.fetch_add(1, std::memory_order_seq_cst);
+    // Counts bands finished: once for a thread's own share and once for each band taken from
+    // another's, since every thread adding to the count band by band would queue on its line.
+    void countFinished(std::int32_t bands) {
+        if (bands == 0) return;
+        finished_.fetch_add(bands, std::memory_order_seq_cst);
         if (callerAsleep_.load(std::memory_order_seq_cst)) finished_.notify_one();
     }
 
-    // Runs the bands of run in thread's share, then those left in the others' until none is left;
-    // counts each one finished.
+    // Runs the bands of run in thread's share, then those left in the others' until none is left.
     void doBands(std::uint64_t run, std::int32_t thread, BandJob job, const void* context) {
-        for (std::int32_t band; (band = claim(thread, run, true)) >= 0;) finishBand(job, context, band);
+        std::int32_t own = 0;
+        for (std::int32_t band; (band = claim(thread, run, true)) >= 0; ++own) job(context, band);
+        countFinished(own);
         for (std::int32_t other = 1; other < threads_; ++other) {
             const std::int32_t share = (thread + other) % threads_;
-            for (std::int32_t band; (band = claim(share, run, false)) >= 0;) finishBand(job, context, band);
+            for (std::int32_t band; (band = claim(share, run, false)) >= 0;) {
+                job(context, band);
+                countFinished(1);
+            }
         }
     }
 
