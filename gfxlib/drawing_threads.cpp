@@ -252,4 +252,10 @@ std::int32_t bandsFor(std::int32_t rows) {
     return std::min(rows, threads * bandsPerThread);
 }
 
+std::int32_t evenBandsFor(std::int32_t rows) {
+    const std::int32_t threads = workers.wanted();
+    if (threads == 1 || rows <= 1) return 1;
+    return std::min(rows, threads);
+}
+
 }  // namespace tolvin

@@ -180,6 +180,11 @@ TEST_F(DrawingThreads, TheThreadCountIsHeldWithinItsRangeAndOneDrawsOnTheCaller)
     EXPECT_EQ(bandsFor(200), 8);
     EXPECT_EQ(bandsFor(3), 3);
     EXPECT_EQ(bandsFor(1), 1);
+    EXPECT_EQ(evenBandsFor(200), 4);
+    EXPECT_EQ(evenBandsFor(3), 3);
+    EXPECT_EQ(evenBandsFor(1), 1);
+    setDrawingThreads(1);
+    EXPECT_EQ(evenBandsFor(200), 1);
 }
 
 TEST_F(DrawingThreads, BandRowsHoldEveryRowOnceInOrder) {
