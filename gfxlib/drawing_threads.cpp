@@ -61,13 +61,16 @@ public:
     }
 
 private:
-    // A share's word, from the top: 24 bits of run number, 20 of the share's end, 20 of its next band.
+    // A share's word, from the top: 24 bits of run number, 20 of the share's end, 20 of its next
+    // band.
     static constexpr int bandBits = 20;
     static constexpr std::uint64_t bandMask = (std::uint64_t{1} << bandBits) - 1;
     static constexpr std::uint64_t runMask = (std::uint64_t{1} << (64 - 2 * bandBits)) - 1;
     static constexpr std::uint64_t oneEnd = std::uint64_t{1} << bandBits;
     static std::uint64_t runOf(std::uint64_t share) { return share >> (2 * bandBits); }
-    static std::int32_t endOf(std::uint64_t share) { return static_cast<std::int32_t>((share >> bandBits) & bandMask); }
+    static std::int32_t endOf(std::uint64_t share) {
+        return static_cast<std::int32_t>((share >> bandBits) & bandMask);
+    }
     static std::int32_t nextOf(std::uint64_t share) { return static_cast<std::int32_t>(share & bandMask); }
 
     void start() {
@@ -172,7 +175,8 @@ private:
             }
             if (sleep && !sleepUntilChanged(seen)) return;
             seen = published_.load(std::memory_order_acquire);
-            doBands(seen, thread, job_.load(std::memory_order_relaxed), context_.load(std::memory_order_relaxed));
+            doBands(seen, thread, job_.load(std::memory_order_relaxed),
+                    context_.load(std::memory_order_relaxed));
         }
     }
 

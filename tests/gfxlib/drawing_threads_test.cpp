@@ -130,10 +130,9 @@ TEST_F(DrawingThreads, EachBandIsDrawnByTheSameThreadEveryRun) {
         if (round == 0) first = ids;
         EXPECT_EQ(ids[0], caller);
         EXPECT_EQ(ids[1], caller);
-        for (std::int32_t band = 0; band < bands; ++band) {
-            EXPECT_EQ(ids[static_cast<std::size_t>(band)], first[static_cast<std::size_t>(band)])
-                << "round " << round << " band " << band;
-            EXPECT_EQ(ids[static_cast<std::size_t>(band)], ids[static_cast<std::size_t>(band ^ 1)]) << "band " << band;
+        for (std::size_t band = 0; band < bands; ++band) {
+            EXPECT_EQ(ids[band], first[band]) << "round " << round << " band " << band;
+            EXPECT_EQ(ids[band], ids[band ^ 1]) << "band " << band;
         }
         EXPECT_NE(ids[0], ids[2]);
         EXPECT_NE(ids[2], ids[4]);
