@@ -11,10 +11,11 @@
 
 namespace tolvin {
 
-// Bands for an effect's rows: one, on the caller, when the rows read what they write
-// (overlapping).
+// Bands for an effect's rows: one a thread, as every row costs about the same, so that each
+// thread draws the same rows frame after frame; one, on the caller, when the rows read what they
+// write (overlapping).
 inline std::int32_t effectBands(std::int32_t rows, bool overlapping) {
-    return overlapping ? 1 : bandsFor(rows);
+    return overlapping ? 1 : evenBandsFor(rows);
 }
 
 // drawRows(first, last) over the rows first..last: at once on the caller when there is no

@@ -66,5 +66,8 @@ void drawRowsInBands(std::int32_t firstRow, std::int32_t lastRow, std::int32_t b
 /// Bands for a frame of this many rows: a few per thread, so that a slow band is not waited on
 /// alone, and 1 when there is no thread to share them with.
 std::int32_t bandsFor(std::int32_t rows);
+/// Bands for a frame of this many rows that all cost about the same: one per thread, each the
+/// same rows every frame on the same thread, and 1 when there is no thread to share them with.
+std::int32_t evenBandsFor(std::int32_t rows);
 
 }  // namespace tolvin

@@ -103,6 +103,69 @@ TEST_F(DrawingThreads, TheCallerWaitsOutBandsFarSlowerThanItsOwn) {
     }
 }
 
+TEST_F(DrawingThreads, EachBandIsDrawnByTheSameThreadEveryRun) {
+    // Two bands a thread: the first ones begun each wait until every thread has begun one, the
+    // later ones until every band has begun, so that no thread is done with its own share while
+    // another's still holds a band: then none takes another's band, and each band must land
+    // where it did the run before, the caller drawing the first ones.
+    constexpr std::int32_t threads = 4;
+    constexpr std::int32_t bands = 2 * threads;
+    ASSERT_EQ(setDrawingThreads(threads), threads);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::thread::id> first(bands);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::thread::id> ids(bands);
+        std::atomic<int> begun{0};
+        std::atomic<bool> met{true};
+        drawInBands(bands, [&](std::int32_t band) {
+            const int until = (begun.fetch_add(1) / threads + 1) * threads;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (begun.load() < until && met) {
+                if (std::chrono::steady_clock::now() > deadline) met = false;
+                std::this_thread::yield();
+            }
+            ids[static_cast<std::size_t>(band)] = std::this_thread::get_id();
+        });
+        ASSERT_TRUE(met) << "round " << round;
+        if (round == 0) first = ids;
+        EXPECT_EQ(ids[0], caller);
+        EXPECT_EQ(ids[1], caller);
+        for (std::size_t band = 0; band < bands; ++band) {
+            EXPECT_EQ(ids[band], first[band]) << "round " << round << " band " << band;
+            EXPECT_EQ(ids[band], ids[band ^ 1]) << "band " << band;
+        }
+        EXPECT_NE(ids[0], ids[2]);
+        EXPECT_NE(ids[2], ids[4]);
+        EXPECT_NE(ids[4], ids[6]);
+        EXPECT_NE(ids[0], ids[6]);
+    }
+}
+
+TEST_F(DrawingThreads, AThreadHeldInABandDoesNotHoldTheOthersOfItsShare) {
+    // The caller's first band waits (a few seconds at most) until every other band is done,
+    // its own second one included: the workers must take it from the caller's share.
+    ASSERT_EQ(setDrawingThreads(3), 3);
+    for (int round = 0; round < 5; ++round) {
+        std::atomic<int> done{0};
+        std::atomic<bool> waitedOut{true};
+        drawInBands(6, [&](std::int32_t band) {
+            if (band == 0) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (done.load() < 5) {
+                    if (std::chrono::steady_clock::now() > deadline) {
+                        waitedOut = false;
+                        break;
+                    }
+                    std::this_thread::yield();
+                }
+            }
+            done.fetch_add(1);
+        });
+        EXPECT_TRUE(waitedOut) << "round " << round;
+        EXPECT_EQ(done.load(), 6);
+    }
+}
+
 TEST_F(DrawingThreads, TheThreadCountIsHeldWithinItsRangeAndOneDrawsOnTheCaller) {
     EXPECT_EQ(setDrawingThreads(0), 1);
     EXPECT_EQ(setDrawingThreads(-5), 1);
@@ -116,6 +179,11 @@ TEST_F(DrawingThreads, TheThreadCountIsHeldWithinItsRangeAndOneDrawsOnTheCaller)
     EXPECT_EQ(bandsFor(200), 8);
     EXPECT_EQ(bandsFor(3), 3);
     EXPECT_EQ(bandsFor(1), 1);
+    EXPECT_EQ(evenBandsFor(200), 4);
+    EXPECT_EQ(evenBandsFor(3), 3);
+    EXPECT_EQ(evenBandsFor(1), 1);
+    setDrawingThreads(1);
+    EXPECT_EQ(evenBandsFor(200), 1);
 }
 
 TEST_F(DrawingThreads, BandRowsHoldEveryRowOnceInOrder) {
