@@ -14,6 +14,8 @@
 
 #include "bench/drawing_threads_argument.h"
 
+using namespace tolvin;
+
 namespace {
 
 double processCpuSeconds() {
