@@ -167,7 +167,12 @@ void drawSpan(const ClipArea& area, CoverageMask* nearer, std::int32_t y, const 
             if (open == 0) return;
             word |= span;
             const std::int32_t wordColumn = (c0 & ~63) + nearer->left;
-            fill(row, a, b, [&](const auto& write) { forEachRunOfBits(open, wordColumn, write); });
+            // Mostly nothing nearer reaches into the span: one run, no bits to look through.
+            if (open == span) {
+                fill(row, a, b, [&](const auto& write) { write(a.x, b.x); });
+            } else {
+                fill(row, a, b, [&](const auto& write) { forEachRunOfBits(open, wordColumn, write); });
+            }
             return;
         }
         const UncoveredColumns uncovered = findUncovered(nearer, y, a.x, b.x);
