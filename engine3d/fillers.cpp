@@ -33,10 +33,6 @@ struct ReciprocalTable {
 };
 constexpr ReciprocalTable reciprocal;
 
-}  // namespace
-
-namespace {
-
 // One divisor for several quotients: an edge's column and attributes share their rows, a
 // span's coordinates their columns, so the reciprocal is looked up once for them all.
 struct FixedDivisor {
