@@ -33,15 +33,30 @@ struct ReciprocalTable {
 };
 constexpr ReciprocalTable reciprocal;
 
-}  // namespace
+// One divisor for several quotients: an edge's column and attributes share their rows, a
+// span's coordinates their columns, so the reciprocal is looked up once for them all.
+struct FixedDivisor {
+    std::int32_t n;
+    std::uint64_t reciprocal;   // 0: n too large for the table, every quotient divides
+};
 
-std::int32_t fixedQuotient(std::int32_t dividend, std::int32_t n) {
+FixedDivisor fixedDivisor(std::int32_t n) {
+    return {n, n < reciprocalCount ? reciprocal.value[n] : 0};
+}
+
+std::int32_t quotient(const FixedDivisor& divisor, std::int32_t dividend) {
     // Unsigned negation: -32768 x 65536 has no positive counterpart in 32 bits.
     const std::uint32_t magnitude =
         dividend < 0 ? 0u - static_cast<std::uint32_t>(dividend) : static_cast<std::uint32_t>(dividend);
-    if (n >= reciprocalCount || magnitude >= reciprocalDividendLimit) return dividend / n;
-    const auto quotient = static_cast<std::int32_t>((magnitude * reciprocal.value[n]) >> reciprocalShift);
-    return dividend < 0 ? -quotient : quotient;
+    if (divisor.reciprocal == 0 || magnitude >= reciprocalDividendLimit) return dividend / divisor.n;
+    const auto q = static_cast<std::int32_t>((magnitude * divisor.reciprocal) >> reciprocalShift);
+    return dividend < 0 ? -q : q;
+}
+
+}  // namespace
+
+std::int32_t fixedQuotient(std::int32_t dividend, std::int32_t n) {
+    return quotient(fixedDivisor(n), dividend);
 }
 
 namespace {
@@ -67,6 +82,11 @@ std::int32_t gradient(std::int32_t from, std::int32_t to, std::int32_t steps) {
     return steps == 0 ? 0 : fixedQuotient((to - from) * 65536, steps);
 }
 
+// The same quotient through a divisor made for steps >= 1.
+std::int32_t gradient(std::int32_t from, std::int32_t to, const FixedDivisor& steps) {
+    return quotient(steps, (to - from) * 65536);
+}
+
 template <int N>
 Edge<N> edgeStart(const Vertex<N>& v) {
     Edge<N> edge{};
@@ -79,8 +99,10 @@ template <int N>
 Edge<N> edgeGradient(const Vertex<N>& from, const Vertex<N>& to) {
     const std::int32_t steps = to.y - from.y;
     Edge<N> g{};
-    g.x = gradient(from.x, to.x, steps);
-    for (int i = 0; i < N; ++i) g.attribute[i] = gradient(from.attribute[i], to.attribute[i], steps);
+    if (steps == 0) return g;
+    const FixedDivisor divisor = fixedDivisor(steps);
+    g.x = gradient(from.x, to.x, divisor);
+    for (int i = 0; i < N; ++i) g.attribute[i] = gradient(from.attribute[i], to.attribute[i], divisor);
     return g;
 }
 
@@ -141,7 +163,12 @@ void drawSpan(const ClipArea& area, CoverageMask* nearer, std::int32_t y, const 
             if (open == 0) return;
             word |= span;
             const std::int32_t wordColumn = (c0 & ~63) + nearer->left;
-            fill(row, a, b, [&](const auto& write) { forEachRunOfBits(open, wordColumn, write); });
+            // Mostly nothing nearer reaches into the span: one run, no bits to look through.
+            if (open == span) {
+                fill(row, a, b, [&](const auto& write) { write(a.x, b.x); });
+            } else {
+                fill(row, a, b, [&](const auto& write) { forEachRunOfBits(open, wordColumn, write); });
+            }
             return;
         }
         const UncoveredColumns uncovered = findUncovered(nearer, y, a.x, b.x);
@@ -241,8 +268,12 @@ struct TexturedSpan {
         const std::int32_t n = b.x - a.x;
         // Both coordinates stay between their byte ends, so they are never negative and their
         // integer parts never pass 255: unsigned arithmetic, and only V needs a mask.
-        const auto gu = static_cast<std::uint32_t>(gradient(a.attribute[0], b.attribute[0], n));
-        const auto gv = static_cast<std::uint32_t>(gradient(a.attribute[1], b.attribute[1], n));
+        std::uint32_t gu = 0, gv = 0;
+        if (n != 0) {
+            const FixedDivisor columns = fixedDivisor(n);
+            gu = static_cast<std::uint32_t>(gradient(a.attribute[0], b.attribute[0], columns));
+            gv = static_cast<std::uint32_t>(gradient(a.attribute[1], b.attribute[1], columns));
+        }
         // A local copy: the byte stores could otherwise alias the member and force a reload.
         const std::uint8_t* const texels = texture;
         runs([&](std::int32_t from, std::int32_t to) {

@@ -96,10 +96,6 @@ void projectPoints(const Vec3* in, ScreenPoint* out, int count) {
     }
 }
 
-double dot3(const Vec3& a, const Vec3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 double length3(const Vec3& a) {
     return std::sqrt(dot3(a, a));
 }

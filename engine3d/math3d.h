@@ -49,8 +49,11 @@ void transformPoints(const Matrix4* m, const Vec3* in, Vec3* out, int count);
 /// y' likewise with centerY. A point with z = 0 leaves its out entry as it was; results beyond
 /// an int32 are held at its ends.
 void projectPoints(const Vec3* in, ScreenPoint* out, int count);
-/// The dot product of a and b.
-double dot3(const Vec3& a, const Vec3& b);
+/// The dot product of a and b, summed from x to z. Inline: the renderer takes one for every
+/// polygon of every object it draws.
+inline double dot3(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 /// The length of a.
 double length3(const Vec3& a);
 
