@@ -15,6 +15,7 @@
 
 #include "gfxlib/program.h"
 #include "gfxlib/scanout.h"
+#include "hosts/recorder/guarded_writes.h"
 #include "hosts/recorder/png_writer.h"
 
 namespace tolvin {
@@ -99,14 +100,22 @@ void work(FrameFiles* f) {
             const std::size_t folderLength = std::min(f->folder.size(), sizeof now.path - sizeof name);
             std::copy_n(f->folder.data(), folderLength, now.path);
             std::copy_n(name, sizeof name, now.path + folderLength);
-            now.writing = true;
-            try {
-                ok = encoded && writeWholeFile((f->folder + name).c_str(), png, &error);
-            } catch (const std::bad_alloc&) {
-                encoded = false;
+            // Once a second signal has stopped the writes, this picture is not begun: the
+            // recorder is ending, and a file begun now would be left cut off.
+            const bool begun = beginGuardedWrite();
+            if (begun) {
+                now.writing = true;
+                try {
+                    ok = encoded && writeWholeFile((f->folder + name).c_str(), png, &error);
+                } catch (const std::bad_alloc&) {
+                    encoded = false;
+                }
+                now.writing = false;
+                endGuardedWrite();
             }
-            now.writing = false;
-            if (!ok && encoded) {
+            if (!begun) {
+                // Nothing to say: the recorder is stopping at once.
+            } else if (!ok && encoded) {
                 std::fprintf(stderr, "%s: %s\n", programName(), error.c_str());   // it names the file
             } else if (!ok) {
                 // Put together without allocating: memory may be what ran out.

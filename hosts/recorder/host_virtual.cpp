@@ -24,6 +24,7 @@
 #include "hosts/recorder/frame_files.h"
 #include "hosts/recorder/frame_hash.h"
 #include "hosts/recorder/frame_profile.h"
+#include "hosts/recorder/guarded_writes.h"
 #include "hosts/recorder/output_files.h"
 #include "hosts/recorder/recorder.h"
 #include "hosts/recorder/video_recording.h"
@@ -391,6 +392,9 @@ void recorderInterrupt(int signalNumber) {
     // A second signal: the user wants out now, not the files finished; still, none is left
     // half written.
     videoRecordingAbandonNow();
+    // The writers' threads may be inside a write: none begins now, and those under way end
+    // before the files are sealed. A picture this very thread was writing is removed.
+    stopGuardedWrites(500);
     frameFilesAbandonNow();
     wavSealNow();
     // Only write() here: the name is a plain array, its length counted by hand.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "gfxlib/byte_order.h"
+#include "hosts/recorder/guarded_writes.h"
 #include "hosts/recorder/output_files.h"
 
 namespace tolvin {
@@ -54,7 +55,10 @@ void failWrite(WavWriter* wav, int number) {
 // Writes bytes at the file's end and counts what the system took; a full disk takes a part.
 bool writeAll(WavWriter* wav, const std::uint8_t* bytes, std::size_t count) {
     while (count > 0) {
+        // A second signal is sealing the file: nothing more goes into it.
+        if (!beginGuardedWrite()) return false;
         const ssize_t written = write(wav->fd, bytes, count);
+        endGuardedWrite();
         if (written > 0) {
             bytes += written;
             count -= static_cast<std::size_t>(written);
