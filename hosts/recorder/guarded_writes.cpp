@@ -10,18 +10,18 @@ namespace {
 
 // A writer counts itself in before it looks at stopped, and the handler sets stopped before it
 // looks at the count (both sequentially consistent): either the writer sees stopped and writes
-// nothing, or the handler sees the writer and waits for it.
-std::atomic<bool> stopped{false};
+// nothing, or the handler sees the writer and waits for it. Both are words: every processor the demo is built for changes a word without a lock (not
+// every one a byte: riscv64 has no byte-wide atomic operations).
+std::atomic<int> stopped{0};
 std::atomic<int> underWay{0};
 
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
-              "the signal handler reads these");
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads these");
 
 }  // namespace
 
 bool beginGuardedWrite() {
     underWay.fetch_add(1);
-    if (!stopped.load()) return true;
+    if (stopped.load() == 0) return true;
     underWay.fetch_sub(1);
     return false;
 }
@@ -29,7 +29,7 @@ bool beginGuardedWrite() {
 void endGuardedWrite() { underWay.fetch_sub(1); }
 
 bool stopGuardedWrites(int waitMilliseconds) {
-    stopped.store(true);
+    stopped.store(1);
     const timespec step{0, 1000 * 1000};
     for (int waited = 0; underWay.load() != 0; ++waited) {
         if (waited >= waitMilliseconds) return false;
