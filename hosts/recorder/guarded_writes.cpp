@@ -10,8 +10,9 @@ namespace {
 
 // A writer counts itself in before it looks at stopped, and the handler sets stopped before it
 // looks at the count (both sequentially consistent): either the writer sees stopped and writes
-// nothing, or the handler sees the writer and waits for it. Both are words: every processor the demo is built for changes a word without a lock (not
-// every one a byte: riscv64 has no byte-wide atomic operations).
+// nothing, or the handler sees the writer and waits for it. Both are words: every processor the
+// demo is built for changes a word without a lock, but not every one a byte (riscv64 has no
+// byte-wide atomic operations).
 std::atomic<int> stopped{0};
 std::atomic<int> underWay{0};
 
