@@ -90,6 +90,25 @@ long coveredPixels() {
     return covered;
 }
 
+// The flight tick by tick, as the scene steps it: the camera of the frame with the most
+// polygons drawn, and its tick.
+CameraFlight heaviestFlightCamera(std::int32_t* heaviestTick) {
+    CameraFlight flight, heaviest;
+    cameraFlightStart(&flight);
+    std::int32_t most = -1;
+    for (std::int32_t tick = 0; !cameraFlightDone(flight); ++tick) {
+        placeCamera(flight);
+        renderScene(&sceneCamera);
+        if (drawCount > most) {
+            most = drawCount;
+            heaviest = flight;
+            *heaviestTick = tick;
+        }
+        cameraFlightTick(&flight);
+    }
+    return heaviest;
+}
+
 void heaviestDemoFrame(benchmark::State& state) {
     kob::useMode13hGeometry(frame.data());
     std::string error;
@@ -97,21 +116,8 @@ void heaviestDemoFrame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    // The flight tick by tick, as the scene steps it; the heaviest camera is kept.
-    CameraFlight flight, heaviest;
-    cameraFlightStart(&flight);
-    std::int32_t most = -1, heaviestTick = 0;
-    for (std::int32_t tick = 0; !cameraFlightDone(flight); ++tick) {
-        placeCamera(flight);
-        renderScene(&sceneCamera);
-        if (drawCount > most) {
-            most = drawCount;
-            heaviest = flight;
-            heaviestTick = tick;
-        }
-        cameraFlightTick(&flight);
-    }
-    placeCamera(heaviest);
+    std::int32_t heaviestTick = 0;
+    placeCamera(heaviestFlightCamera(&heaviestTick));
     const DrawingThreadsArgument threads(state);
 
     for (auto _ : state) {
@@ -138,13 +144,8 @@ void heaviestDemoFrameFirstDrawn(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    CameraFlight flight, heaviest;
-    cameraFlightStart(&flight);
-    for (std::int32_t most = -1; !cameraFlightDone(flight); cameraFlightTick(&flight)) {
-        placeCamera(flight);
-        renderScene(&sceneCamera);
-        if (drawCount > most) most = drawCount, heaviest = flight;
-    }
+    std::int32_t heaviestTick = 0;
+    const CameraFlight heaviest = heaviestFlightCamera(&heaviestTick);
     for (auto _ : state) {
         engineRelease();
         if (!loadDemoObjects(&error)) {

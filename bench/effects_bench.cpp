@@ -133,10 +133,9 @@ void zoomMaskDraw(benchmark::State& state) {
     reportPerPixel(state, 64000);
 }
 
-void waterUpdateDraw(benchmark::State& state) {
-    Scenery& s = scenery();
-    std::memset(WaterField, 0, sizeof WaterField);
-    const DrawingThreadsArgument threads(state);
+// A frame of the water as its scene draws it: a drop where the two angles point, the wave and
+// the picture.
+void runWaterFrames(benchmark::State& state, Scenery& s) {
     for (auto _ : state) {
         WaterDropAngleX = std::uint8_t(WaterDropAngleX + 3);
         WaterDropAngleY = std::uint8_t(WaterDropAngleY + 2);
@@ -144,6 +143,13 @@ void waterUpdateDraw(benchmark::State& state) {
         ::waterUpdateDraw(&s.picture);
         benchmark::ClobberMemory();
     }
+}
+
+void waterUpdateDraw(benchmark::State& state) {
+    Scenery& s = scenery();
+    std::memset(WaterField, 0, sizeof WaterField);
+    const DrawingThreadsArgument threads(state);
+    runWaterFrames(state, s);
     reportPerPixel(state, 64000);
 }
 
@@ -158,13 +164,7 @@ void waterByVectorUnit(benchmark::State& state) {
         state.SkipWithError("this processor has no such vector unit");
         return;
     }
-    for (auto _ : state) {
-        WaterDropAngleX = std::uint8_t(WaterDropAngleX + 3);
-        WaterDropAngleY = std::uint8_t(WaterDropAngleY + 2);
-        waterDrop();
-        ::waterUpdateDraw(&s.picture);
-        benchmark::ClobberMemory();
-    }
+    runWaterFrames(state, s);
     setVectorUnit(widestVectorUnit());
     reportPerPixel(state, 64000);
 }
